@@ -1,0 +1,16 @@
+# kv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One QtTest executable per test; each runs offscreen with HOME pointed at its own empty
+# folder, so no test ever touches the real settings or autosave folders.
+function(kv_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt5::Test)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env HOME=${home} QT_QPA_PLATFORM=offscreen
+                   KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data
+                   ${CMAKE_COMMAND} -DHOME=${home} -DEXE=$<TARGET_FILE:${name}>
+                   -P ${CMAKE_SOURCE_DIR}/cmake/RunInFreshHome.cmake
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
