@@ -41,14 +41,34 @@ public:
     /// Brings the chip's internal activity (clock, mission) up to the line's clock.
     virtual void catchUp() {}
 
+    /// Fault injection: the CRC sent after memory page `page` is corrupted once (page < 0: never),
+    /// and, with `everyNth` > 0, the CRC of every Nth page a chip sends is corrupted.
+    void injectCrcError(int page) { crcErrorPage = page; }
+    void injectCrcErrorEvery(int everyNth) { crcErrorEveryNth = everyNth; }
+
     /// Protocol mistakes the master made that real hardware would punish silently.
     const QStringList& violations() const { return recordedViolations; }
     void clearViolations() { recordedViolations.clear(); }
 
 protected:
     void recordViolation(const QString& text) { recordedViolations << text; }
+
+    /// Chips call this for every page CRC they send; true means: send it corrupted.
+    bool takeCrcFault(int page)
+    {
+        ++pagesSent;
+        if (page == crcErrorPage) {
+            crcErrorPage = -1;
+            return true;
+        }
+        return crcErrorEveryNth > 0 && pagesSent % crcErrorEveryNth == 0;
+    }
+
     SimClock& clock;
 
 private:
     QStringList recordedViolations;
+    int crcErrorPage = -1;
+    int crcErrorEveryNth = 0;
+    qint64 pagesSent = 0;
 };
