@@ -1,0 +1,273 @@
+#include "app/Crc16.h"
+#include "app/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray withCrc(QByteArray bytes)
+{
+    const quint16 crc = crc16(bytes);
+    bytes.append(char(crc & 0xFF));
+    bytes.append(char(crc >> 8));
+    return bytes;
+}
+
+QByteArray littleEndianInt(int value)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char((quint32(value) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+AutoProgSettings changedAutoProg()
+{
+    AutoProgSettings s;
+    s.progMode = 2;
+    s.temperatureMode = 2;
+    s.temperatureHigh = 30.5;
+    s.temperatureLow = -12.25;
+    s.humidityMode = 1;
+    s.humidityHigh = 95.5;
+    s.humidityLow = 5.0;
+    s.intervalSeconds = 3661;
+    s.utcOffsetHours = -7;
+    s.rollover = true;
+    s.syncClock = false;
+    s.startImmediately = false;
+    s.startDateTime = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
+    s.commentMode = 1;
+    s.commentText = QStringLiteral("Склад №3");
+    return s;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        m_folder = m_dir->path() + QStringLiteral("/KVMorvane");
+    }
+
+    void crcIsModbus()
+    {
+        QCOMPARE(crc16(QByteArrayLiteral("123456789")), quint16(0x4B37));
+    }
+
+    void instanceLivesInHomeFolder()
+    {
+        QCOMPARE(Settings::instance().filePath(), QDir::homePath() + QStringLiteral("/KVMorvane/Settings.bin"));
+        QVERIFY(&Settings::instance() == &Settings::instance());
+    }
+
+    void firstChangeCreatesFolderAndFile()
+    {
+        Settings settings(m_folder);
+        QVERIFY(!QDir(m_folder).exists());
+        settings.setTemperatureUnit(1);
+        QVERIFY(QFile::exists(m_folder + QStringLiteral("/Settings.bin")));
+    }
+
+    void defaultsFileIsByteExact()
+    {
+        Settings settings(m_folder);
+        settings.save();
+        const QByteArray file = readAll(settings.filePath());
+        QCOMPARE(file.size(), 166);
+        QCOMPARE(crc16(file), quint16(0));
+
+        const QByteArray expected =
+                  QByteArray::fromHex(
+                      "080000003100" "2e0031003400"           // "1.14"
+                      "00000000" "03000000" "03000000"         // unit, precisions
+                      "00000000" "00000000" "01000000"         // reserved, addComment, kvFamily
+                      "ffffffff" "ffffffff" "ffffffff"         // three null folder strings
+                      "01000000" "00000000"                    // pdfColour, pdfLanguage
+                      "00000000" "01000000"                    // progMode, temperatureMode
+                      "0000000000002e40" "0000000000002040"    // 15.0, 8.0
+                      "00000000"                               // humidityMode
+                      "0000000000005440" "0000000000003440"    // 80.0, 20.0
+                      "2c010000")                              // 300 s
+                  + littleEndianInt(settings.autoProgSettings().utcOffsetHours)
+                  + QByteArray::fromHex(
+                      "000101"                                 // rollover, syncClock, startImmediately
+                      "0000000000000080" "ffffffff" "00"       // null start moment
+                      "00000000" "ffffffff"                    // commentMode, null comment
+                      "00000000" "00000000" "00000000" "ffffffff"  // autoSave flags, path
+                      "01000000" "00000000" "ffffffff" "ffffffff"); // batch flags, folders
+        QCOMPARE(file.left(164).toHex(), expected.toHex());
+    }
+
+    void rejectedFileIsDeletedAndDefaultsReturn_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("last byte altered") << "lastByte";
+        QTest::newRow("middle byte altered") << "middleByte";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("other version, correct CRC") << "version";
+    }
+
+    void rejectedFileIsDeletedAndDefaultsReturn()
+    {
+        QFETCH(QString, damage);
+        QString path;
+        {
+            Settings writer(m_folder);
+            writer.setTemperatureUnit(2);
+            writer.setPdfLanguage(1);
+            path = writer.filePath();
+        }
+        QByteArray bytes = readAll(path);
+        if (damage == QLatin1String("lastByte"))
+            bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x01);
+        else if (damage == QLatin1String("middleByte"))
+            bytes[80] = char(bytes.at(80) ^ 0x40);
+        else if (damage == QLatin1String("empty"))
+            bytes.clear();
+        else
+            bytes = withCrc(bytes.left(bytes.size() - 2).replace(10, 1, "5"));  // "1.15"
+        writeAll(path, bytes);
+
+        Settings reader(m_folder);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(reader.temperatureUnit(), 0);
+        QCOMPARE(reader.pdfLanguage(), 0);
+    }
+
+    void unchangedValueDoesNotTouchFile()
+    {
+        Settings settings(m_folder);
+        settings.setTemperatureUnit(1);
+        const QByteArray marker("untouched");
+        writeAll(settings.filePath(), marker);
+
+        settings.setTemperatureUnit(1);
+        settings.setOpenDir(QString());
+        settings.setAutoProgSettings(settings.autoProgSettings());
+        settings.setAutoSaveSettings(settings.autoSaveSettings());
+        settings.setBatchSettings(settings.batchSettings());
+        QCOMPARE(readAll(settings.filePath()), marker);
+
+        settings.setTemperatureUnit(2);
+        QCOMPARE(readAll(settings.filePath()).size(), 166);
+    }
+
+    void passwordNeverReachesFile()
+    {
+        Settings settings(m_folder);
+        QCOMPARE(settings.password(), QByteArray(8, '\xFF'));
+        QVERIFY(!settings.passwordEnabled());
+
+        const QByteArray secret("Zq7#pW!x");
+        settings.setPasswordEnabled(true);
+        settings.setPassword(secret);
+        settings.setSaveDir(QStringLiteral("/tmp/out"));
+        QCOMPARE(settings.password(), secret);
+        QVERIFY(!readAll(settings.filePath()).contains(secret));
+
+        Settings reloaded(m_folder);
+        QCOMPARE(reloaded.password(), QByteArray(8, '\xFF'));
+        QVERIFY(!reloaded.passwordEnabled());
+
+        settings.setPassword(std::nullopt);
+        QCOMPARE(settings.password(), QByteArray(8, '\xFF'));
+    }
+
+    void everyFieldRoundTrips()
+    {
+        AutoSaveSettings autoSave;
+        autoSave.saveKvl = true;
+        autoSave.saveCsv = true;
+        autoSave.path = QStringLiteral("/home/user/Данные");
+        BatchSettings batch;
+        batch.toPdf = false;
+        batch.toCsv = true;
+        batch.inDir = QStringLiteral("/in");
+        batch.outDir = QString(QLatin1String(""));
+        {
+            Settings writer(m_folder);
+            writer.setKvFamily(0);
+            writer.setTemperatureUnit(2);
+            writer.setTemperaturePrecision(1);
+            writer.setHumidityPrecision(0);
+            writer.setReservedInt(-5);
+            writer.setAddCommentToFileName(1);
+            writer.setOpenDir(QStringLiteral("/open"));
+            writer.setSaveDir(QStringLiteral("/save"));
+            writer.setValidationDir(QStringLiteral("/check"));
+            writer.setPdfColour(0);
+            writer.setPdfLanguage(1);
+            writer.setAutoProgSettings(changedAutoProg());
+            writer.setAutoSaveSettings(autoSave);
+            writer.setBatchSettings(batch);
+        }
+        Settings reader(m_folder);
+        QCOMPARE(reader.kvFamily(), 0);
+        QCOMPARE(reader.temperatureUnit(), 2);
+        QCOMPARE(reader.temperaturePrecision(), 1);
+        QCOMPARE(reader.humidityPrecision(), 0);
+        QCOMPARE(reader.reservedInt(), -5);
+        QCOMPARE(reader.addCommentToFileName(), 1);
+        QCOMPARE(reader.openDir(), QStringLiteral("/open"));
+        QCOMPARE(reader.saveDir(), QStringLiteral("/save"));
+        QCOMPARE(reader.validationDir(), QStringLiteral("/check"));
+        QCOMPARE(reader.pdfColour(), 0);
+        QCOMPARE(reader.pdfLanguage(), 1);
+        QVERIFY(reader.autoProgSettings() == changedAutoProg());
+        QCOMPARE(reader.autoProgSettings().startDateTime, changedAutoProg().startDateTime);
+        QVERIFY(reader.autoSaveSettings() == autoSave);
+        QVERIFY(reader.batchSettings() == batch);
+        QVERIFY(!reader.batchSettings().outDir.isNull());
+    }
+
+    void savedFlagsGreaterThanZeroReadAsTrue()
+    {
+        // The save and batch flags are ints in the file; any positive value means on.
+        QString path;
+        {
+            Settings writer(m_folder);
+            AutoSaveSettings autoSave;
+            autoSave.savePdf = true;
+            writer.setAutoSaveSettings(autoSave);
+            path = writer.filePath();
+        }
+        QByteArray bytes = readAll(path);
+        const int savePdfOffset = 132 + 4;
+        QCOMPARE(bytes.mid(savePdfOffset, 4), littleEndianInt(1));
+        bytes.replace(savePdfOffset, 4, littleEndianInt(7));
+        writeAll(path, withCrc(bytes.left(bytes.size() - 2)));
+
+        Settings reader(m_folder);
+        QVERIFY(reader.autoSaveSettings().savePdf);
+        QVERIFY(!reader.autoSaveSettings().saveKvl);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_Settings.moc"
