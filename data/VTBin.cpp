@@ -1,0 +1,12 @@
+#include "data/VTBin.h"
+
+#include "data/VTDigits.h"
+
+VTBin::VTBin(quint8 minimumDigits) : minimumDigits(minimumDigits)
+{
+}
+
+QByteArray VTBin::text(qint32 value) const
+{
+    return unsignedDigits(quint32(value), 2, minimumDigits);
+}
