@@ -238,4 +238,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestVTFormatters)
-#include "tst_vtformatters.moc"
+#include "tst_VTFormatters.moc"

@@ -202,4 +202,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestStreams)
-#include "tst_streams.moc"
+#include "tst_Streams.moc"
