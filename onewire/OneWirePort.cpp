@@ -1,0 +1,58 @@
+#include "onewire/OneWirePort.h"
+
+#include "sim/SimScenario.h"
+
+#include <QDebug>
+#include <QMap>
+
+namespace {
+
+const QString simPort = QStringLiteral("sim");
+const QString simFilePrefix = QStringLiteral("sim:");
+
+/// Adapters opened so far, by port text.
+QMap<QString, std::shared_ptr<OneWireAdapter>>& openPorts()
+{
+    static QMap<QString, std::shared_ptr<OneWireAdapter>> ports;
+    return ports;
+}
+
+} // namespace
+
+QString OneWirePort::configuredText()
+{
+    return qEnvironmentVariable("KVMORVANE_PORT").trimmed();
+}
+
+bool OneWirePort::isSupported(const QString& portText)
+{
+    return openPorts().contains(portText) || portText == simPort
+           || (portText.startsWith(simFilePrefix) && portText.size() > simFilePrefix.size());
+}
+
+std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText)
+{
+    const auto opened = openPorts().constFind(portText);
+    if (opened != openPorts().constEnd())
+        return opened.value();
+    if (!isSupported(portText))
+        return nullptr;
+
+    const QString file = portText == simPort ? SimScenario::builtInFile() : portText.mid(simFilePrefix.size());
+    QString error;
+    std::shared_ptr<OneWireAdapter> line = SimScenario::loadLine(file, &error);
+    if (!line) {
+        qWarning().noquote() << "Warning: OneWirePort::open:" << portText << "-" << error;
+        return nullptr;
+    }
+    openPorts().insert(portText, line);
+    return line;
+}
+
+void OneWirePort::install(const QString& portText, std::shared_ptr<OneWireAdapter> adapter)
+{
+    if (adapter)
+        openPorts().insert(portText, std::move(adapter));
+    else
+        openPorts().remove(portText);
+}

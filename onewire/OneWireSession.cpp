@@ -1,0 +1,183 @@
+#include "onewire/OneWireSession.h"
+
+#include "onewire/TabletDevice.h"
+#include "onewire/TabletDeviceFactory.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+constexpr quint16 adapterFamily = 0x81;
+}
+
+OneWireSession::OneWireSession() = default;
+
+OneWireSession::~OneWireSession()
+{
+    clearDevices();
+    close();
+}
+
+bool OneWireSession::poll()
+{
+    if (handle <= 0)
+        open();
+
+    std::vector<RomCode> found;
+    if (handle <= 0) {
+        adapterState_ = NoAdapter;
+    } else {
+        if (!search(found))
+            return false;
+        const auto adapter = std::find_if(found.begin(), found.end(),
+                                          [](const RomCode& rom) { return rom.at(0) == adapterFamily; });
+        if (adapter == found.end()) {
+            clearDevices();
+            adapterState_ = UnknownAdapter;
+            return true;
+        }
+        adapterRom_ = *adapter;
+    }
+    return reconcile(std::move(found));
+}
+
+bool OneWireSession::open()
+{
+    qint16 portNumber = 0;
+    qint16 portType = 0;
+    if (TMReadDefaultPort(&portNumber, &portType) <= 0)
+        return false;
+    handle = TMExtendedStartSession(portNumber, portType, nullptr);
+    if (handle <= 0) {
+        qWarning().noquote() << "Error setup driver port";
+        return false;
+    }
+    const quint16 setup = quint16(TMSetup(handle));
+    if (setup != 1 && setup != 2) {
+        TMEndSession(handle);
+        handle = 0;
+        qWarning().noquote() << "Adapter not found";
+        return false;
+    }
+    if (TMAutoOverDrive(handle, &state, 1) == 1) {
+        qInfo().noquote() << "Info: OverDrive on";
+    } else {
+        TMAutoOverDrive(handle, &state, 0);
+        qInfo().noquote() << "Info: OverDrive off";
+    }
+    return true;
+}
+
+bool OneWireSession::search(std::vector<RomCode>& found)
+{
+    if (TMFirst(handle, &state) < 1) {
+        adapterState_ = LineShort;
+        TMEndSession(handle);
+        handle = 0;
+        qWarning().noquote() << "Device not found";
+        return false;
+    }
+    adapterState_ = AdapterFound;
+    RomCode buffer(8, 0);
+    if (TMRom(handle, &state, buffer.data()) <= 0) {
+        qWarning().noquote() << "Fail on read ROM";
+        return true;
+    }
+    bool haveRom = true;
+    for (;;) {
+        if (haveRom && Rom::isValid(buffer))
+            found.push_back(buffer);
+        if (TMNext(handle, &state) < 1)
+            break;
+        buffer[0] = 0;
+        haveRom = TMRom(handle, &state, buffer.data()) > 0;
+    }
+    return true;
+}
+
+bool OneWireSession::reconcile(std::vector<RomCode> found)
+{
+    bool changed = false;
+    for (size_t i = 0; i < devices.size();) {
+        const auto match = std::find(found.begin(), found.end(), devices[i]->rom);
+        if (match != found.end()) {
+            found.erase(match);
+            ++i;
+            continue;
+        }
+        // The logger has left the line.
+        if (int(i) <= cursor)
+            --cursor;
+        devices.erase(devices.begin() + std::ptrdiff_t(i));
+        changed = true;
+    }
+    for (const RomCode& rom : found) {
+        if (TabletDevice* device = TabletDeviceFactory::create(rom, this)) {
+            devices.emplace_back(device);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+QString OneWireSession::adapterSerial() const
+{
+    return adapterState_ == AdapterFound ? Rom::toText(adapterRom_, true) : QString();
+}
+
+QString OneWireSession::adapterDescription() const
+{
+    return handle > 0 ? TMAdapterDescription(handle) : QString();
+}
+
+TabletDevice* OneWireSession::device(int index) const
+{
+    return index >= 0 && index < deviceCount() ? devices[size_t(index)].get() : nullptr;
+}
+
+int OneWireSession::indexOf(const TabletDevice* device) const
+{
+    if (!device)
+        return -1;
+    for (int i = 0; i < deviceCount(); ++i)
+        if (devices[size_t(i)].get() == device)
+            return i;
+    return -1;
+}
+
+int OneWireSession::indexOfRom(const RomCode& rom) const
+{
+    if (rom.size() != 8)
+        return -1;
+    for (int i = 0; i < deviceCount(); ++i)
+        if (devices[size_t(i)]->rom == rom)
+            return i;
+    return -1;
+}
+
+void OneWireSession::selectLast()
+{
+    cursor = deviceCount() - 1;
+}
+
+TabletDevice* OneWireSession::nextDevice()
+{
+    if (cursor + 1 >= deviceCount())
+        return nullptr;
+    return devices[size_t(++cursor)].get();
+}
+
+void OneWireSession::clearDevices()
+{
+    devices.clear();
+    cursor = -1;
+}
+
+void OneWireSession::close()
+{
+    if (handle > 0) {
+        TMEndSession(handle);
+        handle = 0;
+    }
+}

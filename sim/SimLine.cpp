@@ -1,0 +1,318 @@
+#include "sim/SimLine.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double standardBitUs = 70.0;
+constexpr double overdriveBitUs = 9.25;
+constexpr double standardResetUs = 960.0;
+constexpr double overdriveResetUs = 121.0;
+
+enum RomCommand : quint8 {
+    ReadRom = 0x33,
+    MatchRom = 0x55,
+    SearchRom = 0xF0,
+    ConditionalSearch = 0xEC,
+    SkipRom = 0xCC,
+    OverdriveSkipRom = 0x3C,
+    OverdriveMatchRom = 0x69,
+    ResumeRom = 0xA5,
+};
+
+bool romBit(const QByteArray& rom, int bit)
+{
+    return (quint8(rom.at(bit / 8)) >> (bit % 8)) & 1;
+}
+
+} // namespace
+
+SimLine::SimLine() : description_(QStringLiteral("Симулятор линии 1-Wire")) {}
+
+SimLine::SimLine(const QDateTime& start) : clock_(start), description_(QStringLiteral("Симулятор линии 1-Wire")) {}
+
+SimLine::~SimLine() = default;
+
+int SimLine::addChip(std::unique_ptr<SimChip> chip)
+{
+    Slot slot;
+    slot.chip = std::move(chip);
+    slots.push_back(std::move(slot));
+    return int(slots.size()) - 1;
+}
+
+void SimLine::lift(int index)
+{
+    Slot& slot = slots.at(size_t(index));
+    slot.touched = false;
+    slot.overdrive = false;
+    active.erase(std::remove(active.begin(), active.end(), size_t(index)), active.end());
+}
+
+void SimLine::touch(int index)
+{
+    Slot& slot = slots.at(size_t(index));
+    if (slot.touched)
+        return;
+    // A chip touched to the line is powered up afresh: it waits for a reset at standard speed.
+    slot.touched = true;
+    slot.overdrive = false;
+    slot.bytesLeft = -1;
+}
+
+void SimLine::liftAfterBytes(int index, qint64 bytes)
+{
+    slots.at(size_t(index)).bytesLeft = bytes;
+}
+
+void SimLine::liftAt(int index, const QDateTime& time)
+{
+    slots.at(size_t(index)).liftAtMs = time.toMSecsSinceEpoch();
+}
+
+void SimLine::touchAt(int index, const QDateTime& time)
+{
+    slots.at(size_t(index)).touchAtMs = time.toMSecsSinceEpoch();
+}
+
+void SimLine::corruptNextRomRead(int index)
+{
+    slots.at(size_t(index)).corruptRom = true;
+}
+
+bool SimLine::setup()
+{
+    return connected_ && answersSetup;
+}
+
+double SimLine::bitTimeUs() const
+{
+    return speed_ == Speed::Standard ? standardBitUs : overdriveBitUs;
+}
+
+void SimLine::runSchedule()
+{
+    const qint64 now = clock_.nowMs();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& slot = slots[i];
+        if (slot.liftAtMs >= 0 && now >= slot.liftAtMs) {
+            slot.liftAtMs = -1;
+            lift(int(i));
+        }
+        if (slot.touchAtMs >= 0 && now >= slot.touchAtMs) {
+            slot.touchAtMs = -1;
+            touch(int(i));
+        }
+        if (slot.touched)
+            slot.chip->catchUp();
+    }
+}
+
+SimLine::ResetResult SimLine::reset()
+{
+    if (!connected_)
+        return ResetResult::Failed;
+    addTime(speed_ == Speed::Standard ? standardResetUs : overdriveResetUs);
+    strongPullupArmed = false;
+    if (shorted_) {
+        phase = Phase::Inactive;
+        return ResetResult::Short;
+    }
+    runSchedule();
+
+    // A standard-speed reset returns every chip to standard speed; an overdrive reset is too
+    // short for chips at standard speed, so only chips in overdrive answer it.
+    active.clear();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& slot = slots[i];
+        if (!slot.touched)
+            continue;
+        if (speed_ == Speed::Standard)
+            slot.overdrive = false;
+        else if (!slot.overdrive)
+            continue;
+        slot.chip->reset();
+        active.push_back(i);
+    }
+    phase = active.empty() ? Phase::Inactive : Phase::RomCommand;
+    return active.empty() ? ResetResult::NoPresence : ResetResult::Presence;
+}
+
+QByteArray SimLine::presentedRom(const Slot& slot) const
+{
+    QByteArray rom = slot.chip->rom();
+    if (slot.corruptRom)
+        rom[7] = char(quint8(rom.at(7)) ^ 0x01);
+    return rom;
+}
+
+int SimLine::touchBit(bool bit)
+{
+    if (!connected_)
+        return -1;
+    addTime(bitTimeUs());
+    if (shorted_)
+        return 0;
+    if (phase != Phase::Search)
+        return bit;
+
+    // Every chip still in the search drives its ROM bit, then its complement, then reads the
+    // master's direction and drops out when it differs (wired AND: a 0 wins).
+    int answer = 1;
+    if (searchStep < 2) {
+        for (size_t i : active) {
+            const bool own = romBit(presentedRom(slots[i]), searchBit);
+            if ((searchStep == 0 ? own : !own) == false)
+                answer = 0;
+        }
+        ++searchStep;
+        return answer;
+    }
+    active.erase(std::remove_if(active.begin(), active.end(),
+                                [&](size_t i) { return romBit(presentedRom(slots[i]), searchBit) != bit; }),
+                 active.end());
+    searchStep = 0;
+    if (++searchBit == 64) {
+        for (size_t i : active)
+            slots[i].corruptRom = false;
+        phase = active.empty() ? Phase::Inactive : Phase::Selected;
+        if (active.size() == 1)
+            lastSelected = int(active.front());
+    }
+    return bit;
+}
+
+int SimLine::touchByte(quint8 byte)
+{
+    if (!connected_)
+        return -1;
+    if (phase == Phase::Search) {
+        int answer = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            answer |= touchBit((byte >> bit) & 1) << bit;
+        return answer;
+    }
+    addTime(8 * bitTimeUs());
+    const bool strongPullup = strongPullupArmed;
+    strongPullupArmed = false;
+    if (shorted_)
+        return 0;
+
+    switch (phase) {
+    case Phase::RomCommand:
+        romCommand(byte);
+        return byte;
+    case Phase::ReadRom: {
+        quint8 answer = byte;
+        for (size_t i : active)
+            answer &= quint8(slots[i].chip->rom().at(romBytes.size()));
+        romBytes.append(char(answer));
+        if (romBytes.size() == 8)
+            phase = active.empty() ? Phase::Inactive : Phase::Selected;
+        return answer;
+    }
+    case Phase::MatchRom:
+        romBytes.append(char(byte));
+        if (romBytes.size() == 8)
+            finishMatch();
+        return byte;
+    case Phase::Selected:
+        return exchangeSelected(byte, strongPullup);
+    case Phase::Inactive:
+    case Phase::Search:
+        break;
+    }
+    return byte;
+}
+
+void SimLine::romCommand(quint8 command)
+{
+    romBytes.clear();
+    switch (command) {
+    case ReadRom:
+        phase = Phase::ReadRom;
+        return;
+    case MatchRom:
+    case OverdriveMatchRom:
+        overdriveMatch = command == OverdriveMatchRom;
+        phase = Phase::MatchRom;
+        return;
+    case SearchRom:
+    case ConditionalSearch:
+        if (command == ConditionalSearch)
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](size_t i) { return !slots[i].chip->alarmSearchCondition(); }),
+                         active.end());
+        searchBit = 0;
+        searchStep = 0;
+        phase = Phase::Search;
+        return;
+    case SkipRom:
+        phase = Phase::Selected;
+        return;
+    case OverdriveSkipRom:
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](size_t i) { return !slots[i].chip->supportsOverdrive(); }),
+                     active.end());
+        for (size_t i : active)
+            slots[i].overdrive = true;
+        phase = active.empty() ? Phase::Inactive : Phase::Selected;
+        return;
+    case ResumeRom:
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](size_t i) {
+                                        return int(i) != lastSelected || !slots[i].chip->supportsResume();
+                                    }),
+                     active.end());
+        phase = active.empty() ? Phase::Inactive : Phase::Selected;
+        return;
+    default:
+        phase = Phase::Inactive;
+        return;
+    }
+}
+
+void SimLine::finishMatch()
+{
+    active.erase(std::remove_if(active.begin(), active.end(),
+                                [&](size_t i) {
+                                    return slots[i].chip->rom() != romBytes
+                                           || (overdriveMatch && !slots[i].chip->supportsOverdrive());
+                                }),
+                 active.end());
+    if (overdriveMatch)
+        for (size_t i : active)
+            slots[i].overdrive = true;
+    phase = active.empty() ? Phase::Inactive : Phase::Selected;
+    if (!active.empty())
+        lastSelected = int(active.front());
+}
+
+quint8 SimLine::exchangeSelected(quint8 byte, bool strongPullup)
+{
+    quint8 answer = byte;
+    for (size_t i : std::vector<size_t>(active)) {
+        Slot& slot = slots[i];
+        if (slot.bytesLeft == 0) {
+            lift(int(i));
+            continue;
+        }
+        if (slot.bytesLeft > 0)
+            --slot.bytesLeft;
+        answer &= slot.chip->exchange(byte, strongPullup);
+    }
+    return answer;
+}
+
+void SimLine::wait(int ms)
+{
+    if (ms <= 0)
+        return;
+    addTime(ms * 1000.0);
+    if (!clock_.isVirtual()) {
+        OneWireAdapter::wait(ms);
+        return;
+    }
+    clock_.advanceMs(ms);
+    runSchedule();
+}
