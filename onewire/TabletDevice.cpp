@@ -1,5 +1,6 @@
 #include "onewire/TabletDevice.h"
 
+#include "app/Crc16.h"
 #include "app/Settings.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
@@ -239,7 +240,7 @@ quint8 TabletDevice::crc8(const QByteArray& bytes)
 
 quint16 TabletDevice::crc16(const QByteArray& bytes, quint16 seed)
 {
-    return OneWireCrc::crc16(bytes, seed);
+    return ::crc16(bytes, seed);
 }
 
 void TabletDevice::computeStatistics(Channel& channel)

@@ -159,20 +159,20 @@ int SimLine::touchBit(bool bit)
     // Every chip still in the search drives its ROM bit, then its complement, then reads the
     // master's direction and drops out when it differs (wired AND: a 0 wins).
     int answer = 1;
-    if (searchStep < 2) {
+    if (searchSlot < 2) {
         for (size_t i : active) {
-            const bool own = romBit(presentedRom(slots[i]), searchBit);
-            if ((searchStep == 0 ? own : !own) == false)
+            const bool own = romBit(presentedRom(slots[i]), searchBitIndex);
+            if ((searchSlot == 0 ? own : !own) == false)
                 answer = 0;
         }
-        ++searchStep;
+        ++searchSlot;
         return answer;
     }
     active.erase(std::remove_if(active.begin(), active.end(),
-                                [&](size_t i) { return romBit(presentedRom(slots[i]), searchBit) != bit; }),
+                                [&](size_t i) { return romBit(presentedRom(slots[i]), searchBitIndex) != bit; }),
                  active.end());
-    searchStep = 0;
-    if (++searchBit == 64) {
+    searchSlot = 0;
+    if (++searchBitIndex == 64) {
         for (size_t i : active)
             slots[i].corruptRom = false;
         phase = active.empty() ? Phase::Inactive : Phase::Selected;
@@ -243,8 +243,8 @@ void SimLine::romCommand(quint8 command)
             active.erase(std::remove_if(active.begin(), active.end(),
                                         [&](size_t i) { return !slots[i].chip->alarmSearchCondition(); }),
                          active.end());
-        searchBit = 0;
-        searchStep = 0;
+        searchBitIndex = 0;
+        searchSlot = 0;
         phase = Phase::Search;
         return;
     case SkipRom:

@@ -96,8 +96,8 @@ private:
     Phase phase = Phase::Inactive;
     QByteArray romBytes;
     bool overdriveMatch = false;
-    int searchBit = 0;
-    int searchStep = 0;
+    int searchBitIndex = 0;
+    int searchSlot = 0;
     int lastSelected = -1;
     Speed speed_ = Speed::Standard;
     bool strongPullupArmed = false;

@@ -18,15 +18,4 @@ quint8 crc8(const QByteArray& bytes)
     return crc;
 }
 
-quint16 crc16(const QByteArray& bytes, quint16 seed)
-{
-    quint16 crc = seed;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x0001) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
-    }
-    return crc;
-}
-
 } // namespace OneWireCrc

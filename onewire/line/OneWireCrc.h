@@ -3,13 +3,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-/// The two checksums of the 1-Wire world, both processed least significant bit first.
+/// The 1-Wire ROM checksum. The CRC-16 the chips send over their pages is crc16() of
+/// app/Crc16.h, started from the seed the command calls for (0 for a fresh command).
 namespace OneWireCrc {
 
 /// Dallas/Maxim CRC-8 (x^8+x^5+x^4+1), initial value 0. Over a ROM including its CRC byte it is 0.
 quint8 crc8(const QByteArray& bytes);
-
-/// CRC-16 (x^16+x^15+x^2+1, reflected constant 0xA001) starting from `seed`.
-quint16 crc16(const QByteArray& bytes, quint16 seed = 0);
 
 } // namespace OneWireCrc

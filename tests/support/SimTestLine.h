@@ -1,0 +1,34 @@
+#pragma once
+
+#include "onewire/OneWireSession.h"
+#include "sim/SimLine.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+/// A simulated line on a virtual clock, put behind a port of its own and chosen through
+/// KVMORVANE_PORT, so that tests run the real driver, session and device code against it.
+/// The line starts with the adapter's identification chip (index 0) unless told otherwise.
+class SimTestLine
+{
+public:
+    static QDateTime defaultStart();
+
+    explicit SimTestLine(const QDateTime& start = defaultStart(), bool withAdapterChip = true);
+    ~SimTestLine();
+    SimTestLine(const SimTestLine&) = delete;
+    SimTestLine& operator=(const SimTestLine&) = delete;
+
+    SimLine& line() { return *line_; }
+    SimClock& clock() { return line_->clock(); }
+    int addChip(std::unique_ptr<SimChip> chip) { return line_->addChip(std::move(chip)); }
+
+    /// The session on this line, polled once on first use so that it is open.
+    OneWireSession& session();
+
+private:
+    std::shared_ptr<SimLine> line_;
+    QString portText;
+    std::unique_ptr<OneWireSession> session_;
+};
