@@ -1,0 +1,18 @@
+#include "app/CompatibilityForm.h"
+
+#include "app/ProjectDocument.h"
+#include "ui_CompatibilityForm.h"
+
+CompatibilityForm::CompatibilityForm(QWidget* parent)
+    : InformationWindow(parent)
+    , ui(new Ui::CompatibilityForm)
+{
+    ui->setupUi(this);
+}
+
+CompatibilityForm::~CompatibilityForm() = default;
+
+void CompatibilityForm::on_bt_openOnSite_clicked()
+{
+    openProjectDocument(QStringLiteral("README.md"));
+}

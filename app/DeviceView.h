@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+/// What the main window asks of the device view (live loggers on the adapter line).
+class DeviceView : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+public slots:
+    /// Shows inner page `page` with the current logger; 0 redraws the current page, 1 detaches
+    /// the logger from every page (used while the file view is shown).
+    virtual void showPage(int page) = 0;
+    virtual void sl_startSequenceNewMission() = 0;
+    virtual void sl_stopCurrentDevice() = 0;
+    virtual void sl_saveCurrentDevice() = 0;
+
+signals:
+    /// Asks the main window to bring up the state page of the selected logger.
+    void sg_showStateForm(bool checked);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+/// How serious a message is; it picks the box's icon and title.
+enum MessageLevel : int {
+    MessageNote = 0,
+    MessageInformation = 1,
+    MessageWarning = 2,
+    MessageCritical = 3,
+};
+
+/// Shows `text` to the user in a modal box with one OK button.
+void showMessage(const QString& text, int level = MessageInformation);
+/// Asks the user a yes/no question; true only when "Да" was chosen.
+bool askYesNo(const QString& text);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/DeviceView.h"
+#include "app/FileView.h"
+
+#include <QStringList>
+
+// Views that record what the main window asks of them.
+class FakeDeviceView : public DeviceView {
+    Q_OBJECT
+
+public:
+    QList<int> pages;
+    QStringList calls;
+
+    void showPage(int page) override { pages.append(page); }
+    void sl_startSequenceNewMission() override { calls.append(QStringLiteral("newMission")); }
+    void sl_stopCurrentDevice() override { calls.append(QStringLiteral("stop")); }
+    void sl_saveCurrentDevice() override { calls.append(QStringLiteral("save")); }
+    void askForStatePage() { emit sg_showStateForm(true); }
+};
+
+class FakeFileView : public FileView {
+    Q_OBJECT
+
+public:
+    QList<int> pages;
+    QStringList calls;
+
+    void showPage(int page) override
+    {
+        pages.append(page);
+        calls.append(QStringLiteral("page %1").arg(page));
+    }
+    void openFile() override { calls.append(QStringLiteral("open")); }
+    void exportFile() override { calls.append(QStringLiteral("export")); }
+};
