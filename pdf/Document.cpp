@@ -1,0 +1,335 @@
+#include "pdf/Document.h"
+
+#include <QtDebug>
+#include <cstring>
+#include <zlib.h>
+
+#include "data/WOStream.h"
+
+namespace DynamicPdf {
+
+namespace {
+
+const char* const rotationPrefixes[4] = {"1 0 0 1 ", "0 -1 1 0 ", "-1 0 0 -1 ", "0 1 -1 0 "};
+
+QByteArray reference(quint32 object)
+{
+    return QByteArray::number(object) + " 0 R";
+}
+
+void writeTo(WOStream& output, const QByteArray& bytes)
+{
+    output.write(bytes.constData(), bytes.size());
+}
+
+}
+
+Document::Document() = default;
+
+Document::~Document() = default;
+
+Document::Font* Document::addFont(const QByteArray& name, const unsigned char* program,
+                                  int programLength, int uncompressedProgramLength,
+                                  const quint16* widths, const quint16* codes, int entryCount)
+{
+    if (pageCount > 0)
+        return nullptr;
+    auto font = std::make_unique<Font>();
+    font->fontObject = nextObject++;
+    font->name = "BAAAAA+" + name + "MT";
+    font->descriptorObject = nextObject++;
+    font->toUnicodeObject = nextObject++;
+    font->codes = codes;
+    font->fileObject = nextObject++;
+    font->program = program;
+    font->programLength = programLength;
+    font->uncompressedProgramLength = uncompressedProgramLength;
+    font->widths = widths;
+    font->entryCount = entryCount;
+    font->resourceIndex = int(fonts.size());
+    fonts.push_back(std::move(font));
+    return fonts.back().get();
+}
+
+bool Document::write(WOStream& stream, int bufferSize)
+{
+    // Fonts keep their numbers; pages and content streams are numbered afresh on every write.
+    nextObject = 4 + 4 * quint32(fonts.size());
+    pageCount = 0;
+    inPage = false;
+    nextContentStream = firstContentStream;
+    objectOffsets.assign(nextObject, 0);
+    contentOffsets.clear();
+    loadLost = false;
+    output = &stream;
+    const int capacity = bufferSize + 100;
+    compressed.resize(compressBound(uLong(capacity)));
+    buffer = std::make_unique<WOBufStreamDelimeter>(
+        capacity, bufferSize, '\n',
+        [this](const char* bytes, int length) { flushLoad(bytes, length); });
+
+    *this << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    beginObject(catalogObject);
+    *this << "<<\n/Type /Catalog\n/Pages " << reference(pageTreeObject)
+          << "\n/Lang(ru-RU)\n>>\nendobj\n\n";
+
+    buildPages();
+    endPage();
+
+    writeResources();
+    for (const auto& font : fonts)
+        writeFontObjects(*font);
+    writePageTree();
+    writeCrossReference();
+
+    buffer->flush();
+    buffer.reset();
+    output = nullptr;
+    compressed = {};
+    return !loadLost;
+}
+
+void Document::flushLoad(const char* bytes, int length)
+{
+    if (!inPage) {
+        output->write(bytes, length);
+        return;
+    }
+    uLongf compressedLength = uLongf(compressed.size());
+    if (compress(compressed.data(), &compressedLength, reinterpret_cast<const Bytef*>(bytes),
+                 uLong(length)) != Z_OK) {
+        qWarning("Warning: DynamicPdf::Document::write: compress() failed!");
+        loadLost = true;
+        return;
+    }
+    // The buffer is being emptied: the object starts where the output stands.
+    contentOffsets.push_back(output->size());
+    writeTo(*output, QByteArray::number(nextContentStream) + " 0 obj\n<</Length "
+                         + QByteArray::number(quint64(compressedLength))
+                         + "/Filter/FlateDecode/Length1 " + QByteArray::number(length)
+                         + ">> \nstream\n");
+    output->write(reinterpret_cast<const char*>(compressed.data()), qint64(compressedLength));
+    writeTo(*output, "\nendstream\nendobj\n\n");
+    ++nextContentStream;
+}
+
+qint64 Document::position() const
+{
+    return output->size() + buffer->size();
+}
+
+void Document::beginObject(quint32 number)
+{
+    if (objectOffsets.size() <= number)
+        objectOffsets.resize(number + 1, 0);
+    objectOffsets[number] = position();
+    *this << qint64(number) << " 0 obj\n";
+}
+
+void Document::newPage(int pageWidth, int pageHeight)
+{
+    endPage();
+    width = pageWidth;
+    height = pageHeight;
+    buffer->flush();
+    inPage = true;
+    firstContentOfPage = nextContentStream;
+}
+
+void Document::endPage()
+{
+    if (!inPage)
+        return;
+    buffer->flush();
+    inPage = false;
+    const quint32 page = nextObject++;
+    if (pageCount == 0)
+        firstPageObject = page;
+    ++pageCount;
+    beginObject(page);
+    *this << "<<\n/Type /Page\n/Parent " << reference(pageTreeObject) << "\n/MediaBox [0 0 "
+          << width << ' ' << -height << "]\n/Resources " << reference(resourcesObject)
+          << "\n/Contents [";
+    for (quint32 stream = firstContentOfPage; stream < nextContentStream; ++stream)
+        *this << reference(stream) << ' ';
+    *this << "]\n>>\nendobj\n\n";
+}
+
+void Document::beginText(int x, int y)
+{
+    *this << "BT\n";
+    if (currentFont) {
+        *this << "/F" << currentFont->resourceIndex << ' ' << currentFontSize << " Tf\n"
+              << currentFontSize << " TL\n";
+    }
+    if (bold)
+        *this << "110 Tz 4 Tc 2 Tr 3 w\n";
+    *this << rotationPrefixes[textRotation] << x << ' ' << -(qint64(currentFontSize) + y)
+          << " Tm\n";
+}
+
+void Document::showText(const QByteArray& text)
+{
+    bool open = false;
+    for (const char byte : text) {
+        if (byte == '\0')
+            break;
+        if (byte == '\r')
+            continue;
+        if (byte == '\n') {
+            *this << (open ? ") Tj T*\n" : "() Tj T*\n");
+            open = false;
+            continue;
+        }
+        if (!open) {
+            buffer->put('(');
+            open = true;
+        }
+        switch (byte) {
+        case '\\': *this << "\\\\"; break;
+        case '\t': *this << "\\t"; break;
+        case '\b': *this << "\\b"; break;
+        case '(': *this << "\\("; break;
+        case ')': *this << "\\)"; break;
+        default: buffer->put(byte);
+        }
+    }
+    if (open)
+        *this << ") Tj\n";
+}
+
+void Document::endText()
+{
+    if (bold)
+        *this << "100 Tz 0 Tc 0 Tr\n";
+    *this << "ET\n";
+}
+
+Document& Document::operator<<(const char* text)
+{
+    buffer->write(text, qint64(std::strlen(text)));
+    return *this;
+}
+
+Document& Document::operator<<(const QByteArray& text)
+{
+    buffer->write(text.constData(), text.size());
+    return *this;
+}
+
+Document& Document::operator<<(qint64 number)
+{
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        *--p = '-';
+    buffer->write(p, end - p);
+    return *this;
+}
+
+void Document::writeResources()
+{
+    beginObject(resourcesObject);
+    *this << "<<\n/ProcSet [/PDF /Text]\n";
+    if (!fonts.empty()) {
+        *this << "/Font <<";
+        for (const auto& font : fonts)
+            *this << "/F" << font->resourceIndex << ' ' << reference(font->fontObject);
+        *this << ">>\n";
+    }
+    *this << ">>\nendobj\n\n";
+}
+
+void Document::writeFontObjects(const Font& font)
+{
+    beginObject(font.fontObject);
+    *this << "<<\n/Type /Font\n/Subtype /TrueType\n/BaseFont /" << font.name
+          << "\n/FirstChar 0\n/LastChar " << font.entryCount - 1 << "\n/Widths [\n";
+    for (int code = 0; code < font.entryCount; ++code)
+        *this << int(font.widths[code]) << ' ';
+    *this << "]\n/FontDescriptor " << reference(font.descriptorObject) << "\n/ToUnicode "
+          << reference(font.toUnicodeObject) << "\n>>\nendobj\n\n";
+
+    beginObject(font.descriptorObject);
+    *this << "<<\n/Type /FontDescriptor\n/FontName /" << font.name
+          << "\n/Flags 4\n/FontBBox[-664 -324 2000 1040]\n/ItalicAngle 0\n/Ascent 905\n"
+             "/Descent -211\n/CapHeight 1039\n/StemV 80\n/FontFile2 "
+          << reference(font.fileObject) << "\n>>\nendobj\n\n";
+
+    beginObject(font.fileObject);
+    *this << "<<\n/Length " << font.programLength << "/Filter/FlateDecode/Length1 "
+          << font.uncompressedProgramLength << ">>\nstream\n";
+    buffer->write(reinterpret_cast<const char*>(font.program), font.programLength);
+    *this << "\nendstream\nendobj\n";
+
+    writeToUnicode(font);
+}
+
+void Document::writeToUnicode(const Font& font)
+{
+    // Mapping blocks hold at most 100 entries each.
+    constexpr int entriesPerBlock = 100;
+    QByteArray map = "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo<<\n/Registry (Adobe)\n/Ordering (UCS)\n/Supplement 0\n"
+                     ">> def\n/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<00> <"
+                     + QByteArray::number(qMax(font.entryCount - 1, 0), 16)
+                           .toUpper()
+                           .rightJustified(2, '0')
+                     + ">\nendcodespacerange\n";
+    for (int first = 0; first < font.entryCount; first += entriesPerBlock) {
+        const int last = qMin(first + entriesPerBlock, font.entryCount);
+        map += QByteArray::number(last - first) + " beginbfchar\n";
+        for (int code = first; code < last; ++code) {
+            char line[32];
+            std::snprintf(line, sizeof line, "<%02X> <%04X>\n", code, font.codes[code]);
+            map += line;
+        }
+        map += "endbfchar\n";
+    }
+    map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+
+    beginObject(font.toUnicodeObject);
+    *this << "<</Length " << map.size() << ">>\nstream\n" << map
+          << "\nendstream\nendobj\n\n";
+}
+
+void Document::writePageTree()
+{
+    beginObject(pageTreeObject);
+    *this << "<<\n/Type /Pages\n/Kids [";
+    for (int page = 0; page < pageCount; ++page)
+        *this << reference(firstPageObject + quint32(page)) << ' ';
+    *this << "]\n/Count " << pageCount << "\n>>\nendobj\n\n";
+}
+
+void Document::writeCrossReference()
+{
+    const auto entry = [this](qint64 offset) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
+        *this << line;
+    };
+    const qint64 start = position();
+    *this << "xref\n0 " << qint64(nextObject) << "\n0000000000 65535 f \n";
+    for (quint32 object = 1; object < nextObject; ++object)
+        entry(objectOffsets[object]);
+    // Content streams are numbered from their own base, in a subsection of their own.
+    const quint32 streamCount = nextContentStream - firstContentStream;
+    if (streamCount > 0) {
+        *this << qint64(firstContentStream) << ' ' << qint64(streamCount) << '\n';
+        for (qint64 offset : contentOffsets)
+            entry(offset);
+    }
+    *this << "trailer\n<<\n/Size " << qint64(streamCount > 0 ? nextContentStream : nextObject)
+          << "\n/Root " << reference(catalogObject) << "\n>>\nstartxref\n" << start
+          << "\n%%EOF\n";
+}
+
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+#include "data/VTDec.h"
+#include "data/WOBufStreamDelimeter.h"
+
+class WOStream;
+
+namespace DynamicPdf {
+
+/// A forward-only PDF 1.4 writer. A subclass draws its pages in `buildPages`; each page's
+/// drawing operators are compressed into content streams as the buffer fills, so the document
+/// is never held in memory. Coordinates are whole units with the origin at the top-left corner
+/// of the page and y growing downward.
+class Document
+{
+public:
+    /// A colour component in per cent, written as a fraction: 50 gives 0.50.
+    class VTColor : public VTDec
+    {
+    public:
+        VTColor() : VTDec(2, MinusSign, 1) {}
+    };
+
+    /// An embedded TrueType font with a one-byte encoding.
+    struct Font
+    {
+        quint32 fontObject;
+        QByteArray name;
+        quint32 descriptorObject;
+        quint32 toUnicodeObject;
+        const quint16* codes;
+        quint32 fileObject;
+        const unsigned char* program;
+        int programLength;
+        int uncompressedProgramLength;
+        const quint16* widths;
+        int entryCount;
+        int resourceIndex;
+    };
+
+    Document();
+    virtual ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    /// Adds a font; the program is zlib-compressed, the tables have `entryCount` entries, and all
+    /// must outlive the document. Refused (none) once a page has been finished.
+    Font* addFont(const QByteArray& name, const unsigned char* program, int programLength,
+                  int uncompressedProgramLength, const quint16* widths, const quint16* codes,
+                  int entryCount);
+
+    /// Writes the whole document to `output`, with content streams of about `bufferSize` bytes
+    /// before compression. False when a load of drawing operators could not be compressed and
+    /// was left out; write errors of the output are left to its owner.
+    bool write(WOStream& output, int bufferSize);
+
+    void newPage(int width, int height);
+    void endPage();
+
+    /// Text whose first line has its top-left corner at (x, y), in the current font and state.
+    void beginText(int x, int y);
+    /// One-byte text up to its first zero byte; a line feed starts a new line.
+    void showText(const QByteArray& text);
+    void endText();
+
+    /// Appends drawing operators to the current page as they stand.
+    Document& operator<<(const char* text);
+    Document& operator<<(const QByteArray& text);
+    Document& operator<<(char byte) { buffer->put(byte); return *this; }
+    Document& operator<<(qint64 number);
+    Document& operator<<(int number) { return *this << qint64(number); }
+
+    Font* font() const { return currentFont; }
+    void setFont(Font* font) { currentFont = font; }
+    int fontSize() const { return currentFontSize; }
+    /// Also the distance between lines of text.
+    void setFontSize(int size) { currentFontSize = size; }
+    int padding() const { return cellPadding; }
+    /// The space between a table cell's rules and its text.
+    void setPadding(int padding) { cellPadding = padding; }
+    bool isBold() const { return bold; }
+    void setBold(bool on) { bold = on; }
+    int rotation() const { return textRotation; }
+    /// Quarter turns of text, taken modulo 4.
+    void setRotation(int quarterTurns) { textRotation = (quarterTurns % 4 + 4) % 4; }
+    int pageWidth() const { return width; }
+    int pageHeight() const { return height; }
+
+protected:
+    /// Draws every page.
+    virtual void buildPages() = 0;
+
+private:
+    static constexpr quint32 catalogObject = 1;
+    static constexpr quint32 resourcesObject = 2;
+    static constexpr quint32 pageTreeObject = 3;
+    static constexpr quint32 firstContentStream = 100000;
+
+    void flushLoad(const char* bytes, int length);
+    void beginObject(quint32 number);
+    void writeResources();
+    void writeFontObjects(const Font& font);
+    void writeToUnicode(const Font& font);
+    void writePageTree();
+    void writeCrossReference();
+    qint64 position() const;
+
+    quint32 nextObject = 4;
+    quint32 firstPageObject = 0;
+    int pageCount = 0;
+    bool inPage = false;
+    quint32 firstContentOfPage = firstContentStream;
+    quint32 nextContentStream = firstContentStream;
+    std::unique_ptr<WOBufStreamDelimeter> buffer;
+    WOStream* output = nullptr;
+    Font* currentFont = nullptr;
+    int currentFontSize = 100;
+    int cellPadding = 30;
+    bool bold = false;
+    int textRotation = 0;
+    std::vector<std::unique_ptr<Font>> fonts;
+    int width = 0;
+    int height = 0;
+
+    // Byte offsets of the objects, indexed by number, and of the content streams in order.
+    std::vector<qint64> objectOffsets;
+    std::vector<qint64> contentOffsets;
+    std::vector<unsigned char> compressed;
+    bool loadLost = false;
+};
+
+}

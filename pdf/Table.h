@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+
+namespace DynamicPdf {
+
+class Document;
+
+/// Draws a ruled table row by row into a document page, in the document's current font, font
+/// size and cell padding.
+class Table
+{
+public:
+    /// A table with its top-left corner at (x, y) and `columnCount` columns (-1: no column
+    /// rules). Column c starts at `columnOffsets[c - 1]` from the left edge for the columns
+    /// listed there, and every further column is `defaultWidth` wide.
+    Table(Document& document, int x, int y, int columnCount, int defaultWidth,
+          QVector<int> columnOffsets = {});
+
+    /// Draws the rule along the top of the table.
+    void start();
+    /// Writes one cell of the current row; the row grows to the tallest of its cells.
+    void cell(int column, const QByteArray& text);
+    /// Closes the row with a rule under it.
+    void endRow();
+    /// Draws the vertical rules from the table's top down to the current row's top.
+    void drawColumnRules();
+
+    /// Distance of column c's left edge from the table's left edge.
+    int offset(int column) const;
+    /// Top of the row being written: the bottom of the table once the last row has ended.
+    int rowTop() const { return currentRowTop; }
+
+private:
+    void drawRowRule();
+
+    Document& document;
+    int x;
+    int currentRowTop;
+    int tableTop;
+    int rowHeight = 0;
+    int columnCount;
+    int defaultWidth;
+    QVector<int> columnOffsets;
+};
+
+}
