@@ -327,6 +327,14 @@ private slots:
         QCOMPARE(even.offset(2), 2670);
     }
 
+    void colourComponents()
+    {
+        const Document::VTColor colour;
+        QCOMPARE(colour.text(0), QByteArray("0.00"));
+        QCOMPARE(colour.text(50), QByteArray("0.50"));
+        QCOMPARE(colour.text(-120), QByteArray("-1.20"));
+    }
+
     void readersGetTheTextBack()
     {
         const QString russian = QStringLiteral("Отчёт с регистратора: Температура [°C] № 5");
