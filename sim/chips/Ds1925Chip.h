@@ -1,0 +1,183 @@
+#pragma once
+
+#include "sim/SimChip.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QVector>
+
+#include <deque>
+#include <functional>
+
+/// Emulator of a DS1925L Thermochron (family 0x53): 512 bytes of flash user memory, the register
+/// pages with a binary seconds clock, the mission backup copy, a 125,440-byte log that never
+/// wraps, passwords, the scratchpad, and the extended command frame 0x66 that carries every
+/// memory and device operation (read memory, copy scratchpad, clear memory, start and stop
+/// mission, forced conversion, supply voltage).
+///
+/// A frame is `66 LEN SUB parameters…`; the chip answers the inverted CRC-16 of the frame, then
+/// expects one more byte (the release byte) after which the master must hold the strong
+/// pull-up for the command's execution time; it then sends a result byte (0xAA on success) and
+/// the command's data. A release without strong pull-up, or a pull-up ended too early, is
+/// recorded as a violation and the command is not carried out (the chip answers 0xFF).
+///
+/// Page CRC faults (SimChip::injectCrcError) count pages by their 32-byte page number, so a
+/// 64-byte log page at 0x1000 is page 128.
+class Ds1925Chip : public SimChip
+{
+public:
+    static constexpr quint8 familyCode = 0x53;
+    static constexpr int logStart = 0x1000;
+    static constexpr int logSize = 125440;
+    static constexpr int memorySize = logStart + logSize;
+
+    /// Result bytes of the command frame.
+    enum Result : quint8 {
+        Success = 0xAA,
+        NotDone = 0xFF,
+        MissionInProgress = 0x22,
+        WriteError = 0x44,
+        InvalidParameter = 0x77,
+        InvalidAuthorization = 0x33,
+        InvalidPassword = 0x11,
+    };
+
+    /// A chip with the 48-bit serial `serial` (ROM bytes 1..6, least significant first). It starts
+    /// with erased memory, cleared mission memory, no passwords and its clock running on the
+    /// line's time (see setClock).
+    Ds1925Chip(SimClock& clock, quint64 serial);
+
+    QByteArray rom() const override;
+    void reset() override;
+    quint8 exchange(quint8 fromMaster, bool strongPullup) override;
+    void catchUp() override;
+
+    // Hooks for tests and scenario files.
+
+    /// The whole address space 0x0000..memorySize-1 as a read with the right password would
+    /// deliver it now.
+    QByteArray memory();
+    /// Overwrites memory directly, with none of the side effects a master's write would have
+    /// (register bytes included; the clock follows bytes written to 0x200..0x203).
+    void pokeMemory(int address, const QByteArray& bytes);
+    /// The clock counter, in seconds.
+    quint32 clockCount();
+    /// Sets the clock counter to the seconds from 1970-01-01 00:00 local time to `localTime`, the
+    /// way this program's host software sets it, and starts the oscillator.
+    void setClock(const QDateTime& localTime);
+    /// Sets the passwords (8 bytes each) and switches them on or off.
+    void setPasswords(const QByteArray& readPassword, const QByteArray& fullPassword, bool enabled);
+    /// The supply voltage the battery measurement reports (default 3.0 V).
+    void setSupplyVoltage(double volts) { supplyVolts = volts; }
+    /// Where the sensor's temperature comes from, as a function of the line time in ms since
+    /// the epoch. The default is a constant 21 °C.
+    void setTemperatureSource(std::function<double(qint64 lineMs)> source);
+    /// Temperatures the next samples and conversions take, in order, before the source is asked.
+    void queueTemperatures(const QVector<double>& celsius);
+    /// Makes the chip behave as if it was last brought up to date at `lineMs` (earlier than the
+    /// line's clock), so that its next catch-up replays everything since then, a mission included.
+    void backdate(qint64 lineMs);
+
+    /// Mission settings applied the way a master's clear, register write and start would.
+    struct MissionSetup
+    {
+        /// Sample rate register value, in minutes, or in seconds with `secondsSampling`.
+        int rate = 10;
+        bool secondsSampling = false;
+        int delayMinutes = 0;
+        bool highResolution = false;
+        bool startOnAlarm = false;
+        int lowCode = 2;
+        int highCode = 252;
+    };
+    /// Clears the log and starts a mission at the chip's present time.
+    void startMission(const MissionSetup& setup);
+
+    /// One past the highest memory address sent by a read since construction or the last call
+    /// of clearReadExtent(); 0 when nothing was read.
+    int readExtent() const { return furthestRead; }
+    void clearReadExtent() { furthestRead = 0; }
+
+private:
+    enum class Phase {
+        FunctionCommand,
+        WriteScratchpadAddress,
+        WriteScratchpadData,
+        FrameLength,
+        FramePayload,
+        Sending,
+        Release,
+        Result,
+        Loop
+    };
+
+    void beginCommand(quint8 command);
+    void receiveWriteScratchpad(quint8 byte);
+    void queueReadScratchpad();
+    void queueCrc(quint16 crc);
+    void queue(quint8 byte, Phase then);
+
+    void release(bool strongPullup);
+    quint8 finishFrame();
+    quint8 execute();
+    quint8 readMemoryPage();
+    quint8 copyScratchpad();
+    quint8 clearMemory();
+    quint8 startMissionCommand();
+    quint8 stopMissionCommand();
+    quint8 measurementReply(quint16 value);
+    int executionMs() const;
+    quint8 subCommand() const { return frame.size() > 2 ? quint8(frame[2]) : 0; }
+    bool passwordMatches(bool fullAccessOnly) const;
+
+    void writeRegisters(int address, const QByteArray& bytes);
+    void clearLog();
+    void beginMission();
+
+    void advanceClock(qint64 ms);
+    void runMission();
+    void takeSample(qint64 sampleSecond, qint64 lineMs);
+    quint16 sensorCode(qint64 lineMs);
+    quint32 counter(int address, int bytes) const;
+    void setCounter(int address, int bytes, quint32 value);
+    bool statusBit(int address, quint8 bit) const;
+    void setStatusBit(int address, quint8 bit, bool on);
+    int sampleBytes() const;
+    int intervalSeconds() const;
+    void renderClock();
+
+    QByteArray romBytes;
+    QByteArray mem;
+    QByteArray readPassword;
+    QByteArray fullPassword;
+
+    // Scratchpad and its address registers.
+    QByteArray scratchpad;
+    quint16 targetAddress = 0;
+    quint8 endingStatus = 0;
+
+    // Function-layer state of the command in progress.
+    Phase phase = Phase::FunctionCommand;
+    Phase afterSending = Phase::Loop;
+    int phaseIndex = 0;
+    quint8 loopByte = 0xFF;
+    QByteArray frame;
+    int frameLength = 0;
+    QByteArray pending;
+    int pendingPos = 0;
+    bool releasedWithPower = false;
+    qint64 releaseMs = 0;
+    bool readOpen = false;
+    int readAddress = 0;
+    int readPageLength = 32;
+    int furthestRead = 0;
+
+    // Clock counter in ms, so that fractions of a second carry over between catch-ups.
+    qint64 rtcMs = 0;
+    qint64 lastCatchUpMs = 0;
+    qint64 nextSampleSecond = 0;
+
+    double supplyVolts = 3.0;
+    std::function<double(qint64)> temperatureSource;
+    std::deque<double> queuedTemperatures;
+};
