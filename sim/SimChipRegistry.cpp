@@ -1,9 +1,12 @@
 #include "sim/SimChipRegistry.h"
 
+#include "sim/chips/Ds1925ChipFactory.h"
+
 const QVector<SimChipRegistry::Entry>& SimChipRegistry::entries()
 {
     // One line per chip family: {family, {model names}, factory}.
     static const QVector<Entry> list = {
+        {0x53, {QStringLiteral("DS1925"), QStringLiteral("DS1925L")}, makeDs1925Chip},
     };
     return list;
 }

@@ -673,6 +673,17 @@ void Ds1925Chip::setClock(const QDateTime& localTime)
     renderClock();
 }
 
+void Ds1925Chip::stopClock()
+{
+    catchUp();
+    setStatusBit(clockControlAddress, oscillatorBit, false);
+}
+
+int Ds1925Chip::thresholdCode(double celsius)
+{
+    return int(std::clamp(std::lround((celsius + 41.0) * 2.0), 0L, 255L));
+}
+
 void Ds1925Chip::setPasswords(const QByteArray& readPasswordBytes, const QByteArray& fullPasswordBytes, bool enabled)
 {
     readPassword = readPasswordBytes.left(8).leftJustified(8, char(0));
@@ -703,7 +714,6 @@ void Ds1925Chip::backdate(qint64 lineMs)
 
 void Ds1925Chip::startMission(const MissionSetup& setup)
 {
-    catchUp();
     setStatusBit(generalStatusAddress, missionBit, false);
     clearLog();
     setCounter(rateAddress, 2, quint32(setup.rate & 0x3FFF));

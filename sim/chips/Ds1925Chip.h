@@ -65,6 +65,10 @@ public:
     /// Sets the clock counter to the seconds from 1970-01-01 00:00 local time to `localTime`, the
     /// way this program's host software sets it, and starts the oscillator.
     void setClock(const QDateTime& localTime);
+    /// Stops the oscillator, as a logger put into storage.
+    void stopClock();
+    /// The alarm threshold code for `celsius`: the upper byte of a reading, which the chip compares.
+    static int thresholdCode(double celsius);
     /// Sets the passwords (8 bytes each) and switches them on or off.
     void setPasswords(const QByteArray& readPassword, const QByteArray& fullPassword, bool enabled);
     /// The supply voltage the battery measurement reports (default 3.0 V).
@@ -90,7 +94,8 @@ public:
         int lowCode = 2;
         int highCode = 252;
     };
-    /// Clears the log and starts a mission at the chip's present time.
+    /// Clears the log and starts a mission at the time the chip was last brought up to date, so
+    /// that after backdate() the mission begins in the past.
     void startMission(const MissionSetup& setup);
 
     /// One past the highest memory address sent by a read since construction or the last call

@@ -1,5 +1,7 @@
 // The DS1925 emulator fed byte by byte, the way a master drives the function layer after a
 // select. Expected bytes come from the chip notes (CRC vectors, frame layouts).
+#include "sim/SimScenario.h"
+
 #include "sim/SimClock.h"
 #include "sim/chips/Ds1925Chip.h"
 #include "app/Crc16.h"
@@ -353,6 +355,55 @@ private slots:
         QCOMPARE(master.command(0x33, {}, 15), quint8(0xAA));
         const QByteArray value = master.page(2);
         QCOMPARE(value, bytes({3379 & 0xFF, 3379 >> 8}));
+    }
+
+    void scenarioEntryBuildsARunningProtectedMission()
+    {
+        const QByteArray json = R"({
+            "clock": "2024-03-01T12:00:00Z",
+            "loggers": [ { "model": "DS1925", "serial": "0000000000A1", "supplyVoltage": 2.9,
+                "passwords": { "full": "1925" },
+                "temperature": { "mean": 5.0, "swing": 0.0 },
+                "mission": { "started": -3600, "rate": 10, "highResolution": true, "low": 2.0, "high": 8.0 },
+                "memory": { "0x80": "41 42 00" } } ] })";
+        QString error;
+        const std::shared_ptr<SimLine> line = SimScenario::fromJson(json, &error);
+        QVERIFY2(line, qPrintable(error));
+        auto& chip = dynamic_cast<Ds1925Chip&>(line->chip(line->chipCount() - 1));
+        QCOMPARE(quint8(chip.rom()[0]), quint8(0x53));
+
+        const QByteArray memory = chip.memory();
+        QVERIFY(memory[0x215] & 0x02);
+        QCOMPARE(quint8(memory[0x227]), quint8(0xAA));
+        QCOMPARE(memory.mid(0x220, 3), bytes({7, 0, 0})); // an hour of 10-minute samples, both ends
+        QCOMPARE(memory.mid(0x1000, 2), bytes({0x5C, 0x00})); // 5.0 °C in 16 bits
+        QCOMPARE(quint8(memory[0x208]), quint8(86));
+        QCOMPARE(quint8(memory[0x209]), quint8(98));
+        QCOMPARE(memory.mid(0x80, 3), bytes({0x41, 0x42, 0x00}));
+
+        // The blank read password reads; stopping needs the full one.
+        Master master{line->clock(), chip};
+        QCOMPARE(master.readMemory(0x00, 0x02, blankPassword, 32).size(), 32);
+        QCOMPARE(master.command(0xBB, blankPassword, 5), quint8(0x11));
+        QCOMPARE(master.command(0xBB, QByteArrayLiteral("1925").leftJustified(8, char(0)), 5), quint8(0xAA));
+    }
+
+    void builtInLineHoldsARunningDs1925()
+    {
+        QString error;
+        const std::shared_ptr<SimLine> line = SimScenario::loadLine(SimScenario::builtInFile(), &error);
+        QVERIFY2(line, qPrintable(error));
+        bool found = false;
+        for (int i = 0; i < line->chipCount(); ++i) {
+            if (auto* chip = dynamic_cast<Ds1925Chip*>(&line->chip(i))) {
+                const QByteArray memory = chip->memory();
+                QVERIFY(memory[0x215] & 0x02);
+                QCOMPARE(quint8(memory[0x227]), quint8(0xAA));
+                QVERIFY(memory[0x220] || memory[0x221]);
+                found = true;
+            }
+        }
+        QVERIFY(found);
     }
 };
 
