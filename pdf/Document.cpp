@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "data/WOStream.h"
+#include "pdf/EmbeddedFont.h"
 
 namespace DynamicPdf {
 
@@ -24,7 +25,12 @@ void writeTo(WOStream& output, const QByteArray& bytes)
 
 }
 
-Document::Document() = default;
+Document::Document()
+{
+    setFont(addFont(EmbeddedFont::name, EmbeddedFont::program, EmbeddedFont::programLength,
+                    EmbeddedFont::uncompressedProgramLength, EmbeddedFont::widths,
+                    EmbeddedFont::codes, 256));
+}
 
 Document::~Document() = default;
 

@@ -42,6 +42,7 @@ public:
         int resourceIndex;
     };
 
+    /// A document with the embedded font (pdf/EmbeddedFont.h) as its first and current font.
     Document();
     virtual ~Document();
     Document(const Document&) = delete;

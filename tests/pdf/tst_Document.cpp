@@ -19,14 +19,7 @@ class TestDocument : public Document
 public:
     explicit TestDocument(std::function<void(TestDocument&)> draw = {}) : draw(std::move(draw))
     {
-        font = addFont(DynamicPdf::EmbeddedFont::name, DynamicPdf::EmbeddedFont::program,
-                       DynamicPdf::EmbeddedFont::programLength,
-                       DynamicPdf::EmbeddedFont::uncompressedProgramLength,
-                       DynamicPdf::EmbeddedFont::widths, DynamicPdf::EmbeddedFont::codes, 256);
-        setFont(font);
     }
-
-    Font* font;
 
 protected:
     void buildPages() override
