@@ -790,9 +790,17 @@ qint64 Ds1922Chip::chipSecondsAt(qint64 lineMs) const
 
 void Ds1922Chip::setChipTime(const QDateTime& chipTime)
 {
-    rtcBaseSeconds = naiveSeconds(chipTime);
+    rtcBaseSeconds = naiveSeconds(chipTime.toLocalTime());
     rtcBaseMs = clock.nowMs();
     storeRtc(rtcBaseMs);
+}
+
+void Ds1922Chip::setOscillatorRunning(bool running)
+{
+    const qint64 now = clock.nowMs();
+    rtcBaseSeconds = chipSecondsAt(now);
+    rtcBaseMs = now;
+    memory[rtcControl] = char(running ? (peek(rtcControl) | oscillatorBit) : (peek(rtcControl) & ~oscillatorBit));
 }
 
 QDateTime Ds1922Chip::chipTime()

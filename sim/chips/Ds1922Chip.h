@@ -64,10 +64,12 @@ public:
     void setTemperatureSensor(Sensor sensor) { temperatureSensor = std::move(sensor); }
     void setHumiditySensor(Sensor sensor) { humiditySensor = std::move(sensor); }
 
-    /// Sets the real-time clock so that it reads `chipTime` (local wall time) now.
+    /// Sets the real-time clock so that it reads `chipTime` (shown in local time) now.
     void setChipTime(const QDateTime& chipTime);
     /// What the real-time clock reads now.
     QDateTime chipTime();
+    /// Starts or stops the clock's oscillator (the EOSC bit), as a register write would.
+    void setOscillatorRunning(bool running);
 
     /// Starts a mission with the registers as they stand, as if the start command had come
     /// at line time `lineMs` (which may lie in the past); false when the chip would refuse.

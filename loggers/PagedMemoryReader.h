@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QtGlobal>
+
+class TabletDevice;
+
+/// The memory read the DS1921 and the DS1922/DS1923 share. The logger takes a read command,
+/// the two address bytes (low byte first) and, on the DS1922/DS1923, an 8-byte password; it
+/// then sends 32-byte pages, each followed by the inverted CRC-16: the first over the command,
+/// the address and the data (never the password), every later one over its own page.
+class PagedMemoryReader
+{
+public:
+    /// Reads for `device` with `command` into images of `imageSize` bytes. `continues` and
+    /// `readStart` are the device's read-continuation flag and read time, kept up to date here.
+    PagedMemoryReader(TabletDevice& device, quint8 command, int imageSize, bool& continues, QDateTime& readStart);
+
+    /// One step of the full read: the next 32-byte page is appended to `image` (up to 8
+    /// attempts 100 ms apart, continuing the open read or starting a new one after select()).
+    /// `finished` is set, and the image cut to its size, once the image is complete; `percent`
+    /// is the share read. `password` follows the address (none when empty). False when all
+    /// attempts failed.
+    bool readNext(QByteArray& image, const QByteArray& password, bool* finished, int* percent);
+
+    /// Reads `length` bytes from `address` after reselect(), checking the CRC at every page end;
+    /// up to 8 attempts 100 ms apart. A length of 0 or less succeeds without traffic.
+    bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
+
+private:
+    bool sendHeader(int address, const QByteArray& password);
+    /// Reads `count` data bytes into `data`, then the CRC, which must close `crc` run over them.
+    bool readChecked(int count, quint16 crc, QByteArray& data);
+    QByteArray commandBytes(int address) const;
+
+    TabletDevice& device;
+    const quint8 command;
+    const int imageSize;
+    bool& continues;
+    QDateTime& readStart;
+};

@@ -1,0 +1,174 @@
+// First: the line's header must come before any header defining Qt's keyword macros.
+#include "sim/SimScenario.h"
+
+#include "sim/chips/Ds1922ChipFactory.h"
+
+#include "sim/SimClock.h"
+#include "sim/chips/Ds1922Chip.h"
+
+#include <QTextCodec>
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+
+std::unique_ptr<SimChip> fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return nullptr;
+}
+
+struct ModelName
+{
+    const char* name;
+    quint8 configuration;
+};
+
+constexpr ModelName modelNames[] = {
+    {"DS1922L", Ds1922Chip::DS1922L}, {"DS1922T", Ds1922Chip::DS1922T}, {"DS1922E", Ds1922Chip::DS1922E},
+    {"DS1922F", Ds1922Chip::DS1922F}, {"DS1923", Ds1922Chip::DS1923},
+};
+
+// A password as a user types it: blank is eight FFh, otherwise its bytes padded with 00h.
+QByteArray passwordBytes(const QJsonValue& value)
+{
+    const QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(value.toString()).left(8);
+    return text.isEmpty() ? QByteArray(8, char(0xFF)) : text.leftJustified(8, char(0));
+}
+
+// A sine of the line time: {"mean", "swing", "periodHours"}; null when the period is not positive.
+Ds1922Chip::Sensor sine(const QJsonObject& spec, double defaultMean)
+{
+    const double mean = spec.value(QStringLiteral("mean")).toDouble(defaultMean);
+    const double swing = spec.value(QStringLiteral("swing")).toDouble(0.0);
+    const double periodMs = spec.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600000.0;
+    if (periodMs <= 0)
+        return nullptr;
+    return [=](qint64 lineMs) { return mean + swing * std::sin(2.0 * M_PI * std::fmod(double(lineMs), periodMs) / periodMs); };
+}
+
+// Alarm threshold codes as the chip compares them with the high byte of a conversion.
+quint8 temperatureCode(double celsius, double offset)
+{
+    return quint8(qBound(0L, std::lround((celsius - offset) * 2), 255L));
+}
+
+quint8 humidityCode(double percent)
+{
+    return quint8(qBound(0L, std::lround((percent * 0.0307 + 0.958) * 256 / 5.02), 255L));
+}
+
+bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mission, const QDateTime& start,
+                  QString* error)
+{
+    const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
+    const int rate = mission.value(QStringLiteral("rate")).toInt(10);
+    const int delay = mission.value(QStringLiteral("delayMinutes")).toInt(0);
+    if (!started.isValid() || started > start || rate < 1 || rate > 0x3FFF || delay < 0 || delay > 0xFFFFFF) {
+        if (error)
+            *error = QStringLiteral("bad mission start, rate or delay");
+        return false;
+    }
+    const QString channels = mission.value(QStringLiteral("channels")).toString(QStringLiteral("temperature"));
+    const bool temperature = channels != QLatin1String("humidity");
+    const bool humidity = channels != QLatin1String("temperature");
+    if (humidity && configuration != Ds1922Chip::DS1923) {
+        if (error)
+            *error = QStringLiteral("no humidity sensor on this model");
+        return false;
+    }
+    const double offset = configuration == Ds1922Chip::DS1922T ? -1.0
+        : (configuration == Ds1922Chip::DS1922E || configuration == Ds1922Chip::DS1922F) ? 14.0 : -41.0;
+
+    quint8 control = 0xC0;
+    control |= temperature ? 0x01 : 0;
+    control |= humidity ? 0x02 : 0;
+    control |= mission.value(QStringLiteral("temperatureHighResolution")).toBool(false) ? 0x04 : 0;
+    control |= mission.value(QStringLiteral("humidityHighResolution")).toBool(false) ? 0x08 : 0;
+    control |= mission.value(QStringLiteral("rollover")).toBool(false) ? 0x10 : 0;
+    control |= mission.value(QStringLiteral("startOnAlarm")).toBool(false) ? 0x20 : 0;
+    QByteArray registers;
+    registers.append(char(rate & 0xFF)).append(char(rate >> 8));
+    registers.append(char(temperatureCode(mission.value(QStringLiteral("low")).toDouble(-40.0), offset)));
+    registers.append(char(temperatureCode(mission.value(QStringLiteral("high")).toDouble(85.0), offset)));
+    registers.append(char(humidityCode(mission.value(QStringLiteral("humidityLow")).toDouble(0.0))));
+    registers.append(char(humidityCode(mission.value(QStringLiteral("humidityHigh")).toDouble(100.0))));
+    chip.poke(0x206, registers);
+    chip.poke(0x210, QByteArray(1, char(temperature ? 0x03 : 0)) + QByteArray(1, char(humidity ? 0x03 : 0)));
+    chip.poke(0x212, QByteArray(1, char(0x01 | (mission.value(QStringLiteral("seconds")).toBool(false) ? 0x02 : 0))));
+    chip.poke(0x213, QByteArray(1, char(control)));
+    chip.poke(0x216, QByteArray(1, char(delay & 0xFF)) + char((delay >> 8) & 0xFF) + char(delay >> 16));
+    if (!chip.startMissionAt(started.toMSecsSinceEpoch())) {
+        if (error)
+            *error = QStringLiteral("the chip refuses this mission");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject& entry, SimClock& clock,
+                                        QString* error)
+{
+    const QString model = entry.value(QStringLiteral("model")).toString();
+    quint8 configuration = 0;
+    for (const ModelName& name : modelNames)
+        if (model.compare(QLatin1String(name.name), Qt::CaseInsensitive) == 0)
+            configuration = name.configuration;
+    if (!configuration)
+        return fail(error, QStringLiteral("unknown model"));
+    auto chip = std::make_unique<Ds1922Chip>(clock, rom, configuration);
+    const QDateTime start = clock.now();
+
+    if (entry.contains(QStringLiteral("clock"))) {
+        const QDateTime time = SimScenario::parseTime(entry.value(QStringLiteral("clock")), start);
+        if (!time.isValid())
+            return fail(error, QStringLiteral("bad clock"));
+        chip->setChipTime(time);
+    }
+    if (entry.contains(QStringLiteral("calibration"))) {
+        QByteArray bytes;
+        if (!SimScenario::parseHexBytes(entry.value(QStringLiteral("calibration")).toString(), &bytes)
+            || bytes.size() % 2 != 0 || bytes.size() > 30)
+            return fail(error, QStringLiteral("bad calibration words"));
+        QVector<quint16> words;
+        for (int i = 0; i < bytes.size(); i += 2)
+            words << quint16((quint8(bytes[i]) << 8) | quint8(bytes[i + 1]));
+        chip->setCalibration(words);
+    }
+    if (entry.contains(QStringLiteral("passwords"))) {
+        const QJsonObject passwords = entry.value(QStringLiteral("passwords")).toObject();
+        chip->setPasswords(passwordBytes(passwords.value(QStringLiteral("read"))),
+                           passwordBytes(passwords.value(QStringLiteral("full"))), true);
+    }
+    for (const QString& key : {QStringLiteral("temperature"), QStringLiteral("humidity")}) {
+        if (!entry.contains(key))
+            continue;
+        const bool isTemperature = key == QLatin1String("temperature");
+        Ds1922Chip::Sensor sensor = sine(entry.value(key).toObject(), isTemperature ? 20.0 : 50.0);
+        if (!sensor)
+            return fail(error, QStringLiteral("bad %1 period").arg(key));
+        if (isTemperature)
+            chip->setTemperatureSensor(sensor);
+        else
+            chip->setHumiditySensor(sensor);
+    }
+    if (entry.contains(QStringLiteral("mission"))
+        && !startMission(*chip, configuration, entry.value(QStringLiteral("mission")).toObject(), start, error))
+        return nullptr;
+    if (entry.value(QStringLiteral("clockStopped")).toBool(false))
+        chip->setOscillatorRunning(false);
+
+    QMap<int, QByteArray> overrides;
+    if (!SimScenario::memoryOverrides(entry, &overrides, error))
+        return nullptr;
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        if (it.key() + it.value().size() > Ds1922Chip::memorySize)
+            return fail(error, QStringLiteral("memory: %1 lies beyond the memory").arg(it.key()));
+        chip->poke(it.key(), it.value());
+    }
+    return chip;
+}
