@@ -17,6 +17,9 @@ VendorForm::VendorForm(QWidget* parent)
     ui->setupUi(this);
     ui->lb_site0->setText(linkText(QStringLiteral("README.md"), QStringLiteral("Описание программы (README.md)")));
     ui->lb_site1->setText(linkText(QStringLiteral("doc/loggers.md"), QStringLiteral("Поддерживаемые регистраторы (doc/loggers.md)")));
+    // The project has one contact line at most; empty second lines would only leave gaps.
+    ui->lb_phone1->hide();
+    ui->lb_mail1->hide();
 }
 
 VendorForm::~VendorForm() = default;
