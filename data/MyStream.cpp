@@ -60,7 +60,10 @@ bool MyStream::close()
 {
     flush();
     if (file.isOpen()) {
-        // commit() also flushes and syncs; it leaves the target alone when anything failed.
+        // commit() does not notice when its own final flush fails, so flush and check first.
+        if (ok && !file.flush())
+            fail();
+        // commit() leaves the target alone when anything failed.
         if (!file.commit() && ok) {
             ok = false;
             error = file.errorString();
