@@ -86,6 +86,7 @@ QString Settings::homeFolder()
 
 Settings::Settings(const QString& folder)
     : m_folder(folder)
+    , m_kvlKey(QStringLiteral("!Звёздчатые ковры").toUtf8())
 {
     m_autoProgSettings.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     load();
@@ -129,6 +130,11 @@ void Settings::setPassword(const std::optional<QByteArray>& bytes)
 void Settings::setPasswordEnabled(bool enabled)
 {
     m_passwordEnabled = enabled;
+}
+
+void Settings::setKvlKey(const QByteArray& key)
+{
+    m_kvlKey = key;
 }
 
 void Settings::load()

@@ -67,6 +67,12 @@ public:
     /// Kept in memory only.
     void setPasswordEnabled(bool enabled);
 
+    /// The 32-byte key of KVL files. The default is the key every installation uses, so their
+    /// files keep opening. Kept in memory only; never log it.
+    QByteArray kvlKey() const { return m_kvlKey; }
+    /// Kept in memory only.
+    void setKvlKey(const QByteArray& key);
+
     /// Reads the settings file; a damaged, empty or foreign-version file is deleted and the
     /// current values stay.
     void load();
@@ -95,4 +101,5 @@ private:
     BatchSettings m_batchSettings;
     bool m_passwordEnabled = false;
     QByteArray m_password;
+    QByteArray m_kvlKey;
 };
