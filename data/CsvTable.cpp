@@ -1,0 +1,186 @@
+#include "data/CsvTable.h"
+
+#include "app/Formatting.h"
+#include "app/ProgramVersion.h"
+#include "data/TabletDevice_Data.h"
+
+namespace {
+
+QString sectionLine(const QString& name)
+{
+    return QStringLiteral("// %1 \\\\").arg(name);
+}
+
+QString dateText(const QDateTime& time)
+{
+    return time.toString(kTableDateTimeFormat);
+}
+
+QString yesNo(int count)
+{
+    return count != 0 ? QStringLiteral("Да") : QStringLiteral("Нет");
+}
+
+double thresholdValue(const TabletDevice::Range& range, int code)
+{
+    return range.toValue ? range.toValue(code * (1 << range.thresholdShift)) : 0.0;
+}
+
+QString share(int count, int intervals)
+{
+    const double percent = intervals > 0 ? count * 100.0 / intervals : 0.0;
+    return QString::number(percent, 'f', 1);
+}
+
+} // namespace
+
+CsvTable::CsvTable(const TabletDevice_Data& snapshot) : s(snapshot)
+{
+    const int kept = qMin(s.missionSampleCount(), s.logCapacity());
+    intervals = kept > 0 ? kept - 1 : 0;
+}
+
+QString CsvTable::write(const QDateTime& saveTime)
+{
+    fileInformation(saveTime);
+    logger();
+    mission();
+    if (s.isLogValid())
+        logInformation();
+    if (s.logsTemperature())
+        quantity(kTemperatureKind, 0);
+    if (s.logsHumidity())
+        quantity(kHumidityKind, s.logsTemperature() ? 1 : 0);
+    if (s.hasStatistics()) {
+        for (int i = 0; i < s.channelCount(); ++i)
+            graphData(*s.channel(i));
+    }
+    return out;
+}
+
+void CsvTable::line(const QString& text)
+{
+    out += text;
+    out += QLatin1Char('\n');
+}
+
+void CsvTable::row(const QString& caption, const QString& value)
+{
+    line(caption + QLatin1Char(';') + value);
+}
+
+QString CsvTable::duration(qint64 samples) const
+{
+    return formatDuration(int(samples * s.sampleInterval()));
+}
+
+void CsvTable::fileInformation(const QDateTime& saveTime)
+{
+    line();
+    line(sectionLine(QStringLiteral("Информация о файле")));
+    row(QStringLiteral("Созданно программой"), QStringLiteral("KV Morvane"));
+    row(QStringLiteral("Версия программы"), QStringLiteral("v%1").arg(kProgramVersion));
+    row(QStringLiteral("Дата сохранения"), dateText(saveTime));
+    line();
+}
+
+void CsvTable::logger()
+{
+    line(sectionLine(QStringLiteral("Регистратор")));
+    row(QStringLiteral("Тип регистратора"), s.modelName());
+    row(QStringLiteral("Серийный номер"), QStringLiteral("'%1'").arg(s.romString()));
+    row(QStringLiteral("Время регистратора"), dateText(s.deviceTime()));
+    if (s.isWritable())
+        row(QStringLiteral("Комментарий"), QStringLiteral("\"%1\"").arg(s.comment()));
+    line();
+}
+
+void CsvTable::mission()
+{
+    line(sectionLine(QStringLiteral("Миссия")));
+    row(QStringLiteral("Состояние миссии"), s.missionStateText());
+    row(QStringLiteral("Начало миссии"), dateText(s.missionStartTime()));
+    row(QStringLiteral("Конец миссии"), dateText(s.missionEndTime()));
+    line();
+}
+
+void CsvTable::logInformation()
+{
+    line(sectionLine(QStringLiteral("Информация о журнале")));
+    row(QStringLiteral("Задержка запуска"), formatDuration(s.startDelay()));
+    row(QStringLiteral("Режим измерений"),
+        s.isRollover() ? QStringLiteral("Циклический") : QStringLiteral("Однократный"));
+    row(QStringLiteral("Общее число замеров"), QString::number(s.deviceSampleCount()));
+    row(QStringLiteral("Ёмкость буфера измерений"), QString::number(s.logCapacity()));
+    row(QStringLiteral("Количество замеров в миссии"), QString::number(s.missionSampleCount()));
+    row(QStringLiteral("Интервал измерений"), formatDuration(s.sampleInterval()));
+    row(QStringLiteral("Продолжительность измерений"), duration(intervals));
+    row(QStringLiteral("Начало измерений"), dateText(s.firstSampleTime()));
+    row(QStringLiteral("Конец измерений"), dateText(s.lastSampleTime()));
+    line();
+}
+
+void CsvTable::quantity(int kind, int channelIndex)
+{
+    const bool temperature = kind == kTemperatureKind;
+    const TabletDevice::Range& range = temperature ? s.temperatureRange() : s.humidityRange();
+    const TabletDevice::Thresholds thresholds =
+        temperature ? s.temperatureThresholds() : s.humidityThresholds();
+    const QString unit = unitSuffix(kind);
+
+    line(sectionLine(temperature ? QStringLiteral("Результаты измерения температуры")
+                                 : QStringLiteral("Результаты измерения влажности")));
+    // The step is a difference of two values, so a unit offset must not be added to it.
+    row(QStringLiteral("Точность измерений"), QStringLiteral("%1 %2").arg(formatDelta(range.step, kind), unit));
+    row(temperature ? QStringLiteral("Температурный диапазон") : QStringLiteral("Диапазон влажности"),
+        QStringLiteral("%1 / %2 %3").arg(formatValue(range.min, kind), formatValue(range.max, kind), unit));
+    row(temperature ? QStringLiteral("Температурные пороги") : QStringLiteral("Пороги влажности"),
+        QStringLiteral("%1 / %2 %3")
+            .arg(formatValue(thresholdValue(range, thresholds.low), kind),
+                 formatValue(thresholdValue(range, thresholds.high), kind), unit));
+    if (s.hasStatistics()) {
+        const TabletDevice::Channel* channel = s.channel(channelIndex);
+        if (channel && channel->kind == kind)
+            statistics(*channel);
+    }
+    line();
+}
+
+void CsvTable::statistics(const TabletDevice::Channel& channel)
+{
+    const QString unit = unitSuffix(channel.kind);
+    row(QStringLiteral("Предельные зафиксированные значения"),
+        QStringLiteral("%1 / %2 %3")
+            .arg(formatValue(channel.minimum, channel.kind), formatValue(channel.maximum, channel.kind), unit));
+    row(channel.kind == kTemperatureKind ? QStringLiteral("Средняя температура")
+                                         : QStringLiteral("Средняя влажность"),
+        QStringLiteral("%1 %2").arg(formatValue(channel.average, channel.kind), unit));
+    row(QStringLiteral("Нарушение порога"),
+        QStringLiteral("%1 / %2").arg(yesNo(channel.lowViolations), yesNo(channel.highViolations)));
+    row(QStringLiteral("Максимальное время нарушения"),
+        QStringLiteral("%1 / %2").arg(duration(channel.longestLowRun), duration(channel.longestHighRun)));
+    row(QStringLiteral("Общее время нарушений"),
+        QStringLiteral("%1 (%3 %)/ %2 (%4 %)")
+            .arg(duration(channel.totalLowRun), duration(channel.totalHighRun),
+                 share(channel.totalLowRun, intervals), share(channel.totalHighRun, intervals)));
+}
+
+void CsvTable::graphData(const TabletDevice::Channel& channel)
+{
+    line(sectionLine(QStringLiteral("Графические данные")));
+    row(QStringLiteral("Имя графика"), channel.name);
+    row(QStringLiteral("Тип графика"), kindCaption(channel.kind));
+    row(QStringLiteral("---Время---"), QStringLiteral("---Значение[%1]---").arg(unitSuffix(channel.kind)));
+    const QDateTime start = s.logStartTime();
+    const qint64 step = s.logInterval();
+    for (int k = 0; k < channel.values.size(); ++k) {
+        row(dateText(start.addSecs(k * step)),
+            formatValue(channel.values.at(k), channel.kind).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+    line();
+}
+
+QString CsvTable::text(const TabletDevice_Data& snapshot, const QDateTime& saveTime)
+{
+    return CsvTable(snapshot).write(saveTime);
+}

@@ -1,0 +1,38 @@
+#include "data/KvlFile.h"
+
+#include "app/Settings.h"
+#include "data/KvlFormat.h"
+#include "data/TabletDevice_Data.h"
+#include "onewire/TabletDeviceFactory.h"
+
+#include <QFile>
+
+#include <memory>
+
+int readKvl(const QString& fileName, RomCode* rom, QByteArray* image)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The size is checked first so that a large or odd file is never read or deciphered.
+    if (!KvlFormat::isPlausibleSize(file.size()))
+        return 0;
+    const QByteArray content = file.readAll();
+    return KvlFormat::decode(content, Settings::instance().kvlKey(), rom, image) ? 1 : 0;
+}
+
+TabletDevice_Data* loadKvl(const QString& fileName)
+{
+    RomCode rom;
+    QByteArray image;
+    if (readKvl(fileName, &rom, &image) <= 0)
+        return nullptr;
+
+    const std::unique_ptr<TabletDevice> device(TabletDeviceFactory::create(rom, image));
+    if (!device)
+        return nullptr;
+    auto snapshot = std::make_unique<TabletDevice_Data>(device.get());
+    if (snapshot->modelName().isEmpty())
+        return nullptr;
+    return snapshot.release();
+}
