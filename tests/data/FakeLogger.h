@@ -50,7 +50,7 @@ public:
         Channel t;
         t.name = QStringLiteral("Температурные замеры");
         t.kind = 1;
-        t.values = {23.5, 24.0, 31.25};
+        t.values = {23.5, 24.0, 31.0};
         t.hasThresholds = true;
         t.lowThreshold = 2.0;
         t.highThreshold = 30.0;
