@@ -2,8 +2,4 @@
 
 #include "sim/SimRom.h"
 
-namespace {
-constexpr quint8 identificationFamily = 0x81;
-}
-
-SimIdChip::SimIdChip(SimClock& clock, quint64 serial) : SimChip(clock), rom_(SimRom::make(identificationFamily, serial)) {}
+SimIdChip::SimIdChip(SimClock& clock, quint64 serial, quint8 family) : SimChip(clock), rom_(SimRom::make(family, serial)) {}

@@ -2,13 +2,17 @@
 
 #include "sim/SimChip.h"
 
-/// The family-0x81 identification chip an adapter carries on its own line: a ROM and nothing
-/// else. It ignores every byte after it is selected, never takes part in a conditional search
-/// and does not follow into overdrive.
+/// A ROM-only serial number chip: the family-0x81 identification chip an adapter carries on
+/// its own line (DS1420), or a DS2401 (family 0x01) that a user might touch to the adapter.
+/// It ignores every byte after it is selected, never takes part in a conditional search and
+/// does not follow into overdrive.
 class SimIdChip : public SimChip
 {
 public:
-    SimIdChip(SimClock& clock, quint64 serial);
+    static constexpr quint8 adapterFamily = 0x81;
+    static constexpr quint8 serialNumberFamily = 0x01;
+
+    SimIdChip(SimClock& clock, quint64 serial, quint8 family = adapterFamily);
 
     QByteArray rom() const override { return rom_; }
     void reset() override {}

@@ -37,13 +37,13 @@ int SimLine::addChip(std::unique_ptr<SimChip> chip)
 {
     Slot slot;
     slot.chip = std::move(chip);
-    slots.push_back(std::move(slot));
-    return int(slots.size()) - 1;
+    plugged.push_back(std::move(slot));
+    return int(plugged.size()) - 1;
 }
 
 void SimLine::lift(int index)
 {
-    Slot& slot = slots.at(size_t(index));
+    Slot& slot = plugged.at(size_t(index));
     slot.touched = false;
     slot.overdrive = false;
     active.erase(std::remove(active.begin(), active.end(), size_t(index)), active.end());
@@ -51,7 +51,7 @@ void SimLine::lift(int index)
 
 void SimLine::touch(int index)
 {
-    Slot& slot = slots.at(size_t(index));
+    Slot& slot = plugged.at(size_t(index));
     if (slot.touched)
         return;
     // A chip touched to the line is powered up afresh: it waits for a reset at standard speed.
@@ -62,22 +62,22 @@ void SimLine::touch(int index)
 
 void SimLine::liftAfterBytes(int index, qint64 bytes)
 {
-    slots.at(size_t(index)).bytesLeft = bytes;
+    plugged.at(size_t(index)).bytesLeft = bytes;
 }
 
 void SimLine::liftAt(int index, const QDateTime& time)
 {
-    slots.at(size_t(index)).liftAtMs = time.toMSecsSinceEpoch();
+    plugged.at(size_t(index)).liftAtMs = time.toMSecsSinceEpoch();
 }
 
 void SimLine::touchAt(int index, const QDateTime& time)
 {
-    slots.at(size_t(index)).touchAtMs = time.toMSecsSinceEpoch();
+    plugged.at(size_t(index)).touchAtMs = time.toMSecsSinceEpoch();
 }
 
 void SimLine::corruptNextRomRead(int index)
 {
-    slots.at(size_t(index)).corruptRom = true;
+    plugged.at(size_t(index)).corruptRom = true;
 }
 
 bool SimLine::setup()
@@ -93,8 +93,8 @@ double SimLine::bitTimeUs() const
 void SimLine::runSchedule()
 {
     const qint64 now = clock_.nowMs();
-    for (size_t i = 0; i < slots.size(); ++i) {
-        Slot& slot = slots[i];
+    for (size_t i = 0; i < plugged.size(); ++i) {
+        Slot& slot = plugged[i];
         if (slot.liftAtMs >= 0 && now >= slot.liftAtMs) {
             slot.liftAtMs = -1;
             lift(int(i));
@@ -123,8 +123,8 @@ SimLine::ResetResult SimLine::reset()
     // A standard-speed reset returns every chip to standard speed; an overdrive reset is too
     // short for chips at standard speed, so only chips in overdrive answer it.
     active.clear();
-    for (size_t i = 0; i < slots.size(); ++i) {
-        Slot& slot = slots[i];
+    for (size_t i = 0; i < plugged.size(); ++i) {
+        Slot& slot = plugged[i];
         if (!slot.touched)
             continue;
         if (speed_ == Speed::Standard)
@@ -161,7 +161,7 @@ int SimLine::touchBit(bool bit)
     int answer = 1;
     if (searchSlot < 2) {
         for (size_t i : active) {
-            const bool own = romBit(presentedRom(slots[i]), searchBitIndex);
+            const bool own = romBit(presentedRom(plugged[i]), searchBitIndex);
             if ((searchSlot == 0 ? own : !own) == false)
                 answer = 0;
         }
@@ -169,12 +169,12 @@ int SimLine::touchBit(bool bit)
         return answer;
     }
     active.erase(std::remove_if(active.begin(), active.end(),
-                                [&](size_t i) { return romBit(presentedRom(slots[i]), searchBitIndex) != bit; }),
+                                [&](size_t i) { return romBit(presentedRom(plugged[i]), searchBitIndex) != bit; }),
                  active.end());
     searchSlot = 0;
     if (++searchBitIndex == 64) {
         for (size_t i : active)
-            slots[i].corruptRom = false;
+            plugged[i].corruptRom = false;
         phase = active.empty() ? Phase::Inactive : Phase::Selected;
         if (active.size() == 1)
             lastSelected = int(active.front());
@@ -205,7 +205,7 @@ int SimLine::touchByte(quint8 byte)
     case Phase::ReadRom: {
         quint8 answer = byte;
         for (size_t i : active)
-            answer &= quint8(slots[i].chip->rom().at(romBytes.size()));
+            answer &= quint8(plugged[i].chip->rom().at(romBytes.size()));
         romBytes.append(char(answer));
         if (romBytes.size() == 8)
             phase = active.empty() ? Phase::Inactive : Phase::Selected;
@@ -241,7 +241,7 @@ void SimLine::romCommand(quint8 command)
     case ConditionalSearch:
         if (command == ConditionalSearch)
             active.erase(std::remove_if(active.begin(), active.end(),
-                                        [&](size_t i) { return !slots[i].chip->alarmSearchCondition(); }),
+                                        [&](size_t i) { return !plugged[i].chip->alarmSearchCondition(); }),
                          active.end());
         searchBitIndex = 0;
         searchSlot = 0;
@@ -252,16 +252,16 @@ void SimLine::romCommand(quint8 command)
         return;
     case OverdriveSkipRom:
         active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](size_t i) { return !slots[i].chip->supportsOverdrive(); }),
+                                    [&](size_t i) { return !plugged[i].chip->supportsOverdrive(); }),
                      active.end());
         for (size_t i : active)
-            slots[i].overdrive = true;
+            plugged[i].overdrive = true;
         phase = active.empty() ? Phase::Inactive : Phase::Selected;
         return;
     case ResumeRom:
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [&](size_t i) {
-                                        return int(i) != lastSelected || !slots[i].chip->supportsResume();
+                                        return int(i) != lastSelected || !plugged[i].chip->supportsResume();
                                     }),
                      active.end());
         phase = active.empty() ? Phase::Inactive : Phase::Selected;
@@ -276,13 +276,13 @@ void SimLine::finishMatch()
 {
     active.erase(std::remove_if(active.begin(), active.end(),
                                 [&](size_t i) {
-                                    return slots[i].chip->rom() != romBytes
-                                           || (overdriveMatch && !slots[i].chip->supportsOverdrive());
+                                    return plugged[i].chip->rom() != romBytes
+                                           || (overdriveMatch && !plugged[i].chip->supportsOverdrive());
                                 }),
                  active.end());
     if (overdriveMatch)
         for (size_t i : active)
-            slots[i].overdrive = true;
+            plugged[i].overdrive = true;
     phase = active.empty() ? Phase::Inactive : Phase::Selected;
     if (!active.empty())
         lastSelected = int(active.front());
@@ -292,7 +292,7 @@ quint8 SimLine::exchangeSelected(quint8 byte, bool strongPullup)
 {
     quint8 answer = byte;
     for (size_t i : std::vector<size_t>(active)) {
-        Slot& slot = slots[i];
+        Slot& slot = plugged[i];
         if (slot.bytesLeft == 0) {
             lift(int(i));
             continue;

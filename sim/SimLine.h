@@ -28,13 +28,13 @@ public:
 
     /// Plugs a chip into the line (touched); returns its index.
     int addChip(std::unique_ptr<SimChip> chip);
-    int chipCount() const { return int(slots.size()); }
-    SimChip& chip(int index) { return *slots.at(size_t(index)).chip; }
+    int chipCount() const { return int(plugged.size()); }
+    SimChip& chip(int index) { return *plugged.at(size_t(index)).chip; }
 
     /// Takes a chip off the line, or touches it to the line again.
     void lift(int index);
     void touch(int index);
-    bool isTouched(int index) const { return slots.at(size_t(index)).touched; }
+    bool isTouched(int index) const { return plugged.at(size_t(index)).touched; }
     /// The chip leaves the line after `bytes` more function-layer bytes.
     void liftAfterBytes(int index, qint64 bytes);
     /// The chip leaves or touches the line when the clock reaches `time`.
@@ -90,7 +90,7 @@ private:
     quint8 exchangeSelected(quint8 byte, bool strongPullup);
 
     SimClock clock_;
-    std::vector<Slot> slots;
+    std::vector<Slot> plugged;
     /// Chips taking part in the current ROM or function command.
     std::vector<size_t> active;
     Phase phase = Phase::Inactive;
