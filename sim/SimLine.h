@@ -50,6 +50,8 @@ public:
     /// An adapter that is plugged in but does not answer its set-up.
     void setAnswersSetup(bool answers) { answersSetup = answers; }
     void setDescription(const QString& text) { description_ = text; }
+    /// An adapter that cannot switch the line to overdrive speed.
+    void setOverdriveCapable(bool capable) { overdriveCapable = capable; }
 
     /// Line time used since construction or the last resetLineTime(), in microseconds.
     double lineTimeUs() const { return lineTime; }
@@ -60,7 +62,7 @@ public:
     ResetResult reset() override;
     int touchBit(bool bit) override;
     int touchByte(quint8 byte) override;
-    bool supportsOverdrive() const override { return true; }
+    bool supportsOverdrive() const override { return overdriveCapable; }
     Speed speed() const override { return speed_; }
     void setSpeed(Speed speed) override { speed_ = speed; }
     void setStrongPullup(bool on) override { strongPullupArmed = on; }
@@ -104,6 +106,7 @@ private:
     bool shorted_ = false;
     bool connected_ = true;
     bool answersSetup = true;
+    bool overdriveCapable = true;
     QString description_;
     double lineTime = 0.0;
 };

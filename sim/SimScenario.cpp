@@ -22,6 +22,7 @@ bool addAdapter(SimLine& line, const QJsonObject& adapter, QString* error)
 {
     line.setShorted(adapter.value(QStringLiteral("shorted")).toBool(false));
     line.setAnswersSetup(adapter.value(QStringLiteral("answersSetup")).toBool(true));
+    line.setOverdriveCapable(adapter.value(QStringLiteral("overdrive")).toBool(true));
     if (!adapter.value(QStringLiteral("idChip")).toBool(true))
         return true;
     quint64 serial = 1;

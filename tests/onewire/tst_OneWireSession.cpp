@@ -32,6 +32,7 @@ private slots:
     void openingFailures_data();
     void openingFailures();
     void lineWithoutIdentificationChip();
+    void adapterWithoutOverdrive();
     void indexLookups();
 };
 
@@ -177,6 +178,21 @@ void TestOneWireSession::lineWithoutIdentificationChip()
     QCOMPARE(session.deviceCount(), 0);
     QCOMPARE(session.adapterSerial(), QString());
     QVERIFY(session.handle > 0);
+}
+
+void TestOneWireSession::adapterWithoutOverdrive()
+{
+    SimTestLine test;
+    test.line().setOverdriveCapable(false);
+    const int chip = test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1));
+    LogCapture log;
+    OneWireSession& session = test.session();
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("Info: OverDrive off")});
+    QVERIFY(!session.state.overdrive);
+    QVERIFY(session.device(0)->select());
+    QCOMPARE(test.line().speed(), OneWireAdapter::Speed::Standard);
+    QVERIFY(session.device(0)->writeByte(0x11));
+    QCOMPARE(static_cast<TestChip&>(test.line().chip(chip)).received, QByteArray::fromHex("11"));
 }
 
 void TestOneWireSession::indexLookups()

@@ -58,6 +58,8 @@ void TestSimScenario::adapterFaults()
     const auto silent = lineFrom(R"({ "adapter": { "answersSetup": false } })");
     QVERIFY(!silent->setup());
 
+    QVERIFY(!lineFrom(R"({ "adapter": { "overdrive": false } })")->supportsOverdrive());
+
     const auto shorted = lineFrom(R"({ "adapter": { "shorted": true } })");
     QVERIFY(shorted->setup());
     QCOMPARE(shorted->reset(), OneWireAdapter::ResetResult::Short);
