@@ -211,6 +211,19 @@ void Document::endText()
     *this << "ET\n";
 }
 
+int Document::textWidth(const QByteArray& text) const
+{
+    if (!currentFont)
+        return 0;
+    qint64 thousandths = 0;
+    for (const char byte : text) {
+        const int code = quint8(byte);
+        if (code < currentFont->entryCount)
+            thousandths += currentFont->widths[code];
+    }
+    return int(thousandths * currentFontSize / 1000);
+}
+
 Document& Document::operator<<(const char* text)
 {
     buffer->write(text, qint64(std::strlen(text)));

@@ -68,6 +68,9 @@ public:
     void showText(const QByteArray& text);
     void endText();
 
+    /// Width of one line of one-byte text in the current font and size (0 without a font).
+    int textWidth(const QByteArray& text) const;
+
     /// Appends drawing operators to the current page as they stand.
     Document& operator<<(const char* text);
     Document& operator<<(const QByteArray& text);

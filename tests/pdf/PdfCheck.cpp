@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <zlib.h>
 
+#include "data/MyStream.h"
+#include "pdf/Document.h"
+
 namespace PdfCheck {
 
 namespace {
@@ -105,6 +108,44 @@ QByteArray streamData(const QByteArray& pdf, qint64 offset)
         return {};
     data.truncate(int(length));
     return data;
+}
+
+Written write(DynamicPdf::Document& document, const QString& path, int bufferSize)
+{
+    Written written;
+    written.path = path;
+    MyStream stream;
+    if (!stream.open(path) || !document.write(stream, bufferSize) || !stream.close())
+        return written;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return written;
+    written.pdf = file.readAll();
+    written.objects = crossReference(written.pdf);
+    for (const auto& object : written.objects) {
+        if (object.first >= 100000)
+            written.content += streamData(written.pdf, object.second);
+    }
+    return written;
+}
+
+QString problems(const Written& written)
+{
+    if (written.pdf.isEmpty())
+        return QStringLiteral("nothing written");
+    const QString qpdf = qpdfProblems(written.path);
+    if (!qpdf.isEmpty())
+        return qpdf;
+    if (written.objects.isEmpty())
+        return QStringLiteral("no cross-reference table");
+    for (const auto& object : written.objects) {
+        const QByteArray header = QByteArray::number(object.first) + " 0 obj\n";
+        if (written.pdf.mid(int(object.second), header.size()) != header)
+            return QStringLiteral("object %1 is not at %2").arg(object.first).arg(object.second);
+    }
+    // pdftoppm refuses a document without pages.
+    return written.pdf.contains("/Type /Pages\n/Kids []\n") ? QString()
+                                                             : rendererProblems(written.path);
 }
 
 }

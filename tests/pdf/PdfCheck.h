@@ -4,8 +4,28 @@
 #include <QList>
 #include <QString>
 
-/// What the test readers make of a written PDF file.
+namespace DynamicPdf {
+class Document;
+}
+
+/// Writing test documents and what the test readers make of them.
 namespace PdfCheck {
+
+struct Written
+{
+    QString path;
+    QByteArray pdf;
+    /// The objects of the cross-reference table as (object number, byte offset).
+    QList<QPair<quint32, qint64>> objects;
+    /// Every content stream, decompressed and joined in object order.
+    QByteArray content;
+};
+
+/// Writes the document to `path` through a file stream; `pdf` stays empty when that failed.
+Written write(DynamicPdf::Document& document, const QString& path, int bufferSize = 10240);
+/// Empty when qpdf finds neither error nor warning, every object of the cross-reference table
+/// is where it says, and pdftoppm renders every page silently; else what went wrong.
+QString problems(const Written& written);
 
 /// Runs `qpdf --check`; empty when it found neither error nor warning, else its output.
 QString qpdfProblems(const QString& path);

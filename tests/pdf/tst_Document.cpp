@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "PdfCheck.h"
-#include "data/MyStream.h"
 #include "data/Windows1251.h"
 #include "pdf/Document.h"
 #include "pdf/EmbeddedFont.h"
@@ -32,32 +31,11 @@ private:
     std::function<void(TestDocument&)> draw;
 };
 
-struct Written
-{
-    QByteArray pdf;
-    QList<QPair<quint32, qint64>> objects;
-    /// Every content stream, decompressed and joined in object order.
-    QByteArray content;
-    QString path;
-};
+using PdfCheck::Written;
 
-// Writes the document to a file, checks it with qpdf and returns what was written.
 Written writeAndCheck(Document& document, const QString& path, int bufferSize = 10240)
 {
-    Written written;
-    written.path = path;
-    MyStream stream;
-    if (!stream.open(path) || !document.write(stream, bufferSize) || !stream.close())
-        return written;
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    written.pdf = file.readAll();
-    written.objects = PdfCheck::crossReference(written.pdf);
-    for (const auto& object : written.objects) {
-        if (object.first >= 100000)
-            written.content += PdfCheck::streamData(written.pdf, object.second);
-    }
-    return written;
+    return PdfCheck::write(document, path, bufferSize);
 }
 
 QByteArray cp1251(const char* text)
@@ -78,16 +56,8 @@ private:
 
     void verifyReadable(const Written& written)
     {
-        QVERIFY2(!written.pdf.isEmpty(), "nothing written");
-        const QString problems = PdfCheck::qpdfProblems(written.path);
+        const QString problems = PdfCheck::problems(written);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
-        // Every object in the cross-reference table is where the table says.
-        QVERIFY(!written.objects.isEmpty());
-        for (const auto& object : written.objects) {
-            const QByteArray header = QByteArray::number(object.first) + " 0 obj\n";
-            QVERIFY2(written.pdf.mid(int(object.second), header.size()) == header,
-                     qPrintable(QStringLiteral("object %1").arg(object.first)));
-        }
     }
 
 private slots:
@@ -348,8 +318,6 @@ private slots:
         });
         const Written written = writeAndCheck(document, pathFor("readers.pdf"));
         verifyReadable(written);
-        const QString problems = PdfCheck::rendererProblems(written.path);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
         const QString text = PdfCheck::extractedText(written.path);
         QVERIFY2(text.contains(russian), qPrintable(text));
         QVERIFY2(text.contains(english), qPrintable(text));

@@ -1,0 +1,541 @@
+#include "pdf/MissionReport.h"
+
+#include <cmath>
+
+#include "app/ProgramVersion.h"
+#include "data/VTDDMMCCYYhhmm.h"
+#include "data/VTDDMMCCYYhhmmss.h"
+#include "data/VTDDMMhhmm.h"
+#include "data/VTLText.h"
+#include "data/VT_Dat1.h"
+#include "data/VT_Humidity1.h"
+#include "data/VT_Humidity4.h"
+#include "data/VT_Temperature1.h"
+#include "data/VT_Temperature4.h"
+#include "data/Windows1251.h"
+#include "pdf/Chart.h"
+#include "pdf/Document.h"
+#include "pdf/Table.h"
+
+namespace MyPdf {
+
+namespace {
+
+constexpr int kTemperature = 1;
+constexpr int kHumidity = 2;
+
+constexpr int pageWidth = 5940;
+constexpr int pageHeight = 8410;
+constexpr int left = 300;
+constexpr int footerY = 8140;
+constexpr int graphRight = 5640;
+constexpr int graphBottom = 8110;
+
+// Measurement pages: rows per column group, and where the last group of a page may start.
+constexpr int measurementFontSize = 70;
+constexpr int measurementTop = 300;
+constexpr int lastRowTop = 8031;
+constexpr int groupGap = 50;
+constexpr int rowsPerGroup = 85;
+
+struct Captions
+{
+    VTLText title{QStringLiteral("Отчёт с регистратора"), QStringLiteral("Report from registrator")};
+    VTLText fileCreated{QStringLiteral("Файл создан:"), QStringLiteral("File created:")};
+    VTLText loggerSection{QStringLiteral("Информация по регистратору"),
+                          QStringLiteral("Registrator description")};
+    VTLText loggerType{QStringLiteral("Тип регистратора:"), QStringLiteral("Registrator type:")};
+    VTLText serialNumber{QStringLiteral("Серийный номер:"), QStringLiteral("Serial number:")};
+    VTLText deviceSamples{QStringLiteral("Общее количество измерений:"),
+                          QStringLiteral("Total measurement count:")};
+    VTLText missionSection{QStringLiteral("Состояние миссии"), QStringLiteral("Mission status")};
+    VTLText missionState{QStringLiteral("Состояние миссия:"), QStringLiteral("Mission status:")};
+    VTLText stopped{QStringLiteral("Остановлена"), QStringLiteral("Stop")};
+    VTLText waiting{QStringLiteral("Ожидание"), QStringLiteral("Wait")};
+    VTLText running{QStringLiteral("Выполняется"), QStringLiteral("Run")};
+    VTLText interval{QStringLiteral("Интервал измерений:"), QStringLiteral("Interval:")};
+    VTLText mode{QStringLiteral("Режим измерений:"), QStringLiteral("Measurement mode:")};
+    VTLText cycle{QStringLiteral("Циклический"), QStringLiteral("Cycle")};
+    VTLText noCycle{QStringLiteral("Однократный"), QStringLiteral("No cycle")};
+    VTLText duration{QStringLiteral("Длительность измерений:"), QStringLiteral("Duration time:")};
+    VTLText count{QStringLiteral("Количество измерений:"), QStringLiteral("Measurement count:")};
+    VTLText of{QStringLiteral(" из "), QStringLiteral(" of ")};
+    VTLText start{QStringLiteral("Начало изммерений:"), QStringLiteral("Start time:")};
+    VTLText overflow{QStringLiteral("Переполнение:"), QStringLiteral("Overflow:")};
+    VTLText yes{QStringLiteral("Да"), QStringLiteral("Yes")};
+    VTLText no{QStringLiteral("Нет"), QStringLiteral("No")};
+    VTLText finish{QStringLiteral("Конец измерений:"), QStringLiteral("Finish time:")};
+    VTLText temperatureRange{QStringLiteral("Диапазон температуры:"),
+                             QStringLiteral("Temperature range:")};
+    VTLText temperatureAccuracy{QStringLiteral("Точность температуры:"),
+                                QStringLiteral("Temperature accuracy:")};
+    VTLText humidityRange{QStringLiteral("Диапазон влажности:"), QStringLiteral("Humidity range:")};
+    VTLText humidityAccuracy{QStringLiteral("Точность влажности:"),
+                             QStringLiteral("Humidity accuracy:")};
+    VTLText comment{QStringLiteral("Комментарий:"), QStringLiteral("Comment:")};
+    VTLText temperatureResults{QStringLiteral("Результаты измерений температуры"),
+                               QStringLiteral("Temperature measurement result")};
+    VTLText humidityResults{QStringLiteral("Результаты измерений влажности"),
+                            QStringLiteral("Humidity measurement result")};
+    VTLText down{QStringLiteral("Нижний порог"), QStringLiteral("Down")};
+    VTLText up{QStringLiteral("Верхний порог"), QStringLiteral("Up")};
+    VTLText alarmLimit{QStringLiteral("Аварийный порог:"), QStringLiteral("Alarm limit:")};
+    VTLText peak{QStringLiteral("Предельное зафиксированное значение:"),
+                 QStringLiteral("Measured peak:")};
+    VTLText alarm{QStringLiteral("Нарушение порога:"), QStringLiteral("Alarm:")};
+    VTLText alarmMaxTime{QStringLiteral("Максимальная длительность нарушения:"),
+                         QStringLiteral("Alarm max time:")};
+    VTLText alarmTotalTime{QStringLiteral("Общая длительность нарушений:"),
+                           QStringLiteral("Alarm total time:")};
+    VTLText averageTemperature{QStringLiteral("Средняя температура:"),
+                               QStringLiteral("Average temperature:")};
+    VTLText averageHumidity{QStringLiteral("Средняя влажность:"),
+                            QStringLiteral("Average humidity:")};
+    VTLText number{QStringLiteral("№"), QStringLiteral("№")};
+    VTLText dateAndTime{QStringLiteral("Дата и время"), QStringLiteral("Date and time")};
+    VTLText temperatureAxis{QStringLiteral("Температура [°C]"),
+                            QStringLiteral("Temperature [°C]")};
+    VTLText humidityAxis{QStringLiteral("Влажность [%]"), QStringLiteral("Humidity [%]")};
+    VTLText version{QStringLiteral(" v"), QStringLiteral(" v")};
+    VTLText buildOpener{QStringLiteral(" [Дата сборки:"), QStringLiteral(" [Build:")};
+    VTLText buildCloser{QStringLiteral("] "), QStringLiteral("]")};
+};
+
+const Captions& captions()
+{
+    static const Captions all;
+    return all;
+}
+
+// The value formatters of a quantity: one fraction digit, four fraction digits.
+const VT_Double& oneDigit(int kind)
+{
+    static const VT_Temperature1 temperature;
+    static const VT_Humidity1 humidity;
+    return kind == kTemperature ? static_cast<const VT_Double&>(temperature) : humidity;
+}
+
+const VT_Double& fourDigits(int kind)
+{
+    static const VT_Temperature4 temperature;
+    static const VT_Humidity4 humidity;
+    return kind == kTemperature ? static_cast<const VT_Double&>(temperature) : humidity;
+}
+
+QByteArray withUnit(int kind, double value)
+{
+    const QByteArray number = fourDigits(kind).text(value);
+    return number.isEmpty() ? number : number + fourDigits(kind).suffix();
+}
+
+// A threshold code converted through its range, as the logger compares samples with it.
+double thresholdValue(const TabletDevice::Range& range, int code)
+{
+    if (!range.toValue)
+        return std::nan("");
+    const double value = range.toValue(code * (1 << range.thresholdShift));
+    return range.clamp ? qBound(range.min, value, range.max) : value;
+}
+
+qint64 ceilDivide(qint64 a, qint64 b)
+{
+    return (a + b - 1) / b;
+}
+
+}
+
+MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
+                             const QDateTime& saveTime, int language, bool colour)
+    : document(document), device(device), saveTime(saveTime),
+      language(language == English ? English : Russian), colour(colour),
+      sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
+{
+    measurementChannels = device.hasStatistics() ? qMin(device.channelCount(), 2) : 0;
+    measurementRows = 0;
+    if (measurementChannels > 0 && device.missionSampleCount() > 0) {
+        measurementRows = device.channel(0)->values.size();
+        for (int c = 1; c < measurementChannels; ++c)
+            measurementRows = qMin(measurementRows, device.channel(c)->values.size());
+    }
+    const int summaries = (device.logsTemperature() ? 1 : 0) + (device.logsHumidity() ? 1 : 0);
+    const int rowsPerPage = measurementChannels == 2 ? 3 * rowsPerGroup : 4 * rowsPerGroup;
+    totalPages = summaries + int(ceilDivide(measurementRows, rowsPerPage));
+    if (totalPages == 0)
+        totalPages = 1;
+}
+
+QByteArray MissionReport::text(const VTLText& caption) const
+{
+    return caption.text(language);
+}
+
+void MissionReport::writeText(int x, int y, const QByteArray& text)
+{
+    document.beginText(x, y);
+    document.showText(text);
+    document.endText();
+}
+
+QByteArray MissionReport::yesNo(bool yes) const
+{
+    return text(yes ? captions().yes : captions().no);
+}
+
+QByteArray MissionReport::dateTime(const QDateTime& moment) const
+{
+    return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toLatin1();
+}
+
+QString MissionReport::durationText(qint64 seconds, int language)
+{
+    static const char* const russianUnits[] = {"д ", "ч ", "м ", "с"};
+    static const char* const englishUnits[] = {"d ", "h ", "m ", "s"};
+    const char* const* units = language == English ? englishUnits : russianUnits;
+    seconds = std::llabs(seconds);
+    const qint64 days = seconds / 86400;
+    const qint64 parts[] = {days, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+    QString text;
+    for (int part = 0; part < 4; ++part) {
+        if (text.isEmpty() && parts[part] == 0 && part < 3)
+            continue;
+        text += (part == 0 ? QString::number(parts[part])
+                           : QStringLiteral("%1").arg(parts[part], 2, 10, QLatin1Char('0')))
+                + QString::fromUtf8(units[part]);
+    }
+    return text;
+}
+
+QByteArray MissionReport::duration(qint64 seconds) const
+{
+    return toWindows1251(durationText(seconds, language));
+}
+
+void MissionReport::startPage()
+{
+    document.newPage(pageWidth, pageHeight);
+    document.setFontSize(100);
+    document.setPadding(30);
+    document.setBold(false);
+    const DynamicPdf::Document::VTColor colour;
+    const QByteArray black = colour.text(0);
+    document << black << ' ' << black << ' ' << black << " RG\n";
+    document << black << ' ' << black << ' ' << black << " rg\n";
+    document << "4 w\n";
+    ++pageNumber;
+    writeText(5340, footerY,
+              QByteArray::number(pageNumber) + " / " + QByteArray::number(totalPages));
+}
+
+void MissionReport::drawProgramLine()
+{
+    const Captions& c = captions();
+    writeText(left, footerY,
+              "KV Morvane" + text(c.version) + kProgramVersion.toLatin1() + text(c.buildOpener)
+                  + kProgramReleaseDate.toLatin1() + text(c.buildCloser));
+}
+
+void MissionReport::drawTitle(int y, bool bold)
+{
+    const Captions& c = captions();
+    const qint64 saved = VTDateTime::secondsSince2000(saveTime);
+    const QByteArray savedText =
+        saved < 0 ? QByteArray(" --") : " " + VTDDMMCCYYhhmm().text(qint32(saved));
+    document.setBold(bold);
+    writeText(left, y,
+              text(c.title) + ' ' + toWindows1251(device.modelName()) + " ["
+                  + device.romString().toLatin1() + "] " + text(c.fileCreated) + savedText);
+    document.setBold(false);
+}
+
+int MissionReport::drawLoggerDetails(int y)
+{
+    const Captions& c = captions();
+    document.setBold(true);
+    writeText(left, y, text(c.loggerSection));
+    document.setBold(false);
+
+    DynamicPdf::Table table(document, left, y + 130, 2, 2670);
+    table.start();
+    table.cell(0, text(c.loggerType));
+    table.cell(1, toWindows1251(device.modelName()));
+    table.endRow();
+    table.cell(0, text(c.serialNumber));
+    table.cell(1, device.romString().toLatin1());
+    table.endRow();
+    table.cell(0, text(c.deviceSamples));
+    table.cell(1, QByteArray::number(device.deviceSampleCount()));
+    table.endRow();
+    table.drawColumnRules();
+    return table.rowTop() + 100;
+}
+
+int MissionReport::drawMissionDetails(int y)
+{
+    const Captions& c = captions();
+    document.setBold(true);
+    writeText(left, y, text(c.missionSection));
+    document.setBold(false);
+
+    DynamicPdf::Table table(document, left, y + 130, 4, 1335);
+    const auto row = [&table](const QByteArray& caption1, const QByteArray& value1,
+                              const QByteArray& caption2, const QByteArray& value2) {
+        table.cell(0, caption1);
+        table.cell(1, value1);
+        table.cell(2, caption2);
+        table.cell(3, value2);
+        table.endRow();
+    };
+
+    const bool running = device.isMissionRunning();
+    const VTLText& state =
+        !running ? c.stopped : (device.missionSampleCount() == 0 ? c.waiting : c.running);
+    QDateTime start = device.firstSampleTime();
+    if (running && device.missionSampleCount() == 0) {
+        start = device.missionStartTime();
+        if (start != device.deviceTime())
+            start = start.addSecs(device.startDelay());
+    }
+    const qint64 interval = device.sampleInterval();
+
+    table.start();
+    row(text(c.missionState), text(state), text(c.interval), duration(interval));
+    row(text(c.mode), text(device.isRollover() ? c.cycle : c.noCycle), text(c.duration),
+        duration(sampleCount > 0 ? (sampleCount - 1) * interval : 0));
+    row(text(c.count),
+        QByteArray::number(sampleCount) + text(c.of) + QByteArray::number(device.logCapacity()),
+        text(c.start), dateTime(start));
+    row(text(c.overflow), yesNo(device.isLogOverflowed()), text(c.finish),
+        dateTime(device.lastSampleTime()));
+    const auto rangeRow = [&](int kind, const TabletDevice::Range& range, const VTLText& rangeCaption,
+                              const VTLText& accuracyCaption) {
+        const QByteArray unit = oneDigit(kind).suffix();
+        row(text(rangeCaption),
+            oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
+            text(accuracyCaption), fourDigits(kind).text(range.step) + unit);
+    };
+    if (device.logsTemperature())
+        rangeRow(kTemperature, device.temperatureRange(), c.temperatureRange,
+                 c.temperatureAccuracy);
+    if (device.logsHumidity())
+        rangeRow(kHumidity, device.humidityRange(), c.humidityRange, c.humidityAccuracy);
+    table.drawColumnRules();
+    // The rules between the two caption/value pairs and at the right edge are drawn twice.
+    for (int column : {2, 4}) {
+        const int x = left + table.offset(column);
+        document << x << ' ' << -(y + 130) << " m " << x << ' ' << -table.rowTop() << " l S\n";
+    }
+
+    const int commentTop = table.rowTop() + 30;
+    const QByteArray comment = toWindows1251(device.comment());
+    writeText(left, commentTop, text(c.comment) + ' ' + comment);
+    return commentTop + (1 + int(comment.count('\n'))) * document.fontSize();
+}
+
+const TabletDevice::Channel* MissionReport::summaryChannel(int kind) const
+{
+    if (!device.hasStatistics())
+        return nullptr;
+    const int index = kind == kHumidity && device.logsTemperature() ? 1 : 0;
+    const TabletDevice::Channel* channel = device.channel(index);
+    return channel && channel->kind == kind ? channel : nullptr;
+}
+
+void MissionReport::drawChannelSummary(int kind)
+{
+    const Captions& c = captions();
+    startPage();
+    drawProgramLine();
+    drawTitle(300, true);
+    const int missionTop = drawLoggerDetails(500);
+    const int resultsTop = drawMissionDetails(missionTop) + 100;
+
+    document.setBold(true);
+    writeText(left, resultsTop,
+              text(kind == kTemperature ? c.temperatureResults : c.humidityResults));
+    document.setBold(false);
+
+    DynamicPdf::Table table(document, left, resultsTop + 130, 3, 1335, {2670});
+    table.start();
+    table.cell(0, QByteArray());
+    table.cell(1, text(c.down));
+    table.cell(2, text(c.up));
+    table.endRow();
+
+    const TabletDevice::Thresholds thresholds =
+        kind == kTemperature ? device.temperatureThresholds() : device.humidityThresholds();
+    const TabletDevice::Range& range =
+        kind == kTemperature ? device.temperatureRange() : device.humidityRange();
+    table.cell(0, text(c.alarmLimit));
+    table.cell(1, withUnit(kind, thresholdValue(range, thresholds.low)));
+    table.cell(2, withUnit(kind, thresholdValue(range, thresholds.high)));
+    table.endRow();
+
+    const TabletDevice::Channel* channel = summaryChannel(kind);
+    if (channel)
+        drawResultRows(table, kind, *channel);
+    table.drawColumnRules();
+    if (!channel)
+        return;
+
+    const int averageTop = table.rowTop() + 30;
+    writeText(left, averageTop,
+              text(kind == kTemperature ? c.averageTemperature : c.averageHumidity) + ' '
+                  + withUnit(kind, channel->average));
+    if (!channel->values.isEmpty())
+        drawGraph(kind, *channel, averageTop + 200);
+}
+
+void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind,
+                                   const TabletDevice::Channel& channel)
+{
+    const Captions& c = captions();
+    const qint64 interval = device.sampleInterval();
+    const bool hasValues = !channel.values.isEmpty();
+    const auto row = [&table](const QByteArray& caption, const QByteArray& low,
+                              const QByteArray& high) {
+        table.cell(0, caption);
+        table.cell(1, low);
+        table.cell(2, high);
+        table.endRow();
+    };
+    const auto share = [this](int samples) {
+        const double percent = sampleCount > 1 ? samples * 100.0 / (sampleCount - 1) : 0.0;
+        return " (" + VTDec(1, VTDec::MinusSign, 1).text(qint32(std::lround(percent * 10)))
+               + "%)";
+    };
+
+    row(text(c.peak), hasValues ? withUnit(kind, channel.minimum) : QByteArray(),
+        hasValues ? withUnit(kind, channel.maximum) : QByteArray());
+    row(text(c.alarm), yesNo(channel.lowViolations != 0), yesNo(channel.highViolations != 0));
+    row(text(c.alarmMaxTime), duration(channel.longestLowRun * interval),
+        duration(channel.longestHighRun * interval));
+    row(text(c.alarmTotalTime),
+        duration(channel.totalLowRun * interval) + share(channel.totalLowRun),
+        duration(channel.totalHighRun * interval) + share(channel.totalHighRun));
+}
+
+void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, int top)
+{
+    const Captions& c = captions();
+    constexpr double valueScale = 10000;
+    const qint64 first = VTDateTime::secondsSince2000(device.firstSampleTime());
+    const qint64 last = VTDateTime::secondsSince2000(device.lastSampleTime());
+    const double lowest = qMin(qMin(channel.minimum, channel.maximum),
+                               qMin(channel.lowThreshold, channel.highThreshold));
+    const double highest = qMax(qMax(channel.minimum, channel.maximum),
+                                qMax(channel.lowThreshold, channel.highThreshold));
+
+    DynamicPdf::Chart chart(document, left, top, graphRight, graphBottom);
+    chart.setRanges(first, last, std::llround(lowest * valueScale),
+                    std::llround(highest * valueScale));
+    chart.drawAxes(VTDDMMhhmm(), VT_Dat1(),
+                   text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis));
+
+    const DynamicPdf::Document::VTColor percent;
+    const auto strokeColour = [&](int red, int green, int blue) {
+        if (!colour)
+            red = green = blue = 0;
+        document << percent.text(red) << ' ' << percent.text(green) << ' ' << percent.text(blue)
+                 << " RG\n";
+    };
+    document << "10 w\n[42] 0 d\n";
+    strokeColour(0, 0, 50);
+    chart.drawHorizontalLine(channel.lowThreshold * valueScale);
+    strokeColour(50, 0, 0);
+    chart.drawHorizontalLine(channel.highThreshold * valueScale);
+    document << "[] 0 d\n";
+    if (kind == kTemperature)
+        strokeColour(100, 50, 0);
+    else
+        strokeColour(0, 0, 100);
+    chart.drawSeries(first, device.sampleInterval(), channel.values, valueScale);
+    strokeColour(0, 0, 0);
+    document << "4 w\n";
+}
+
+void MissionReport::drawMeasurementPages()
+{
+    const Captions& c = captions();
+    const bool twoChannels = measurementChannels == 2;
+    const TabletDevice::Channel* channels[2] = {device.channel(0),
+                                                twoChannels ? device.channel(1) : nullptr};
+    const QVector<int> offsets = twoChannels ? QVector<int>{300, 980, 1363} : QVector<int>{300, 980};
+    const int columnCount = twoChannels ? 4 : 3;
+    const int lastColumnWidth = twoChannels ? 383 : 317;
+    const int groupWidth = offsets.last() + lastColumnWidth;
+    const int lastGroupStart = twoChannels ? 3841 : 4290;
+    const QByteArray unitOf[3] = {QByteArray(), oneDigit(kTemperature).suffix(),
+                                  oneDigit(kHumidity).suffix()};
+    const auto unit = [&](const TabletDevice::Channel* channel) {
+        return unitOf[channel->kind == kTemperature ? 1 : 2];
+    };
+    const auto& formatterOf = [](const TabletDevice::Channel* channel) -> const VT_Double& {
+        return fourDigits(channel->kind == kTemperature ? kTemperature : kHumidity);
+    };
+
+    const qint64 firstTime = VTDateTime::secondsSince2000(device.firstSampleTime());
+    const qint64 interval = device.sampleInterval();
+    const VTDDMMCCYYhhmmss timeStamp;
+
+    std::unique_ptr<DynamicPdf::Table> group;
+    int groupX = left;
+    const auto startGroup = [&](int x) {
+        group = std::make_unique<DynamicPdf::Table>(document, x, measurementTop, columnCount,
+                                                    lastColumnWidth, offsets);
+        group->start();
+        group->cell(0, text(c.number));
+        group->cell(1, text(c.dateAndTime));
+        group->cell(2, unit(channels[0]));
+        if (twoChannels)
+            group->cell(3, unit(channels[1]));
+        group->endRow();
+    };
+    const auto startMeasurementPage = [&]() {
+        startPage();
+        drawTitle(footerY, false);
+        document.setFontSize(measurementFontSize);
+        document.setPadding(10);
+        groupX = left;
+        startGroup(groupX);
+    };
+
+    startMeasurementPage();
+    for (int k = 1; k <= measurementRows; ++k) {
+        if (group->rowTop() >= lastRowTop) {
+            group->drawColumnRules();
+            if (groupX > lastGroupStart) {
+                startMeasurementPage();
+            } else {
+                groupX += groupWidth + groupGap;
+                startGroup(groupX);
+            }
+        }
+        group->cell(0, QByteArray::number(k));
+        group->cell(1, timeStamp.text(qint32(firstTime + (k - 1) * interval)));
+        group->cell(2, formatterOf(channels[0]).text(channels[0]->values.at(k - 1)));
+        if (twoChannels)
+            group->cell(3, formatterOf(channels[1]).text(channels[1]->values.at(k - 1)));
+        group->endRow();
+    }
+    group->drawColumnRules();
+}
+
+void MissionReport::draw()
+{
+    const int summaries = (device.logsTemperature() ? 1 : 0) + (device.logsHumidity() ? 1 : 0);
+    if (summaries == 0 && measurementRows == 0) {
+        startPage();
+        drawProgramLine();
+        drawTitle(300, true);
+        drawMissionDetails(drawLoggerDetails(500));
+        return;
+    }
+    if (device.logsTemperature())
+        drawChannelSummary(kTemperature);
+    if (device.logsHumidity())
+        drawChannelSummary(kHumidity);
+    if (measurementRows > 0)
+        drawMeasurementPages();
+}
+
+}

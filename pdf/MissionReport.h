@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include "onewire/TabletDevice.h"
+
+class VTLText;
+
+namespace DynamicPdf {
+class Document;
+class Table;
+}
+
+namespace MyPdf {
+
+/// The mission report of a logger, drawn into a document: one summary page per logged quantity
+/// (logger and mission details, results table, graph), then pages listing every measurement
+/// with its time; a logger without a log gets a single details page.
+class MissionReport
+{
+public:
+    enum Language { Russian = 0, English = 1 };
+
+    /// A report on `device`, saved at `saveTime` (invalid: not saved), in `language` (1 English,
+    /// anything else Russian), with coloured curves or all in black.
+    MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
+                  const QDateTime& saveTime, int language, bool colour);
+
+    int pageCount() const { return totalPages; }
+    /// Draws every page; the document must be being written.
+    void draw();
+
+    /// A duration in whole seconds as "1д 02ч 03м 04с" (English "1d 02h 03m 04s"), leading zero
+    /// parts left out and the sign dropped.
+    static QString durationText(qint64 seconds, int language);
+
+private:
+    QByteArray text(const VTLText& caption) const;
+    void writeText(int x, int y, const QByteArray& text);
+    void startPage();
+    void drawProgramLine();
+    void drawTitle(int y, bool bold);
+    int drawLoggerDetails(int y);
+    int drawMissionDetails(int y);
+    void drawChannelSummary(int kind);
+    void drawResultRows(DynamicPdf::Table& table, int kind, const TabletDevice::Channel& channel);
+    void drawGraph(int kind, const TabletDevice::Channel& channel, int top);
+    void drawMeasurementPages();
+    const TabletDevice::Channel* summaryChannel(int kind) const;
+    QByteArray duration(qint64 seconds) const;
+    QByteArray dateTime(const QDateTime& moment) const;
+    QByteArray yesNo(bool yes) const;
+
+    DynamicPdf::Document& document;
+    const TabletDevice& device;
+    QDateTime saveTime;
+    int language;
+    bool colour;
+    // Samples of the mission that the log holds.
+    int sampleCount;
+    // Rows of the measurement pages and the channels they list (one or two).
+    int measurementRows;
+    int measurementChannels;
+    int totalPages;
+    int pageNumber = 0;
+};
+
+}

@@ -1,0 +1,297 @@
+#include <QtTest>
+
+#include "FakeLogger.h"
+#include "PdfCheck.h"
+#include "data/Windows1251.h"
+#include "pdf/Document.h"
+#include "pdf/MissionReport.h"
+
+using MyPdf::MissionReport;
+
+namespace {
+
+class ReportDocument : public DynamicPdf::Document
+{
+public:
+    ReportDocument(const TabletDevice& device, const QDateTime& saveTime, int language,
+                   bool colour)
+        : device(device), saveTime(saveTime), language(language), colour(colour)
+    {
+    }
+
+    int pagesPlanned = 0;
+
+protected:
+    void buildPages() override
+    {
+        MissionReport report(*this, device, saveTime, language, colour);
+        pagesPlanned = report.pageCount();
+        report.draw();
+    }
+
+private:
+    const TabletDevice& device;
+    QDateTime saveTime;
+    int language;
+    bool colour;
+};
+
+const QDateTime savedAt(QDate(2021, 9, 1), QTime(8, 30, 15));
+
+}
+
+class TestMissionReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    // Writes the report, checks it with the readers and returns it with its text.
+    PdfCheck::Written report(const FakeLogger& logger, int language = MissionReport::Russian,
+                             bool colour = true, const QDateTime& saveTime = savedAt,
+                             QString* text = nullptr, int* pagesPlanned = nullptr)
+    {
+        ReportDocument document(logger, saveTime, language, colour);
+        const PdfCheck::Written written =
+            PdfCheck::write(document, dir.filePath(QStringLiteral("report.pdf")));
+        const QString problems = PdfCheck::problems(written);
+        if (!problems.isEmpty())
+            qWarning("%s", qPrintable(problems));
+        if (text)
+            // One space between words: rotated chart labels come out a word per line.
+            *text = problems.isEmpty() ? PdfCheck::extractedText(written.path).simplified()
+                                       : QString();
+        if (pagesPlanned)
+            *pagesPlanned = document.pagesPlanned;
+        return problems.isEmpty() ? written : PdfCheck::Written();
+    }
+
+private slots:
+    void pageCounts_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<bool>("temperature");
+        QTest::addColumn<bool>("humidity");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("temperature, 1000 samples") << 1000 << true << false << 4;
+        QTest::newRow("both, 256 samples") << 256 << true << true << 4;
+        QTest::newRow("both, 255 samples") << 255 << true << true << 3;
+        QTest::newRow("humidity, 340 samples") << 340 << false << true << 2;
+        QTest::newRow("humidity, 341 samples") << 341 << false << true << 3;
+        QTest::newRow("no log") << 0 << false << false << 1;
+    }
+
+    void pageCounts()
+    {
+        QFETCH(int, samples);
+        QFETCH(bool, temperature);
+        QFETCH(bool, humidity);
+        QFETCH(int, pages);
+        FakeLogger logger;
+        logger.logSamples(samples, temperature, humidity);
+        QString text;
+        int planned = 0;
+        const PdfCheck::Written written =
+            report(logger, MissionReport::Russian, true, savedAt, &text, &planned);
+        QVERIFY(!written.pdf.isEmpty());
+        QCOMPARE(planned, pages);
+        QVERIFY(written.pdf.contains("/Count " + QByteArray::number(pages) + "\n"));
+        for (int page = 1; page <= pages; ++page) {
+            const QString number = QStringLiteral("%1 / %2").arg(page).arg(pages);
+            QVERIFY2(text.contains(number), qPrintable(number));
+        }
+        if (samples > 0) {
+            // The last measurement is listed with its time.
+            const QDateTime last = logger.lastSampleTime();
+            QVERIFY2(text.contains(QStringLiteral("%1 %2").arg(samples).arg(
+                         last.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))),
+                     qPrintable(text.right(400)));
+        }
+    }
+
+    void noLogGivesTheDetailsPage()
+    {
+        FakeLogger logger;
+        logger.capacity = 0;
+        QString text;
+        QVERIFY(!report(logger, MissionReport::English, true, savedAt, &text).pdf.isEmpty());
+        for (const char* expected : {"Report from registrator KV-2L (DS1922L-F5) [00CDAB8967452341]",
+                                     "Registrator description", "Serial number:",
+                                     "Total measurement count:", "12345", "Mission status:",
+                                     "Stop", "No cycle", "Overflow:", "No", "Comment:"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!text.contains(QStringLiteral("Temperature measurement result")));
+    }
+
+    void russianSummary()
+    {
+        FakeLogger logger;
+        logger.logSamples(500, true, false);
+        logger.rollover = true;
+        logger.overflowed = true;
+        QString text;
+        QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
+        const TabletDevice::Channel& channel = logger.channels.first();
+        const QString minimum = QString::number(channel.minimum, 'f', 4) + QStringLiteral("°C");
+        const QString maximum = QString::number(channel.maximum, 'f', 4) + QStringLiteral("°C");
+        for (const QString& expected :
+             {QStringLiteral("Отчёт с регистратора KV-2L (DS1922L-F5) [00CDAB8967452341] "
+                             "Файл создан: 01.09.2021 08:30"),
+              QStringLiteral("Тип регистратора: KV-2L (DS1922L-F5)"),
+              QStringLiteral("Состояние миссия: Остановлена"),
+              QStringLiteral("Интервал измерений: 10м 00с"),
+              QStringLiteral("Режим измерений: Циклический"),
+              QStringLiteral("Длительность измерений: 3д 11ч 10м 00с"),
+              QStringLiteral("Количество измерений: 500 из 8192"),
+              QStringLiteral("Начало изммерений: 30.08.2021 10:00"),
+              QStringLiteral("Переполнение: Да"),
+              QStringLiteral("Конец измерений: 02.09.2021 21:10"),
+              QStringLiteral("Диапазон температуры: -40.0 / 85.0°C"),
+              QStringLiteral("Точность температуры: 0.0625°C"),
+              QStringLiteral("Комментарий: Склад №2"),
+              QStringLiteral("Результаты измерений температуры"),
+              QStringLiteral("Нижний порог Верхний порог"),
+              QStringLiteral("Аварийный порог: 20.0000°C 25.0000°C"),
+              QStringLiteral("Предельное зафиксированное значение: ") + minimum + ' ' + maximum,
+              QStringLiteral("Нарушение порога: Да Да"),
+              QStringLiteral("Средняя температура: ")
+                  + QString::number(channel.average, 'f', 4) + QStringLiteral("°C"),
+              QStringLiteral("Температура [°C]"),
+              QStringLiteral("KV Morvane v1.14 [Дата сборки:2021-08-31]"),
+              QStringLiteral("№ Дата и время °C"),
+              QStringLiteral("1 30.08.2021 10:00:00 21.5000")})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+
+        // Shares of the violations: total run × 100 / (n - 1), one fraction digit.
+        const QString lowShare = QStringLiteral("(%1%)").arg(
+            QString::number(channel.totalLowRun * 100.0 / 499, 'f', 1));
+        QVERIFY2(text.contains(lowShare), qPrintable(lowShare));
+    }
+
+    void englishSummary()
+    {
+        FakeLogger logger;
+        logger.logSamples(300, true, true);
+        QString text;
+        QVERIFY(!report(logger, MissionReport::English, false, savedAt, &text).pdf.isEmpty());
+        for (const char* expected :
+             {"Report from registrator", "File created: 01.09.2021 08:30", "Mission status: Stop",
+              "Interval: 10m 00s", "Measurement mode: No cycle", "Measurement count: 300 of 8192",
+              "Temperature range: -40.0 / 85.0°C", "Humidity range: 0.0 / 100.0%",
+              "Humidity accuracy: 0.0625%", "Temperature measurement result",
+              "Humidity measurement result", "Down Up", "Alarm limit: 30.0000% 60.0000%",
+              "Average humidity:", "Humidity [%]", "KV Morvane v1.14 [Build:2021-08-31]",
+              "№ Date and time °C %", "1 30.08.2021 10:00:00 21.5000 45.0000"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    void programLineEndsByLanguage()
+    {
+        FakeLogger logger;
+        const QByteArray russian = report(logger, MissionReport::Russian).content;
+        QVERIFY(russian.contains(
+            "(KV Morvane v1.14 " + toWindows1251(QStringLiteral("[Дата сборки:")) + "2021-08-31] ) Tj"));
+        const QByteArray english = report(logger, MissionReport::English).content;
+        QVERIFY(english.contains("(KV Morvane v1.14 [Build:2021-08-31]) Tj"));
+    }
+
+    void noSaveTime()
+    {
+        FakeLogger logger;
+        const QByteArray content =
+            report(logger, MissionReport::English, true, QDateTime()).content;
+        QVERIFY(content.contains("File created: --) Tj"));
+    }
+
+    void waitingMissionStartsAfterItsDelay_data()
+    {
+        QTest::addColumn<bool>("startIsClock");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("delayed") << false << QStringLiteral("30.08.2021 11:00");
+        QTest::newRow("started at the clock") << true << QStringLiteral("30.08.2021 10:00");
+    }
+
+    void waitingMissionStartsAfterItsDelay()
+    {
+        QFETCH(bool, startIsClock);
+        QFETCH(QString, start);
+        FakeLogger logger;
+        logger.running = true;
+        logger.temperature = true;
+        logger.missionSamples = 0;
+        if (startIsClock)
+            logger.clock = logger.missionStart;
+        QString text;
+        QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
+        QVERIFY2(text.contains(QStringLiteral("Состояние миссия: Ожидание")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Начало изммерений: ") + start), qPrintable(text));
+        // Temperature is logged but nothing was measured yet: a summary page without results.
+        QVERIFY(text.contains(QStringLiteral("Аварийный порог:")));
+        QVERIFY(!text.contains(QStringLiteral("Средняя температура:")));
+    }
+
+    void oneSampleHasNoShare()
+    {
+        FakeLogger logger;
+        logger.logSamples(1, true, false);
+        logger.channels[0].values[0] = 30.0;
+        TabletDevice::computeStatistics(logger.channels[0]);
+        logger.running = true;
+        QString text;
+        QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
+        QVERIFY2(text.contains(QStringLiteral("Состояние миссия: Выполняется")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Нарушение порога: Нет Да")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("00с (0.0%) 00с (0.0%)")), qPrintable(text));
+    }
+
+    void colourOrBlack()
+    {
+        FakeLogger logger;
+        logger.logSamples(100, true, true);
+        const QByteArray coloured = report(logger, MissionReport::Russian, true).content;
+        QVERIFY(coloured.contains("\n1.00 0.50 0.00 RG\n"));
+        QVERIFY(coloured.contains("\n0.00 0.00 1.00 RG\n"));
+        QVERIFY(coloured.contains("\n0.00 0.00 0.50 RG\n"));
+        QVERIFY(coloured.contains("\n0.50 0.00 0.00 RG\n"));
+        QVERIFY(coloured.contains("10 w\n[42] 0 d\n"));
+        const QByteArray black = report(logger, MissionReport::Russian, false).content;
+        QVERIFY(!black.isEmpty());
+        for (const QByteArray& line : black.split('\n')) {
+            if (line.endsWith(" RG"))
+                QCOMPARE(line, QByteArray("0.00 0.00 0.00 RG"));
+        }
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("all parts") << qint64(93784) << QStringLiteral("1д 02ч 03м 04с")
+                                   << QStringLiteral("1d 02h 03m 04s");
+        QTest::newRow("sign dropped") << qint64(-93784) << QStringLiteral("1д 02ч 03м 04с")
+                                      << QStringLiteral("1d 02h 03m 04s");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("00с") << QStringLiteral("00s");
+        QTest::newRow("minutes") << qint64(60) << QStringLiteral("01м 00с")
+                                 << QStringLiteral("01m 00s");
+        QTest::newRow("hours") << qint64(3600) << QStringLiteral("01ч 00м 00с")
+                               << QStringLiteral("01h 00m 00s");
+        QTest::newRow("inner zero kept") << qint64(86405) << QStringLiteral("1д 00ч 00м 05с")
+                                         << QStringLiteral("1d 00h 00m 05s");
+        QTest::newRow("many days") << qint64(400) * 86400 << QStringLiteral("400д 00ч 00м 00с")
+                                   << QStringLiteral("400d 00h 00m 00s");
+    }
+
+    void durations()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, russian);
+        QFETCH(QString, english);
+        QCOMPARE(MissionReport::durationText(seconds, MissionReport::Russian), russian);
+        QCOMPARE(MissionReport::durationText(seconds, MissionReport::English), english);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMissionReport)
+#include "tst_MissionReport.moc"
