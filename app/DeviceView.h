@@ -9,6 +9,13 @@ class DeviceView : public QWidget {
 public:
     using QWidget::QWidget;
 
+    /// Whether the view has inner page `page`; the menu entries of missing pages stay disabled.
+    virtual bool hasPage(int page) const
+    {
+        Q_UNUSED(page);
+        return true;
+    }
+
 public slots:
     /// Shows inner page `page` with the current logger; 0 redraws the current page, 1 detaches
     /// the logger from every page (used while the file view is shown).

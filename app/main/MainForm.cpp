@@ -99,6 +99,11 @@ void MainForm::disableMissingParts()
     if (!m_deviceView) {
         for (QAction* action : m_viewActions.mid(0, 4) + m_deviceActions)
             action->setEnabled(false);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            if (!m_deviceView->hasPage(ViewSwitch::to(static_cast<ViewAction>(i)).devicePage))
+                m_viewActions.at(i)->setEnabled(false);
+        }
     }
     if (!m_fileView) {
         for (QAction* action : m_viewActions.mid(4) + QList<QAction*>{ui->a_file_open, ui->a_file_export})

@@ -1,4 +1,6 @@
 #include "app/main/MainForm.h"
+#include "views/DeviceForm.h"
+#include "views/PasswordForm.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,8 +14,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setLibraryPaths(paths);
 
     QApplication application(argc, argv);
-    // The device view, the file view and the password window join here as they are built.
-    MainForm mainForm(nullptr, nullptr, nullptr);
+    // The file view joins here once it is built.
+    MainForm mainForm(new DeviceForm, nullptr, new PasswordForm);
     mainForm.show();
     return application.exec();
 }

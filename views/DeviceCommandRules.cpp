@@ -1,0 +1,80 @@
+#include "views/DeviceCommandRules.h"
+
+#include "onewire/TabletDevice.h"
+
+namespace {
+
+std::optional<UserMessage> readFirst(TabletDevice* device, const QString& notReadText)
+{
+    if (!device)
+        return DeviceCommandRules::noDeviceMessage();
+    if (!device->isMemoryComplete())
+        return UserMessage{notReadText, 2};
+    return std::nullopt;
+}
+
+} // namespace
+
+UserMessage DeviceCommandRules::noDeviceMessage()
+{
+    return {QStringLiteral("Регистратор не выбран"), 0};
+}
+
+UserMessage DeviceCommandRules::passwordMessage()
+{
+    return {QStringLiteral("Ошибка! Возможно регистратор защищён паролем"), 3};
+}
+
+std::optional<UserMessage> DeviceCommandRules::startBlocker(TabletDevice* device)
+{
+    if (auto message = readFirst(device, QStringLiteral("Перед запуском необходимо считать данные устойства")))
+        return message;
+    if (!device->attachSettingsPasswords())
+        return passwordMessage();
+    return std::nullopt;
+}
+
+QStringList DeviceCommandRules::startQuestions(TabletDevice* device)
+{
+    QStringList questions;
+    if (device->isMissionRunning())
+        questions << QStringLiteral("Запуск новой миссии прервёт выполнение текущей.\nПродолжить?");
+    if (device->isLogValid() && device->missionSampleCount() >= 1)
+        questions << QStringLiteral("Запуск новой миссии удалит текущие замеры.\nПродолжить?");
+    return questions;
+}
+
+std::optional<UserMessage> DeviceCommandRules::stopBlocker(TabletDevice* device)
+{
+    if (auto message = readFirst(device, QStringLiteral("Перед остановкой необходимо считать данные регистратора")))
+        return message;
+    if (!device->isMissionRunning())
+        return UserMessage{QStringLiteral("Регистратор уже остановлен"), 0};
+    if (!device->attachSettingsPasswords())
+        return passwordMessage();
+    return std::nullopt;
+}
+
+QString DeviceCommandRules::stopQuestion()
+{
+    return QStringLiteral("Выполнение миссии будет прервано. Продолжить?");
+}
+
+UserMessage DeviceCommandRules::stopResult(TabletDevice* device, bool stopped)
+{
+    if (stopped)
+        return {QStringLiteral("Миссия успешно остановлена"), 1};
+    if (device->supportsPasswords() && device->isPasswordEnabled())
+        return {QStringLiteral("Ошибка: Возможно защищено паролем"), 3};
+    return {QStringLiteral("Ошибка при работе с регистратором"), 3};
+}
+
+std::optional<UserMessage> DeviceCommandRules::clockWindowBlocker(TabletDevice* device)
+{
+    return readFirst(device, QStringLiteral("Перед просмотром необходимо считать данные регистратора"));
+}
+
+std::optional<UserMessage> DeviceCommandRules::saveBlocker(TabletDevice* device)
+{
+    return readFirst(device, QStringLiteral("Перед сохранением необходимо считать данные регистратора"));
+}

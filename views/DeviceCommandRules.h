@@ -1,0 +1,29 @@
+#pragma once
+
+#include "views/UserMessage.h"
+
+#include <QStringList>
+#include <optional>
+
+class TabletDevice;
+
+/// The checks and answers of the device view's logger commands, kept apart from the widgets.
+/// A "blocker" is the message that stops a command before it touches the logger; none means go on.
+class DeviceCommandRules {
+public:
+    /// Start of a new mission; attaches the program's password to the logger on the way.
+    static std::optional<UserMessage> startBlocker(TabletDevice* device);
+    /// The questions to answer "Да" before a new mission replaces the current one, in order.
+    static QStringList startQuestions(TabletDevice* device);
+
+    /// Stop of the mission; attaches the program's password to the logger on the way.
+    static std::optional<UserMessage> stopBlocker(TabletDevice* device);
+    static QString stopQuestion();
+    static UserMessage stopResult(TabletDevice* device, bool stopped);
+
+    static std::optional<UserMessage> clockWindowBlocker(TabletDevice* device);
+    static std::optional<UserMessage> saveBlocker(TabletDevice* device);
+
+    static UserMessage noDeviceMessage();
+    static UserMessage passwordMessage();
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/DeviceView.h"
+#include "onewire/OneWireSession.h"
+#include "views/DeviceListFilter.h"
+
+#include <QMap>
+#include <functional>
+
+class LoadingForm;
+class MsgForm;
+class QModelIndex;
+class RealTimeForm;
+class ShortForm;
+class StateForm;
+class TabletDevice;
+namespace Ui { class DeviceForm; }
+
+/// The device page of the main window: the adapter state, the loggers on the 1-Wire line and,
+/// in an inner stack of pages, the selected logger. Owns the adapter session, polls it on a
+/// timer, reads the selected logger with a progress window and carries out the logger commands.
+class DeviceForm : public DeviceView {
+    Q_OBJECT
+public:
+    /// Inner pages, as showPage takes them; any other number shows the summary without a logger.
+    enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3 };
+
+    explicit DeviceForm(QWidget* parent = nullptr);
+    ~DeviceForm() override;
+
+    /// Shows inner page `page` with the selected logger; 0 redraws the current page, 1 detaches
+    /// the logger from the pages and pauses the adapter polling (the file view is shown).
+    void showPage(int page) override;
+    bool hasPage(int page) const override { return pages_.contains(page); }
+    int page() const { return page_; }
+    TabletDevice* currentDevice() const { return currentDevice_; }
+    const OneWireSession& session() const { return session_; }
+
+    /// One step of the adapter polling; the timer runs it every 4000 ms.
+    void pollAdapter();
+
+public slots:
+    void sl_startSequenceNewMission() override;
+    void sl_stopCurrentDevice() override;
+    void sl_saveCurrentDevice() override;
+    void sl_reloadDevice();
+    void sl_unselectDevice();
+    void sl_showRealTime();
+    void sl_updateInfoDevice();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private slots:
+    void on_list_deviceList_clicked(const QModelIndex& index);
+    void on_cb_nameFilter_activated(int index);
+
+private:
+    struct InnerPage {
+        QWidget* widget = nullptr;
+        std::function<void(TabletDevice*)> setDevice;
+    };
+
+    void addPage(int page, QWidget* widget, std::function<void(TabletDevice*)> setDevice);
+    const InnerPage& innerPage(int page) const;
+    void readDevice(TabletDevice* device);
+    QVector<DeviceListEntry> listEntries() const;
+    void rebuildFamilyFilter();
+    void rebuildDeviceList();
+    void markCurrentRow();
+    void showAdapterState();
+
+    Ui::DeviceForm* ui;
+    int page_ = PageShort;
+    ShortForm* shortForm_;
+    StateForm* stateForm_;
+    QMap<int, InnerPage> pages_;
+    LoadingForm* loadingForm_;
+    RealTimeForm* realTimeForm_;
+    MsgForm* msgForm_;
+    TabletDevice* currentDevice_ = nullptr;
+    OneWireSession session_;
+    bool busy_ = false;
+    DeviceListFilter listFilter_;
+    int timerId_ = 0;
+};

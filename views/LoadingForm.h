@@ -1,0 +1,34 @@
+#pragma once
+
+#include "views/DeviceLoader.h"
+
+#include <QWidget>
+
+class TabletDevice;
+namespace Ui { class LoadingForm; }
+
+/// The progress window of a logger read: an application-modal window with a progress bar and
+/// a cancel button, live while the memory is read chunk by chunk on the GUI thread.
+class LoadingForm : public QWidget, private DeviceLoader::Observer {
+    Q_OBJECT
+public:
+    explicit LoadingForm(QWidget* parent = nullptr);
+    ~LoadingForm() override;
+
+    /// Reads `device` in full (null reads nothing); a DeviceLoader::Result.
+    int loadDevice(TabletDevice* device);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void on_bt_cancel_clicked();
+
+private:
+    void started() override;
+    bool progressed(int percent) override;
+    void finished() override;
+
+    Ui::LoadingForm* ui;
+    bool cancelled_ = false;
+};

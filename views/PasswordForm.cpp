@@ -1,0 +1,47 @@
+#include "views/PasswordForm.h"
+
+#include "ui_PasswordForm.h"
+
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "onewire/TabletDevice.h"
+#include "views/StateCommandRules.h"
+
+PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent), ui(new Ui::PasswordForm)
+{
+    ui->setupUi(this);
+}
+
+PasswordForm::~PasswordForm()
+{
+    delete ui;
+}
+
+void PasswordForm::showEvent(QShowEvent* event)
+{
+    ui->ed_password->clear();
+    QWidget::showEvent(event);
+}
+
+void PasswordForm::hideEvent(QHideEvent* event)
+{
+    // The typed password stays on screen no longer than needed.
+    ui->ed_password->clear();
+    QWidget::hideEvent(event);
+}
+
+void PasswordForm::on_bt_ok_clicked()
+{
+    const QString password = ui->ed_password->text();
+    if (const auto blocker = StateCommandRules::passwordBlocker(password)) {
+        blocker->show();
+        return;
+    }
+    Settings::instance().setPassword(TabletDevice::passwordBytes(password));
+    hide();
+}
+
+void PasswordForm::on_bt_cancel_clicked()
+{
+    hide();
+}

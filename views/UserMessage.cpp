@@ -1,0 +1,8 @@
+#include "views/UserMessage.h"
+
+#include "app/Messages.h"
+
+void UserMessage::show() const
+{
+    showMessage(text, level);
+}
