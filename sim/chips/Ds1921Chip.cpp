@@ -1,6 +1,8 @@
 #include "sim/chips/Ds1921Chip.h"
 
+#include "app/Crc16.h"
 #include "sim/SimClock.h"
+#include "sim/SimRom.h"
 
 #include <QTimeZone>
 
@@ -93,30 +95,6 @@ VariantInfo variantInfo(Ds1921Chip::Variant variant)
     return {0x000, 0.5, -40.0, 0xFA, 90};
 }
 
-quint16 crc16Update(quint16 crc, quint8 byte)
-{
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit)
-        crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
-    return crc;
-}
-
-quint8 crc8(const QByteArray& bytes)
-{
-    quint8 crc = 0;
-    for (char c : bytes) {
-        quint8 byte = quint8(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool mix = (crc ^ byte) & 1;
-            crc >>= 1;
-            if (mix)
-                crc ^= 0x8C;
-            byte >>= 1;
-        }
-    }
-    return crc;
-}
-
 QByteArray bytesOf(std::initializer_list<int> values)
 {
     QByteArray bytes;
@@ -178,17 +156,14 @@ QDateTime localTimeOf(qint64 rtcMs)
 
 } // namespace
 
-Ds1921Chip::Ds1921Chip(SimClock& clock, quint64 serial)
-    : SimChip(clock), mem(memorySize, '\0'), scratchpad(pageSize, '\0')
+Ds1921Chip::Ds1921Chip(SimClock& clock, const QByteArray& rom)
+    : SimChip(clock), romBytes(rom), mem(memorySize, '\0'), scratchpad(pageSize, '\0')
 {
-    const int rangeCode = int((serial >> 36) & 0xFFF);
+    // The range code is the top 12 bits of the serial: ROM byte 6 and the high nibble of byte 5.
+    const int rangeCode = (quint8(rom.at(6)) << 4) | (quint8(rom.at(5)) >> 4);
     chipVariant = rangeCode == variantInfo(Variant::H).rangeCode   ? Variant::H
                   : rangeCode == variantInfo(Variant::Z).rangeCode ? Variant::Z
                                                                    : Variant::G;
-    romBytes.append(char(familyCode));
-    for (int i = 0; i < 6; ++i)
-        romBytes.append(char((serial >> (8 * i)) & 0xFF));
-    romBytes.append(char(crc8(romBytes)));
 
     temperatureSource = [](qint64) { return 21.0; };
     lastCatchUpMs = clock.nowMs();
@@ -199,9 +174,9 @@ Ds1921Chip::Ds1921Chip(SimClock& clock, quint64 serial)
     parseClock();
 }
 
-quint64 Ds1921Chip::serialFor(Variant variant, quint64 number)
+QByteArray Ds1921Chip::romFor(Variant variant, quint64 number)
 {
-    return (quint64(variantInfo(variant).rangeCode) << 36) | (number & 0xFFFFFFFFFULL);
+    return SimRom::make(familyCode, (quint64(variantInfo(variant).rangeCode) << 36) | (number & 0xFFFFFFFFFULL));
 }
 
 int Ds1921Chip::temperatureCode(Variant variant, double celsius)

@@ -24,12 +24,13 @@ public:
     static constexpr quint8 familyCode = 0x21;
     static constexpr int memorySize = 0x2000;
 
-    /// A chip with the 48-bit serial `serial` (ROM bytes 1..6, least significant first). It starts
-    /// as after a Clear Memory, with its clock running on the line's local time.
-    Ds1921Chip(SimClock& clock, quint64 serial);
+    /// A chip with the 8 ROM bytes `rom`. It starts as after a Clear Memory, with its clock
+    /// running on the line's local time.
+    Ds1921Chip(SimClock& clock, const QByteArray& rom);
 
-    /// The 48-bit serial of a `variant` part whose 36-bit serial number is `number`.
-    static quint64 serialFor(Variant variant, quint64 number);
+    /// The ROM of a `variant` part whose 36-bit serial number is `number`: the variant's range
+    /// code goes into the top 12 bits of the 48-bit serial.
+    static QByteArray romFor(Variant variant, quint64 number);
     Variant variant() const { return chipVariant; }
 
     /// Temperature encoding of a variant: the code the sensor gives for `celsius` (limited to the

@@ -1,4 +1,5 @@
 #include "sim/SimClock.h"
+#include "sim/SimRom.h"
 #include "sim/chips/Ds1921Chip.h"
 
 #include <QtTest>
@@ -110,12 +111,13 @@ void TestDs1921Chip::variantFollowsTheRangeCodeOfTheSerial()
 {
     SimClock clock(start);
     // The engraved example: ROM 21 2B C5 FB 00 20 3B D6 is a DS1921Z.
-    Ds1921Chip z(clock, 0x3B2000FBC52BULL);
+    Ds1921Chip z(clock, hex("212BC5FB00203BD6"));
     QCOMPARE(z.rom(), hex("212BC5FB00203BD6"));
     QCOMPARE(z.variant(), Ds1921Chip::Variant::Z);
-    QCOMPARE(Ds1921Chip(clock, Ds1921Chip::serialFor(Ds1921Chip::Variant::H, 0x123)).variant(), Ds1921Chip::Variant::H);
-    QCOMPARE(Ds1921Chip(clock, Ds1921Chip::serialFor(Ds1921Chip::Variant::G, 0x123)).variant(), Ds1921Chip::Variant::G);
-    QCOMPARE(Ds1921Chip(clock, 0x34C000000123ULL).variant(), Ds1921Chip::Variant::G);
+    QCOMPARE(Ds1921Chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::H, 0x123)).variant(), Ds1921Chip::Variant::H);
+    QCOMPARE(Ds1921Chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 0x123)).variant(), Ds1921Chip::Variant::G);
+    // An older DS1921L range code is read as a G part.
+    QCOMPARE(Ds1921Chip(clock, SimRom::make(0x21, 0x34C000000123ULL)).variant(), Ds1921Chip::Variant::G);
 }
 
 void TestDs1921Chip::temperatureEncodings_data()
@@ -145,7 +147,7 @@ void TestDs1921Chip::temperatureEncodings()
 void TestDs1921Chip::scratchpadAnswersWithTheDocumentedCrcs()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     QByteArray data;
     for (int i = 0; i < 32; ++i)
         data.append(char(i));
@@ -160,7 +162,7 @@ void TestDs1921Chip::scratchpadAnswersWithTheDocumentedCrcs()
 void TestDs1921Chip::copyNeedsTheExactAuthorizationAndAWritableTarget()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     QCOMPARE(hostWrite(chip, 0x0081, "hello"), quint8(0xAA));
     QCOMPARE(chip.memory().mid(0x80, 7), QByteArray("\0hello\0", 7));
     QVERIFY(chip.violations().isEmpty());
@@ -182,7 +184,7 @@ void TestDs1921Chip::copyNeedsTheExactAuthorizationAndAWritableTarget()
 void TestDs1921Chip::readMemoryWithCrcContinuesPageByPage()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     chip.pokeMemory(0x220, hex("0102030405"));
     const QByteArray memory = chip.memory();
     // From 0210h: the rest of the page with the CRC over command, address and data, then whole
@@ -203,7 +205,7 @@ void TestDs1921Chip::readMemoryWithCrcContinuesPageByPage()
 void TestDs1921Chip::readMemoryWithoutCrcStopsAtTheLogEnd()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     chip.pokeMemory(0x17FE, hex("ABCD"));
     QCOMPARE(command(chip, hex("F0FE17"), 4), hex("ABCD0000"));
     QCOMPARE(command(chip, hex("F00030"), 2), hex("0000"));
@@ -212,7 +214,7 @@ void TestDs1921Chip::readMemoryWithoutCrcStopsAtTheLogEnd()
 void TestDs1921Chip::injectedCrcFaultCorruptsOnePageOnce()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     chip.injectCrcError(0x81);
     const QByteArray first = command(chip, hex("A50010"), 2 * 34);
     QCOMPARE(first.mid(32, 2), invertedCrc(QByteArray(1, '\xA5') + address(0x1000) + chip.memory().mid(0x1000, 32)));
@@ -224,7 +226,7 @@ void TestDs1921Chip::injectedCrcFaultCorruptsOnePageOnce()
 void TestDs1921Chip::clearMemoryNeedsEmclrFromThePreviousCommand()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     const QByteArray dirty(0x1800, '\x5A');
     chip.pokeMemory(0x220, dirty.left(0x60));
     chip.pokeMemory(0x800, dirty.left(0x80));
@@ -258,7 +260,7 @@ void TestDs1921Chip::clearMemoryNeedsEmclrFromThePreviousCommand()
 void TestDs1921Chip::convertTemperatureTakesItsTime()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, Ds1921Chip::serialFor(Ds1921Chip::Variant::H, 7));
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::H, 7));
     chip.queueTemperatures({20.0});
     command(chip, hex("44"));
     QCOMPARE(reg(chip, 0x214) & 0x80, 0);
@@ -271,7 +273,7 @@ void TestDs1921Chip::convertTemperatureTakesItsTime()
 void TestDs1921Chip::clockRunsAndKeepsTwelveHourMode()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     QCOMPARE(chip.memory().mid(0x200, 7), hex("30001201110324"));
     // 11:59:58 PM, Sunday 31 December 2023, in 12-hour mode.
     hostWrite(chip, 0x200, hex("58597107311223"));
@@ -287,7 +289,7 @@ void TestDs1921Chip::clockRunsAndKeepsTwelveHourMode()
 void TestDs1921Chip::missionWaitsForDelayAndMinuteBoundary()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     chip.setTemperatureSource([](qint64) { return 25.0; });
     startMission(chip, 10, 2, false);
     QVERIFY(chip.violations().isEmpty());
@@ -313,7 +315,7 @@ void TestDs1921Chip::missionWaitsForDelayAndMinuteBoundary()
 void TestDs1921Chip::missionNeedsClearedMemoryAndRunningOscillator()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     chip.pokeMemory(0x214, hex("80"));
     hostWrite(chip, 0x20D, hex("01")); // memory not cleared: no mission
     QCOMPARE(reg(chip, 0x214) & 0x20, 0);
@@ -345,7 +347,7 @@ void TestDs1921Chip::logRolloverDecidesWhereSample2049Goes()
     QFETCH(bool, rollover);
     QFETCH(QByteArray, logStart);
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     QVector<double> temperatures(2047, -34.5); // code 11
     temperatures.prepend(-35.0);                  // code 10
     temperatures.append(-30.0);                   // code 20
@@ -360,7 +362,7 @@ void TestDs1921Chip::logRolloverDecidesWhereSample2049Goes()
 void TestDs1921Chip::histogramCounterSaturates()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     startMission(chip, 1, 0, false);
     chip.pokeMemory(0x800 + 2 * (122 >> 2), hex("FEFF")); // 21 °C is code 122
     clock.advanceMs(3 * 60 * 1000);
@@ -371,7 +373,7 @@ void TestDs1921Chip::histogramCounterSaturates()
 void TestDs1921Chip::alarmRecordsCountDurationsAndSplitAt255()
 {
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     // Low threshold code 40 (-20 °C), high 160 (40 °C).
     QVector<double> temperatures{0, -25, -25, 0, 50};
     temperatures += QVector<double>(300, -30.0);
@@ -405,7 +407,7 @@ void TestDs1921Chip::registerWritesEndTheMission()
     QFETCH(bool, ends);
     QFETCH(int, sampleRate);
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     startMission(chip, 5, 0, false);
     clock.advanceMs(60 * 1000);
     QCOMPARE(counter(chip, 0x21A), 1);
@@ -437,7 +439,7 @@ void TestDs1921Chip::timerAlarmFollowsItsMasks()
     QFETCH(int, advanceSeconds);
     QFETCH(bool, set);
     SimClock clock(start);
-    Ds1921Chip chip(clock, 1);
+    Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     hostWrite(chip, 0x207, alarm);
     clock.advanceMs(advanceSeconds * 1000LL);
     QCOMPARE(bool(reg(chip, 0x214) & 0x01), set);
