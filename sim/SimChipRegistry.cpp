@@ -1,6 +1,7 @@
 #include "sim/SimChipRegistry.h"
 
 #include "sim/SimIdChip.h"
+#include "sim/chips/Ds1921ChipFactory.h"
 #include "sim/chips/Ds1922ChipFactory.h"
 #include "sim/chips/Ds1925ChipFactory.h"
 
@@ -21,6 +22,7 @@ const QVector<SimChipRegistry::Entry>& SimChipRegistry::entries()
     // One line per chip family: {family, {model names}, factory}.
     static const QVector<Entry> list = {
         {SimIdChip::serialNumberFamily, {QStringLiteral("DS2401")}, &serialNumberChip},
+        {0x21, {QStringLiteral("DS1921G"), QStringLiteral("DS1921H"), QStringLiteral("DS1921Z")}, makeDs1921Chip},
         {0x41, {QStringLiteral("DS1922L"), QStringLiteral("DS1922T"), QStringLiteral("DS1922E"), QStringLiteral("DS1922F"), QStringLiteral("DS1923")},
          makeDs1922Chip},
         {0x53, {QStringLiteral("DS1925"), QStringLiteral("DS1925L")}, makeDs1925Chip},

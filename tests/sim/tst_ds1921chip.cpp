@@ -1,3 +1,4 @@
+#include "sim/SimScenario.h"
 #include "sim/SimClock.h"
 #include "sim/SimRom.h"
 #include "sim/chips/Ds1921Chip.h"
@@ -105,6 +106,10 @@ private slots:
     void registerWritesEndTheMission();
     void timerAlarmFollowsItsMasks_data();
     void timerAlarmFollowsItsMasks();
+    void scenarioEntryReplaysItsMission();
+    void scenarioEntryErrors_data();
+    void scenarioEntryErrors();
+    void builtInLineHoldsRunningDs1921Missions();
 };
 
 void TestDs1921Chip::variantFollowsTheRangeCodeOfTheSerial()
@@ -443,6 +448,77 @@ void TestDs1921Chip::timerAlarmFollowsItsMasks()
     hostWrite(chip, 0x207, alarm);
     clock.advanceMs(advanceSeconds * 1000LL);
     QCOMPARE(bool(reg(chip, 0x214) & 0x01), set);
+}
+
+void TestDs1921Chip::scenarioEntryReplaysItsMission()
+{
+    const QByteArray json = R"({
+        "clock": "2024-03-11T12:00:30",
+        "adapter": {},
+        "loggers": [{
+            "model": "DS1921Z", "serial": "000000012345", "comment": "Склад",
+            "clock": 300, "temperature": 10.0,
+            "mission": { "started": -3600, "rate": 1, "delayMinutes": 0, "rollover": true,
+                         "low": 0.0, "high": 20.0, "samples": [-5.0, 25.0] },
+            "memory": { "0x0100": "AB CD" }
+        }]
+    })";
+    QString error;
+    const std::shared_ptr<SimLine> line = SimScenario::fromJson(json, &error);
+    QVERIFY2(line, qPrintable(error));
+    auto& chip = dynamic_cast<Ds1921Chip&>(line->chip(1));
+    QCOMPARE(chip.variant(), Ds1921Chip::Variant::Z);
+    QCOMPARE(chip.rom().mid(5, 2), hex("203B")); // the Z range code in the top of the serial
+    // Logger clock 5 minutes fast; the mission ran from 11:05:30 on that clock.
+    QCOMPARE(chip.clockTime(), QDateTime(QDate(2024, 3, 11), QTime(12, 5, 30)));
+    const QByteArray m = chip.memory();
+    QCOMPARE(m.mid(0x215, 5), hex("0611110324"));
+    QCOMPARE(counter(chip, 0x21A), 60);
+    QCOMPARE(m.mid(0x1000, 3), hex("04F47C")); // -5, 25, then the sensor's 10 degrees
+    QCOMPARE(m.mid(0x220, 4), hex("01000001"));
+    QCOMPARE(m.mid(0x250, 4), hex("02000001"));
+    QCOMPARE(m.mid(0x80, 6), QByteArray::fromHex("D1EAEBE0E400"));
+    QCOMPARE(m.mid(0x100, 2), hex("ABCD"));
+    QCOMPARE(quint8(m.at(0x20E)) & 0x08, 0x08);
+}
+
+void TestDs1921Chip::scenarioEntryErrors_data()
+{
+    QTest::addColumn<QByteArray>("logger");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("mission in the future") << QByteArray(R"("mission": {"started": 60})")
+                                           << "mission: \"started\" must be a time not after the start";
+    QTest::newRow("rate") << QByteArray(R"("mission": {"started": -60, "rate": 256})")
+                          << "mission: \"rate\" must be 1..255 minutes";
+    QTest::newRow("clock") << QByteArray(R"("clock": "yesterday")") << "bad \"clock\"";
+    QTest::newRow("temperature") << QByteArray(R"("temperature": "warm")") << "bad \"temperature\"";
+}
+
+void TestDs1921Chip::scenarioEntryErrors()
+{
+    QFETCH(QByteArray, logger);
+    QFETCH(QString, error);
+    const QByteArray json = R"({"clock": "2024-03-11T12:00:30", "loggers": [{"model": "DS1921G", "serial": "1", )" +
+                            logger + "}]}";
+    QString message;
+    QVERIFY(!SimScenario::fromJson(json, &message));
+    QVERIFY2(message.endsWith(error), qPrintable(message));
+}
+
+void TestDs1921Chip::builtInLineHoldsRunningDs1921Missions()
+{
+    QString error;
+    const std::shared_ptr<SimLine> line = SimScenario::loadLine(SimScenario::builtInFile(), &error);
+    QVERIFY2(line, qPrintable(error));
+    int running = 0;
+    for (int i = 0; i < line->chipCount(); ++i) {
+        if (auto* chip = dynamic_cast<Ds1921Chip*>(&line->chip(i))) {
+            QVERIFY(reg(*chip, 0x214) & 0x20);
+            QVERIFY(chip->violations().isEmpty());
+            ++running;
+        }
+    }
+    QVERIFY(running >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestDs1921Chip)

@@ -1,0 +1,132 @@
+#include "sim/chips/Ds1921ChipFactory.h"
+
+#include "sim/SimScenario.h"
+#include "sim/SimClock.h"
+#include "sim/chips/Ds1921Chip.h"
+
+#include <QJsonArray>
+#include <QTextCodec>
+
+#include <cmath>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+std::unique_ptr<SimChip> fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return nullptr;
+}
+
+bool variantOf(const QString& model, Ds1921Chip::Variant* variant)
+{
+    const QString upper = model.toUpper();
+    if (upper == QLatin1String("DS1921G"))
+        *variant = Ds1921Chip::Variant::G;
+    else if (upper == QLatin1String("DS1921H"))
+        *variant = Ds1921Chip::Variant::H;
+    else if (upper == QLatin1String("DS1921Z"))
+        *variant = Ds1921Chip::Variant::Z;
+    else
+        return false;
+    return true;
+}
+
+// A constant temperature, or a sine curve over the line time.
+bool temperatureSource(const QJsonValue& value, std::function<double(qint64)>* source)
+{
+    if (value.isUndefined())
+        return true;
+    if (value.isDouble()) {
+        const double celsius = value.toDouble();
+        *source = [celsius](qint64) { return celsius; };
+        return true;
+    }
+    const QJsonObject sine = value.toObject();
+    const double mean = sine.value(QStringLiteral("mean")).toDouble(21.0);
+    const double swing = sine.value(QStringLiteral("swing")).toDouble(0.0);
+    const double periodMs = sine.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600.0 * 1000.0;
+    if (!value.isObject() || periodMs <= 0)
+        return false;
+    *source = [mean, swing, periodMs](qint64 lineMs) {
+        return mean + swing * std::sin(2 * pi * std::fmod(double(lineMs), periodMs) / periodMs);
+    };
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject& entry, SimClock& clock,
+                                        QString* error)
+{
+    Ds1921Chip::Variant variant = Ds1921Chip::Variant::G;
+    if (!variantOf(entry.value(QStringLiteral("model")).toString(), &variant))
+        return fail(error, QStringLiteral("unknown DS1921 model"));
+    // The model decides the range code in the top 12 bits of the serial.
+    quint64 number = 0;
+    for (int i = 0; i < 6; ++i)
+        number |= quint64(quint8(rom.at(1 + i))) << (8 * i);
+    auto chip = std::make_unique<Ds1921Chip>(clock, Ds1921Chip::romFor(variant, number));
+
+    std::function<double(qint64)> source;
+    if (!temperatureSource(entry.value(QStringLiteral("temperature")), &source))
+        return fail(error, QStringLiteral("bad \"temperature\""));
+    if (source)
+        chip->setTemperatureSource(source);
+
+    const QDateTime start = clock.now();
+    QDateTime loggerClock = start;
+    if (entry.contains(QStringLiteral("clock"))) {
+        loggerClock = SimScenario::parseTime(entry.value(QStringLiteral("clock")), start);
+        if (!loggerClock.isValid())
+            return fail(error, QStringLiteral("bad \"clock\""));
+    }
+    const qint64 clockOffsetMs = start.msecsTo(loggerClock);
+
+    if (entry.contains(QStringLiteral("mission"))) {
+        const QJsonObject mission = entry.value(QStringLiteral("mission")).toObject();
+        const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
+        if (!started.isValid() || started > start)
+            return fail(error, QStringLiteral("mission: \"started\" must be a time not after the start"));
+        Ds1921Chip::MissionSetup setup;
+        setup.rateMinutes = mission.value(QStringLiteral("rate")).toInt(10);
+        setup.delayMinutes = mission.value(QStringLiteral("delayMinutes")).toInt(0);
+        setup.rollover = mission.value(QStringLiteral("rollover")).toBool(false);
+        setup.lowCode = Ds1921Chip::temperatureCode(variant, mission.value(QStringLiteral("low")).toDouble(-100.0));
+        setup.highCode = Ds1921Chip::temperatureCode(variant, mission.value(QStringLiteral("high")).toDouble(200.0));
+        if (setup.rateMinutes < 1 || setup.rateMinutes > 255)
+            return fail(error, QStringLiteral("mission: \"rate\" must be 1..255 minutes"));
+        if (setup.delayMinutes < 0 || setup.delayMinutes > 65535)
+            return fail(error, QStringLiteral("mission: \"delayMinutes\" must be 0..65535 minutes"));
+        QVector<double> samples;
+        for (const QJsonValue& value : mission.value(QStringLiteral("samples")).toArray())
+            samples.append(value.toDouble());
+
+        // The chip lives through the mission from its start up to the scenario's start.
+        chip->backdate(started.toMSecsSinceEpoch());
+        chip->setClock(started.addMSecs(clockOffsetMs));
+        chip->queueTemperatures(samples);
+        chip->startMission(setup);
+        chip->catchUp();
+    } else {
+        chip->setClock(loggerClock);
+    }
+
+    if (entry.contains(QStringLiteral("comment"))) {
+        QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(entry.value(QStringLiteral("comment")).toString());
+        text.append('\0');
+        chip->pokeMemory(0x0080, text.left(32));
+    }
+    if (entry.value(QStringLiteral("clockStopped")).toBool(false)) {
+        const QByteArray control = chip->memory().mid(0x020E, 1);
+        chip->pokeMemory(0x020E, QByteArray(1, char(quint8(control.at(0)) | 0x80)));
+    }
+    QMap<int, QByteArray> overrides;
+    if (!SimScenario::memoryOverrides(entry, &overrides, error))
+        return nullptr;
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        chip->pokeMemory(it.key(), it.value());
+    return chip;
+}
