@@ -5,6 +5,7 @@
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDeviceFactory.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -35,4 +36,13 @@ TabletDevice_Data* loadKvl(const QString& fileName)
     if (snapshot->modelName().isEmpty())
         return nullptr;
     return snapshot.release();
+}
+
+QStringList filesInFolder(const QString& folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        files.append(dir.filePath(name));
+    return files;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class TabletDevice_Data;
 
@@ -15,3 +16,7 @@ int readKvl(const QString& fileName, RomCode* rom = nullptr, QByteArray* image =
 /// Opens a KVL file as a new snapshot owned by the caller; null when the file is not valid,
 /// no logger model knows its family, or the model cannot decode the image.
 TabletDevice_Data* loadKvl(const QString& fileName);
+
+/// Every plain file directly in `folder` (no subfolders), by name: the files a folder check or a
+/// folder conversion looks at, whatever their extension.
+QStringList filesInFolder(const QString& folder);

@@ -1,0 +1,82 @@
+#include "data/KvlBatchConverter.h"
+
+#include "app/FileNames.h"
+#include "data/KvlFile.h"
+#include "data/TabletDevice_Data.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+KvlBatchConverter::KvlBatchConverter(bool toCsv, const QString& outputFolder, ConflictQuestion question,
+                                     RowSink sink)
+    : toCsv(toCsv), outputFolder(outputFolder), question(std::move(question)), sink(std::move(sink))
+{
+}
+
+bool KvlBatchConverter::convertFile(const QString& path)
+{
+    return convert(path, parentDirectory(path), true);
+}
+
+bool KvlBatchConverter::convertFolder(const QString& folder)
+{
+    for (const QString& path : filesInFolder(folder)) {
+        if (!convert(path, folder, false))
+            return false;
+    }
+    return true;
+}
+
+bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder, bool reportUnrecognised)
+{
+    Row row;
+    row.file = relativePath(inputFolder, path);
+    const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(path));
+    if (!snapshot) {
+        if (reportUnrecognised)
+            sink({row.file, unrecognisedText(), true});
+        return true;
+    }
+
+    QString base = row.file;
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        base.truncate(dot);
+    const QDir out(outputFolder);
+
+    bool completed = true;
+    if (toCsv) {
+        completed = writeFormat(QStringLiteral("CSV"), out.filePath(base + QStringLiteral(".csv")), row.result,
+                                row.failed, [&](const QString& target) { return snapshot->saveCsv(target); });
+    }
+    sink(row);
+    return completed;
+}
+
+bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
+                                    const std::function<QString(const QString&)>& save)
+{
+    if (!result.isEmpty())
+        result += QLatin1Char(' ');
+    result += name;
+
+    const bool exists = QFileInfo::exists(target);
+    const Conflict choice = exists ? question(target) : Conflict::Replace;
+    if (choice == Conflict::Abort) {
+        result += QStringLiteral("(прервано)");
+        return false;
+    }
+    if (choice == Conflict::Skip) {
+        result += QStringLiteral("(пропуск)");
+        return true;
+    }
+    if (!save(target).isEmpty()) {
+        result += QStringLiteral("(ошибка)");
+        failed = true;
+    } else if (exists) {
+        result += QStringLiteral("(замена)");
+    }
+    return true;
+}

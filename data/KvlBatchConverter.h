@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TabletDevice_Data;
+
+/// Converts KVL files into CSV tables in an output folder, one result row per file, as the
+/// batch page of the file view and kvltool do. Result texts name each format written, with
+/// "(замена)", "(пропуск)", "(ошибка)" or "(прервано)" after it where that applies.
+class KvlBatchConverter
+{
+public:
+    /// What to do with a target file that exists.
+    enum class Conflict { Replace, Skip, Abort };
+    using ConflictQuestion = std::function<Conflict(const QString& targetPath)>;
+
+    struct Row
+    {
+        /// The file, relative to the folder it was chosen in.
+        QString file;
+        QString result;
+        /// The file was not recognised, or a format could not be written.
+        bool failed = false;
+    };
+    using RowSink = std::function<void(const Row&)>;
+
+    static QString unrecognisedText() { return QStringLiteral("Файл не распознан."); }
+
+    KvlBatchConverter(bool toCsv, const QString& outputFolder, ConflictQuestion question, RowSink sink);
+
+    /// Converts a file chosen on its own; an unrecognised file gives a row. False when aborted.
+    bool convertFile(const QString& path);
+    /// Converts every plain file directly in `folder`; unrecognised files give no row. Stops at
+    /// an abort and returns false.
+    bool convertFolder(const QString& folder);
+
+private:
+    bool convert(const QString& path, const QString& inputFolder, bool reportUnrecognised);
+    /// Writes one format; appends its result to `result`. False when aborted.
+    bool writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
+                     const std::function<QString(const QString&)>& save);
+
+    bool toCsv;
+    QString outputFolder;
+    ConflictQuestion question;
+    RowSink sink;
+};

@@ -1,0 +1,65 @@
+#include "data/tool/KvlTool.h"
+
+#include "data/tool/CheckCommand.h"
+#include "data/tool/ConvertCommand.h"
+#include "data/tool/InfoCommand.h"
+#include "data/tool/ReadCommand.h"
+
+#include <memory>
+
+int KvlTool::run(const QStringList& arguments)
+{
+    const QString command = arguments.value(0);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")
+        || arguments.contains(QLatin1String("--help"))) {
+        out << usage();
+        out.flush();
+        return ToolCommand::Success;
+    }
+
+    std::unique_ptr<ToolCommand> tool;
+    if (command == QLatin1String("check"))
+        tool = std::make_unique<CheckCommand>(out, err);
+    else if (command == QLatin1String("info"))
+        tool = std::make_unique<InfoCommand>(out, err);
+    else if (command == QLatin1String("convert"))
+        tool = std::make_unique<ConvertCommand>(out, err);
+    else if (command == QLatin1String("read"))
+        tool = std::make_unique<ReadCommand>(out, err);
+
+    if (!tool) {
+        return ToolCommand::reportBadArguments(err, command.isEmpty()
+                                                        ? QStringLiteral("no command given")
+                                                        : QStringLiteral("unknown command '%1'").arg(command));
+    }
+    return tool->run(arguments.mid(1));
+}
+
+QString KvlTool::usage()
+{
+    return QStringLiteral(
+        "Usage: kvltool COMMAND [OPTIONS] [PATH...]\n"
+        "Checks, shows, converts and reads KV logger files without the window.\n"
+        "\n"
+        "Commands:\n"
+        "  check PATH...        One line per KVL file: its path and OK or INVALID. A folder\n"
+        "                       stands for every plain file directly in it. Exit status 0 when\n"
+        "                       all are valid, 1 otherwise.\n"
+        "  info [--json] FILE   Every field of the logger kept in FILE, as \"name: value\" lines\n"
+        "                       or as one JSON object. Values are in degrees Celsius and per cent,\n"
+        "                       times local (yyyy-MM-ddTHH:mm:ss).\n"
+        "  convert --csv [--out DIR] [--unit C|F|K] [--precision 1-4]\n"
+        "          [--overwrite|--skip] PATH...\n"
+        "                       Converts KVL files (a folder: every file directly in it) into\n"
+        "                       CSV tables in DIR, one line per file with its result. Existing\n"
+        "                       tables are skipped unless --overwrite is given.\n"
+        "  read [--port PORT] [--out DIR] [--format kvl,csv] [--unit C|F|K] [--precision 1-4]\n"
+        "                       Reads every logger on the 1-Wire line in full and saves it in\n"
+        "                       DIR, named by its serial number; prints each saved path.\n"
+        "                       PORT is sim (the built-in simulated line) or sim:FILE\n"
+        "                       (a scenario file); without --port, KVMORVANE_PORT is used.\n"
+        "\n"
+        "DIR defaults to ~/KVMorvane/Autosave; unit and precision default to the program's\n"
+        "settings. PDF reports are not available in this version.\n"
+        "Exit status: 0 done, 1 a file or logger failed, 2 bad arguments.\n");
+}

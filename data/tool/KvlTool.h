@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+/// The kvltool command line: checks, shows, converts and reads logger files without the window.
+class KvlTool
+{
+public:
+    KvlTool(QTextStream& out, QTextStream& err) : out(out), err(err) {}
+
+    /// Runs the subcommand named first in `arguments` (the program's name left out); returns the
+    /// exit status: 0 done, 1 a file or logger failed, 2 bad arguments.
+    int run(const QStringList& arguments);
+
+    static QString usage();
+
+private:
+    QTextStream& out;
+    QTextStream& err;
+};

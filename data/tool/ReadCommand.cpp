@@ -1,0 +1,144 @@
+#include "data/tool/ReadCommand.h"
+
+#include "app/Settings.h"
+#include "data/SaveFileNames.h"
+#include "data/TabletDevice_Data.h"
+#include "data/tool/DisplayOptions.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
+#include "onewire/TabletDevice.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kvl = QStringLiteral("kvl");
+const QString csv = QStringLiteral("csv");
+const QString pdf = QStringLiteral("pdf");
+
+} // namespace
+
+int ReadCommand::run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
+    const QCommandLineOption outDir(QStringLiteral("out"), QString(), QStringLiteral("dir"),
+                                    Settings::homeFolder() + QStringLiteral("/Autosave"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("list"), kvl);
+    const DisplayOptions display;
+    parser.addOptions({port, outDir, format});
+    display.addTo(parser);
+    if (!parse(parser, QStringLiteral("read"), arguments))
+        return BadArguments;
+    if (!parser.positionalArguments().isEmpty())
+        return badArguments(QStringLiteral("read takes no file names"));
+
+    const QStringList requested = parser.value(format).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& name : requested) {
+        if (name.trimmed() == pdf)
+            return badArguments(QStringLiteral("PDF reports are not available in this version; use kvl or csv"));
+        if (name.trimmed() != kvl && name.trimmed() != csv)
+            return badArguments(QStringLiteral("unknown format '%1': use kvl and/or csv").arg(name));
+    }
+    // Saved in the order automatic processing saves them.
+    QStringList formats;
+    for (const QString& name : {kvl, csv}) {
+        if (requested.contains(name))
+            formats.append(name);
+    }
+    if (formats.isEmpty())
+        return badArguments(QStringLiteral("--format needs kvl and/or csv"));
+
+    if (parser.isSet(port)) {
+        if (!OneWirePort::isSupported(parser.value(port)))
+            return badArguments(QStringLiteral("unknown port '%1'").arg(parser.value(port)));
+        qputenv("KVMORVANE_PORT", parser.value(port).toUtf8());
+    } else if (OneWirePort::configuredText().isEmpty()) {
+        return badArguments(QStringLiteral("no port: give --port (for example --port sim) or set KVMORVANE_PORT"));
+    }
+    const QString displayError = display.apply(parser);
+    if (!displayError.isEmpty())
+        return badArguments(displayError);
+
+    const QString folder = parser.value(outDir);
+    if (!QDir().mkpath(folder)) {
+        err << "kvltool: cannot create the output folder " << folder << '\n';
+        err.flush();
+        return Failure;
+    }
+
+    OneWireSession session;
+    session.poll();
+    if (session.adapterState() != OneWireSession::AdapterFound) {
+        err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
+        err.flush();
+        return Failure;
+    }
+    if (session.deviceCount() == 0) {
+        err << "kvltool: no loggers on the line\n";
+        err.flush();
+        return Failure;
+    }
+
+    bool allSaved = true;
+    for (int i = 0; i < session.deviceCount(); ++i) {
+        TabletDevice& device = *session.device(i);
+        const bool done = readFully(device) && save(device, formats, folder);
+        allSaved = allSaved && done;
+        device.clearData();
+    }
+    out.flush();
+    return allSaved ? Success : Failure;
+}
+
+bool ReadCommand::readFully(TabletDevice& device)
+{
+    const QString name = device.romString() + QStringLiteral(" (") + device.modelName() + QLatin1Char(')');
+    err << "Reading " << name << '\n';
+    err.flush();
+    if (!device.readIdentity()) {
+        err << name << ": cannot read the logger (it may be protected by a password)\n";
+        err.flush();
+        return false;
+    }
+    if (!device.isMemoryComplete()) {
+        bool finished = false;
+        int percent = 0;
+        int shown = 0;
+        while (!finished) {
+            if (!device.readNext(&finished, &percent)) {
+                err << name << ": the memory read failed\n";
+                err.flush();
+                device.clearData();
+                return false;
+            }
+            if (percent >= shown + 10 || finished) {
+                shown = percent - percent % 10;
+                err << name << ": " << percent << "%\n";
+                err.flush();
+            }
+        }
+        device.decode();
+    }
+    return true;
+}
+
+bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, const QString& folder)
+{
+    const TabletDevice_Data snapshot(&device);
+    const QString base = autosaveBaseName(snapshot);
+    bool allSaved = true;
+    for (const QString& name : formats) {
+        const QString path = freeFileName(folder, base, QLatin1Char('.') + name);
+        const QString error = name == kvl ? snapshot.saveKvl(path) : snapshot.saveCsv(path);
+        if (error.isEmpty()) {
+            out << path << '\n';
+        } else {
+            err << path << ": " << error << '\n';
+            allSaved = false;
+        }
+    }
+    out.flush();
+    err.flush();
+    return allSaved;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTextStream>
+
+/// One subcommand of kvltool: parses its own arguments and writes results to `out`, progress
+/// and errors to `err`.
+class ToolCommand
+{
+public:
+    enum ExitStatus { Success = 0, Failure = 1, BadArguments = 2 };
+
+    ToolCommand(QTextStream& out, QTextStream& err) : out(out), err(err) {}
+    virtual ~ToolCommand() = default;
+
+    /// Runs with the arguments that follow the subcommand's name; returns the exit status.
+    virtual int run(const QStringList& arguments) = 0;
+
+    /// Writes a message about bad arguments to `err` and returns BadArguments.
+    static int reportBadArguments(QTextStream& err, const QString& message);
+
+protected:
+    /// Parses `arguments` for `command`; on an error writes it and returns false.
+    bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments);
+    int badArguments(const QString& message) { return reportBadArguments(err, message); }
+
+    QTextStream& out;
+    QTextStream& err;
+};

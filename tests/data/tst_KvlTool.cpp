@@ -1,0 +1,225 @@
+#include "FakeLogger.h"
+#include "app/Settings.h"
+#include "data/TabletDevice_Data.h"
+#include "data/tool/KvlTool.h"
+#include "onewire/TabletDeviceFactory.h"
+
+#include <QtTest>
+
+static RegisterTabletDeviceFactory<FakeLogger> registerFake(FakeLogger::FakeFamily);
+
+// The kvltool subcommands on files of a fake logger family; reading real loggers from the
+// simulated line is checked in tst_LoggerFiles.
+class tst_KvlTool : public QObject
+{
+    Q_OBJECT
+
+    struct Result
+    {
+        int status;
+        QString out;
+        QString err;
+    };
+
+    static Result run(const QStringList& arguments)
+    {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        const int status = KvlTool(outStream, errStream).run(arguments);
+        return {status, out, err};
+    }
+
+    static void writeBytes(const QString& fileName, const QByteArray& bytes)
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray readBytes(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString in;
+    QString good;
+    QString damaged;
+    QString text;
+
+private slots:
+    // A folder with two good files, a damaged one and a text file.
+    void initTestCase()
+    {
+        in = dir.filePath(QStringLiteral("in"));
+        QVERIFY(QDir().mkpath(in));
+        FakeLogger logger(FakeLogger::makeRom(FakeLogger::FakeFamily, 0x112233));
+        good = in + QStringLiteral("/a.kvl");
+        QCOMPARE(TabletDevice_Data(&logger).saveKvl(good), QString());
+        logger.missionSamples = 2;
+        QCOMPARE(TabletDevice_Data(&logger).saveKvl(in + QStringLiteral("/b.kvl")), QString());
+        damaged = in + QStringLiteral("/c.kvl");
+        QByteArray bytes = readBytes(good);
+        bytes[5] = char(bytes[5] ^ 0x40);
+        writeBytes(damaged, bytes);
+        text = in + QStringLiteral("/notes.txt");
+        writeBytes(text, "not a logger file\n");
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("unknown command") << QStringList{"list"};
+        QTest::newRow("check without path") << QStringList{"check"};
+        QTest::newRow("unknown option") << QStringList{"check", "--fast", "x"};
+        QTest::newRow("info without file") << QStringList{"info", "--json"};
+        QTest::newRow("info with two files") << QStringList{"info", "a", "b"};
+        QTest::newRow("convert without format") << QStringList{"convert", "x"};
+        QTest::newRow("convert to PDF") << QStringList{"convert", "--pdf", "x"};
+        QTest::newRow("overwrite and skip") << QStringList{"convert", "--csv", "--overwrite", "--skip", "x"};
+        QTest::newRow("bad unit") << QStringList{"convert", "--csv", "--unit", "R", "x"};
+        QTest::newRow("bad precision") << QStringList{"convert", "--csv", "--precision", "5", "x"};
+        QTest::newRow("convert without path") << QStringList{"convert", "--csv"};
+        QTest::newRow("read unknown format") << QStringList{"read", "--port", "sim", "--format", "xls"};
+        QTest::newRow("read to PDF") << QStringList{"read", "--port", "sim", "--format", "kvl,pdf"};
+        QTest::newRow("read unknown port") << QStringList{"read", "--port", "com1"};
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, arguments);
+        const Result result = run(arguments);
+        QCOMPARE(result.status, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(result.err.startsWith(QStringLiteral("kvltool: ")));
+        QVERIFY(result.err.endsWith(QStringLiteral("Try 'kvltool --help'.\n")));
+    }
+
+    void helpDescribesEveryCommand()
+    {
+        const Result result = run({QStringLiteral("--help")});
+        QCOMPARE(result.status, 0);
+        for (const char* command : {"check", "info", "convert", "read"})
+            QVERIFY(result.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+    }
+
+    void checkFolderListsEveryFile()
+    {
+        const Result result = run({QStringLiteral("check"), in});
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.out, QStringLiteral("%1/a.kvl\tOK\n%1/b.kvl\tOK\n%1/c.kvl\tINVALID\n%1/notes.txt\tINVALID\n")
+                                 .arg(in));
+    }
+
+    void checkOfGoodFilesSucceeds()
+    {
+        const Result result = run({QStringLiteral("check"), good, in + QStringLiteral("/b.kvl")});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out.count(QStringLiteral("\tOK\n")), 2);
+        QCOMPARE(run({QStringLiteral("check"), good, dir.filePath(QStringLiteral("missing.kvl"))}).status, 1);
+    }
+
+    void infoJsonNamesFieldsAfterTheDeviceInterface()
+    {
+        const Result result = run({QStringLiteral("info"), QStringLiteral("--json"), good});
+        QCOMPARE(result.status, 0);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+
+        const FakeLogger logger(FakeLogger::makeRom(FakeLogger::FakeFamily, 0x112233));
+        QCOMPARE(json.value("rom").toString(), logger.romString());
+        QCOMPARE(json.value("modelName").toString(), logger.model);
+        QCOMPARE(json.value("missionSampleCount").toInt(), 3);
+        QCOMPARE(json.value("deviceTime").toString(), QStringLiteral("2021-08-31T14:05:09"));
+        QVERIFY(json.value("clockSetTime").isUndefined());
+        QCOMPARE(json.value("temperatureThresholds").toObject(),
+                 (QJsonObject{{"low", 84}, {"high", 140}}));
+        QCOMPARE(json.value("temperatureRange").toObject(),
+                 (QJsonObject{{"min", -40.0}, {"max", 85.0}, {"step", 0.5}}));
+        QCOMPARE(json.value("isWritable").toBool(), true);
+        QCOMPARE(json.value("comment").toString(), logger.commentText);
+        QCOMPARE(json.value("histogramBins").toArray().at(1).toArray(), (QJsonArray{24.0, 32.0}));
+        QCOMPARE(json.value("alarmStamps").toArray().size(), 6);
+        QCOMPARE(json.value("memoryImage").toString(), QString::fromLatin1(logger.image.toHex()));
+
+        const QJsonArray channels = json.value("channels").toArray();
+        QCOMPARE(channels.size(), 2);
+        const QJsonObject temperature = channels.at(0).toObject();
+        QCOMPARE(temperature.value("name").toString(), QStringLiteral("Температурные замеры"));
+        QCOMPARE(temperature.value("kind").toInt(), 1);
+        QCOMPARE(temperature.value("values").toArray(), (QJsonArray{23.5, 24.0, 31.0}));
+        for (const char* key : {"lowThreshold", "highThreshold", "minimum", "maximum", "average", "lowViolations",
+                                "highViolations", "longestLowRun", "longestHighRun", "totalLowRun", "totalHighRun"})
+            QVERIFY2(temperature.contains(QLatin1String(key)), key);
+        QCOMPARE(temperature.value("highViolations").toInt(), 1);
+    }
+
+    void infoTextHasOneLinePerValue()
+    {
+        const Result result = run({QStringLiteral("info"), good});
+        QCOMPARE(result.status, 0);
+        const QStringList lines = result.out.split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("modelName: KV-2H (DS1923-F5)")));
+        QVERIFY(lines.contains(QStringLiteral("temperatureRange.step: 0.5")));
+        QVERIFY(lines.contains(QStringLiteral("channels[0].values: 23.5 24 31")));
+        QVERIFY(lines.contains(QStringLiteral("histogramBins[0]: 22 24")));
+        QVERIFY(lines.contains(QStringLiteral("startDelay: 60")));
+    }
+
+    void infoOfBadFilesFails()
+    {
+        const Result damagedResult = run({QStringLiteral("info"), damaged});
+        QCOMPARE(damagedResult.status, 1);
+        QCOMPARE(damagedResult.err, damaged + QStringLiteral(": not a valid KVL file\n"));
+        const QString missing = dir.filePath(QStringLiteral("missing.kvl"));
+        QCOMPARE(run({QStringLiteral("info"), missing}).err, missing + QStringLiteral(": cannot be opened\n"));
+    }
+
+    void convertFolderWritesTablesOfGoodFiles()
+    {
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
+                                    out, in};
+        Result result = run(arguments);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"a.csv", "b.csv"}));
+        // Unit and precision of the settings: Celsius with 4 decimals.
+        QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;23,5000\n"));
+
+        result = run(arguments);
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(пропуск)\nb.kvl\tCSV(пропуск)\n"));
+        result = run(QStringList(arguments) << QStringLiteral("--overwrite") << QStringLiteral("--unit")
+                                            << QStringLiteral("K") << QStringLiteral("--precision")
+                                            << QStringLiteral("1"));
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\nb.kvl\tCSV(замена)\n"));
+        QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;296,6\n"));
+    }
+
+    void convertReportsAFileChosenOnItsOwn()
+    {
+        const QString out = dir.filePath(QStringLiteral("single"));
+        const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out,
+                                   text, good});
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.out, QStringLiteral("notes.txt\tФайл не распознан.\na.kvl\tCSV\n"));
+    }
+
+    void convertThatCannotWriteSaysSo()
+    {
+        const QString out = dir.filePath(QStringLiteral("blocked"));
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv")));  // a folder where the table should go
+        const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--overwrite"),
+                                   QStringLiteral("--out"), out, good});
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(ошибка)\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_KvlTool)
+#include "tst_KvlTool.moc"
