@@ -1,4 +1,5 @@
 #include "loggers/TabletDevice_DS1921.h"
+#include "onewire/OneWireSession.h"
 #include "onewire/TabletDeviceFactory.h"
 #include "sim/chips/Ds1921Chip.h"
 #include "tests/support/SimTestLine.h"
@@ -78,6 +79,7 @@ private slots:
     void comment_data();
     void comment();
     void stopMissionAndClockStop();
+    void builtInLineLoggersReadInFull();
 };
 
 void TestDs1921::fullReadReproducesTheChipMemory_data()
@@ -393,6 +395,30 @@ void TestDs1921::stopMissionAndClockStop()
     logger.advanceMinutes(1);
     QCOMPARE(logger.chip->clockTime(), stoppedAt.addSecs(60));
     QVERIFY(logger.chip->violations().isEmpty());
+}
+
+void TestDs1921::builtInLineLoggersReadInFull()
+{
+    qputenv("KVMORVANE_PORT", "sim");
+    OneWireSession session;
+    session.poll();
+    int read = 0;
+    for (int i = 0; i < session.deviceCount(); ++i) {
+        auto* device = dynamic_cast<TabletDevice_DS1921*>(session.device(i));
+        if (!device)
+            continue;
+        bool finished = false;
+        while (!finished)
+            QVERIFY(device->readNext(&finished, nullptr));
+        device->decode();
+        QVERIFY(device->isMissionRunning());
+        QVERIFY(!device->channel(0)->values.isEmpty());
+        QVERIFY(!device->comment().isEmpty());
+        QVERIFY(device->alarmStamps()->size() > 3);
+        ++read;
+    }
+    QCOMPARE(read, 2);
+    qunsetenv("KVMORVANE_PORT");
 }
 
 QTEST_GUILESS_MAIN(TestDs1921)
