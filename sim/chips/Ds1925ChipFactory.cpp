@@ -70,7 +70,7 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
         setup.rate = mission.value(QStringLiteral("rate")).toInt(setup.rate);
         setup.secondsSampling = mission.value(QStringLiteral("seconds")).toBool(false);
         setup.delayMinutes = mission.value(QStringLiteral("delayMinutes")).toInt(0);
-        setup.highResolution = mission.value(QStringLiteral("highResolution")).toBool(false);
+        setup.highResolution = mission.value(QStringLiteral("temperatureHighResolution")).toBool(false);
         setup.startOnAlarm = mission.value(QStringLiteral("startOnAlarm")).toBool(false);
         setup.lowCode = Ds1925Chip::thresholdCode(mission.value(QStringLiteral("low")).toDouble(-40.0));
         setup.highCode = Ds1925Chip::thresholdCode(mission.value(QStringLiteral("high")).toDouble(85.0));

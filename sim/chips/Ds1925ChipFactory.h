@@ -15,7 +15,7 @@
 ///   "temperature": {"mean": °C, "swing": °C, "periodHours": h}: a sine the sensor follows
 ///            (default 21 °C constant);
 ///   "mission": {"started": time as for "clock", "rate": n, "seconds": bool, "delayMinutes": n,
-///            "highResolution": bool, "startOnAlarm": bool, "low": °C, "high": °C}: a mission
+///            "temperatureHighResolution": bool, "startOnAlarm": bool, "low": °C, "high": °C}: a mission
 ///            started at that time, whose samples up to now are logged when the line is built;
 ///   "memory": address -> hexadecimal bytes written last.
 std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject& entry, SimClock& clock,

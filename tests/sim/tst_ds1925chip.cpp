@@ -364,7 +364,7 @@ private slots:
             "loggers": [ { "model": "DS1925", "serial": "0000000000A1", "supplyVoltage": 2.9,
                 "passwords": { "full": "1925" },
                 "temperature": { "mean": 5.0, "swing": 0.0 },
-                "mission": { "started": -3600, "rate": 10, "highResolution": true, "low": 2.0, "high": 8.0 },
+                "mission": { "started": -3600, "rate": 10, "temperatureHighResolution": true, "low": 2.0, "high": 8.0 },
                 "memory": { "0x80": "41 42 00" } } ] })";
         QString error;
         const std::shared_ptr<SimLine> line = SimScenario::fromJson(json, &error);

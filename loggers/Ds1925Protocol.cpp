@@ -1,0 +1,204 @@
+#include "loggers/Ds1925Protocol.h"
+
+#include "onewire/TMDriver.h"
+#include "onewire/TabletDevice.h"
+
+namespace {
+
+constexpr quint8 frameCommand = 0x66;
+constexpr quint8 writeScratchpadCommand = 0x0F;
+constexpr quint8 readScratchpadCommand = 0xAA;
+constexpr int byteAddressEnd = 0x240;
+constexpr int readPulseMs = 5;
+constexpr int copyPulseMs = 5;
+constexpr int attempts = 8;
+constexpr int retryPauseMs = 100;
+
+bool succeeded(quint8 result)
+{
+    return result == 0xAA || result == 0x55;
+}
+
+// Result bytes that answer the command for good: not done (FFh) and a garbled line are worth
+// another attempt, a refused password, a running mission or a bad parameter are not.
+bool refused(quint8 result)
+{
+    return result == 0x11 || result == 0x22 || result == 0x33 || result == 0x44 || result == 0x77;
+}
+
+} // namespace
+
+bool Ds1925Protocol::startRead(int address, const QByteArray& password)
+{
+    int ta = address;
+    skip = 0;
+    pageLength = 32;
+    if (address >= Ds1925Protocol::logStart) {
+        const int pageStart = logStart + (address - logStart) / 64 * 64;
+        pageLength = 64;
+        skip = address - pageStart;
+        ta = (pageStart / 32) | 0xC000;
+        readAddress = pageStart;
+    } else if (address >= byteAddressEnd) {
+        skip = address % 32;
+        ta = (address / 32) | 0x8000;
+        readAddress = address - skip;
+    } else {
+        readAddress = address;
+    }
+    QByteArray parameters;
+    parameters.append(char(ta & 0xFF));
+    parameters.append(char(ta >> 8));
+    return sendFrame(readMemory, parameters + password);
+}
+
+bool Ds1925Protocol::readPage(QByteArray& data)
+{
+    if (readAddress >= memoryEnd)
+        return false;
+    const int length = pageLength - (readAddress - (readAddress >= logStart ? logStart : 0)) % pageLength;
+    QByteArray page;
+    quint8 result = 0;
+    // The read's result byte carries nothing the CRC does not check better.
+    if (!powerPulse(readPulseMs) || !device.touchByte(0xFF, result) || !readBytes(length + 2, page) || !crcCloses(page))
+        return false;
+    data.append(page.mid(skip, length - skip));
+    skip = 0;
+    readAddress += length;
+    return true;
+}
+
+bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& password, QByteArray* data)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QByteArray block;
+        bool ok = device.reselect() && startRead(address, password);
+        while (ok && block.size() < length)
+            ok = readPage(block);
+        if (ok) {
+            *data = block.left(length);
+            return true;
+        }
+        device.waitMs(retryPauseMs);
+    }
+    return false;
+}
+
+bool Ds1925Protocol::writeMemory(int address, const QByteArray& bytes, const QByteArray& fullPassword)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (writeOnce(address, bytes, fullPassword))
+            return true;
+        device.waitMs(retryPauseMs);
+    }
+    return false;
+}
+
+bool Ds1925Protocol::writeScratchpad(int address, const QByteArray& bytes)
+{
+    QByteArray out;
+    out.append(char(writeScratchpadCommand));
+    out.append(char(address & 0xFF));
+    out.append(char((address >> 8) & 0xFF));
+    out.append(bytes);
+    if (!device.reselect())
+        return false;
+    for (char byte : out)
+        if (!device.writeByte(quint8(byte)))
+            return false;
+    return true;
+}
+
+bool Ds1925Protocol::writeOnce(int address, const QByteArray& bytes, const QByteArray& fullPassword)
+{
+    if (!writeScratchpad(address, bytes) || !device.reselect() || !device.writeByte(readScratchpadCommand))
+        return false;
+    // The scratchpad must hold what was sent, at the address sent, before it is copied.
+    QByteArray readBack;
+    if (!readBytes(3 + bytes.size(), readBack))
+        return false;
+    const quint8 endingOffset = quint8((address + bytes.size() - 1) & 0x1F);
+    if (quint8(readBack[0]) != (address & 0xFF) || quint8(readBack[1]) != ((address >> 8) & 0xFF)
+        || quint8(readBack[2]) != endingOffset || readBack.mid(3) != bytes)
+        return false;
+    return runCommand(copyScratchpad, readBack.left(3) + fullPassword, copyPulseMs) == Outcome::Done;
+}
+
+bool Ds1925Protocol::command(quint8 sub, const QByteArray& parameters, int pulseMs)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const Outcome outcome = runCommand(sub, parameters, pulseMs);
+        if (outcome != Outcome::Failed)
+            return outcome == Outcome::Done;
+        device.waitMs(retryPauseMs);
+    }
+    return false;
+}
+
+bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        quint8 result = 0;
+        QByteArray reply;
+        if (device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs) && device.touchByte(0xFF, result)) {
+            if (refused(result))
+                return false;
+            if (succeeded(result) && readBytes(4, reply) && crcCloses(reply)) {
+                *value = quint16(quint8(reply[0]) | quint8(reply[1]) << 8);
+                return true;
+            }
+        }
+        device.waitMs(retryPauseMs);
+    }
+    return false;
+}
+
+Ds1925Protocol::Outcome Ds1925Protocol::runCommand(quint8 sub, const QByteArray& parameters, int pulseMs)
+{
+    quint8 result = 0;
+    if (!device.reselect() || !sendFrame(sub, parameters) || !powerPulse(pulseMs) || !device.touchByte(0xFF, result))
+        return Outcome::Failed;
+    if (succeeded(result))
+        return Outcome::Done;
+    return refused(result) ? Outcome::Refused : Outcome::Failed;
+}
+
+bool Ds1925Protocol::sendFrame(quint8 sub, const QByteArray& parameters)
+{
+    QByteArray frame;
+    frame.append(char(frameCommand));
+    frame.append(char(1 + parameters.size()));
+    frame.append(char(sub));
+    frame.append(parameters);
+    for (char byte : frame)
+        if (!device.writeByte(quint8(byte)))
+            return false;
+    // The logger answers the inverted CRC of the whole frame, password included.
+    QByteArray crc;
+    return readBytes(2, crc) && crcCloses(frame + crc);
+}
+
+bool Ds1925Protocol::powerPulse(int ms)
+{
+    if (!device.setStrongPullup(TMLevelStrongPullup) || !device.writeByte(0xFF))
+        return false;
+    device.waitMs(ms);
+    return device.setStrongPullup(TMLevelNormal);
+}
+
+bool Ds1925Protocol::readBytes(int count, QByteArray& out)
+{
+    for (int i = 0; i < count; ++i) {
+        quint8 byte = 0;
+        if (!device.touchByte(0xFF, byte))
+            return false;
+        out.append(char(byte));
+    }
+    return true;
+}
+
+bool Ds1925Protocol::crcCloses(const QByteArray& bytesWithCrc)
+{
+    // Data followed by their inverted CRC-16 leave this constant in the CRC register.
+    return TabletDevice::crc16(bytesWithCrc, 0) == 0xB001;
+}

@@ -1,0 +1,632 @@
+#include "loggers/TabletDevice_DS1925.h"
+
+#include "loggers/LoggerComment.h"
+#include "loggers/LoggerTemperatureRanges.h"
+#include "loggers/MissionValidation.h"
+#include "onewire/TabletDeviceFactory.h"
+
+#include <algorithm>
+
+namespace {
+
+RegisterTabletDeviceFactory<TabletDevice_DS1925> registerDS1925(TabletDevice_DS1925::familyCode);
+
+// Register page addresses.
+constexpr int clockAddress = 0x200;
+constexpr int rateAddress = 0x206;
+constexpr int lowThresholdAddress = 0x208;
+constexpr int latestTemperatureAddress = 0x20C;
+constexpr int alarmEnableAddress = 0x210;
+constexpr int clockControlAddress = 0x212;
+constexpr int missionControlAddress = 0x213;
+constexpr int alarmStatusAddress = 0x214;
+constexpr int generalStatusAddress = 0x215;
+constexpr int startDelayAddress = 0x216;
+constexpr int missionStampAddress = 0x219;
+constexpr int missionCountAddress = 0x220;
+constexpr int deviceCountAddress = 0x223;
+constexpr int passwordControlAddress = 0x227;
+constexpr int userMemoryEnd = 0x200;
+constexpr int commentCheckAddress = 0x0060;
+
+// Register bits the program relies on.
+constexpr quint8 lowAlarmBit = 0x01;
+constexpr quint8 highAlarmBit = 0x02;
+constexpr quint8 oscillatorBit = 0x01;
+constexpr quint8 secondsBit = 0x02;
+constexpr quint8 logTemperatureBit = 0x01;
+constexpr quint8 highResolutionBit = 0x04;
+constexpr quint8 startOnAlarmBit = 0x20;
+constexpr quint8 batteryResetBit = 0x80;
+constexpr quint8 missionBit = 0x02;
+constexpr quint8 memoryClearedBit = 0x08;
+constexpr quint8 waitingForAlarmBit = 0x10;
+constexpr quint8 passwordsOn = 0xAA;
+
+constexpr int capacity8 = 125440;
+constexpr int capacity16 = 62720;
+constexpr quint32 noTime = 0xFFFFFFFF;
+constexpr quint32 firstCountFrom1970 = 946684801;
+constexpr int readStartBytes = 513;
+constexpr int attempts = 8;
+constexpr int retryPauseMs = 100;
+
+// Power pulses: the mission commands get the long pulse, clearing the log the time the chip
+// maker's software gives it, the other commands the chip's standard times.
+constexpr int missionPulseMs = 515;
+constexpr int clearLogPulseMs = 1500;
+constexpr int clearUserPulseMs = 15;
+constexpr int voltagePulseMs = 15;
+constexpr quint8 clearLogSelect = 0x01;
+constexpr quint8 clearUserSelect = 0x00;
+
+constexpr double offset = -41.0;
+constexpr double rangeMin = -40.0;
+constexpr double rangeMax = 85.0;
+constexpr int rawMin = 2;
+
+const MissionValidation::IntervalLimits intervalLimits = {180, 16383, 180, 982980};
+constexpr int maxDelayMinutes = 16777214;
+
+const TabletDevice::Range& range8()
+{
+    static const TabletDevice::Range range = LoggerTemperatureRanges::eightBit(offset, rangeMin, rangeMax, rawMin);
+    return range;
+}
+
+const TabletDevice::Range& range16()
+{
+    static const TabletDevice::Range range = LoggerTemperatureRanges::sixteenBit(offset, rangeMin, rangeMax, rawMin);
+    return range;
+}
+
+quint32 littleEndian(const QByteArray& bytes, int address, int count)
+{
+    quint32 value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[address + i]);
+    return value;
+}
+
+void putLittleEndian(QByteArray& bytes, int offset, int count, quint32 value)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+QDateTime localEpoch(int year)
+{
+    return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::LocalTime);
+}
+
+} // namespace
+
+TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, OneWireSession* session)
+{
+    if (rom.size() != 8 || rom.at(0) != familyCode)
+        return nullptr;
+    auto* device = new TabletDevice_DS1925(rom, session);
+    if (device->modelName().isEmpty())
+        device->readIdentity();
+    return device;
+}
+
+TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, const QByteArray& memoryImage)
+{
+    if (rom.size() != 8 || rom.at(0) != familyCode)
+        return nullptr;
+    auto* device = new TabletDevice_DS1925(rom, nullptr);
+    if (memoryImage.size() >= requiredLength(memoryImage)) {
+        device->image = memoryImage.left(requiredLength(memoryImage));
+        device->decode();
+    }
+    if (device->modelName().isEmpty()) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+int TabletDevice_DS1925::requiredLength(const QByteArray& image)
+{
+    if (image.size() < registersEnd)
+        return fullImageSize;
+    const int width = (quint8(image[missionControlAddress]) & highResolutionBit) ? 2 : 1;
+    const qint64 length = logStart + qint64(littleEndian(image, missionCountAddress, 3)) * width;
+    return int(std::min<qint64>(length, fullImageSize));
+}
+
+QDateTime TabletDevice_DS1925::decodeTime(quint32 count)
+{
+    if (count == noTime)
+        return QDateTime();
+    return localEpoch(count < firstCountFrom1970 ? 2000 : 1970).addSecs(count);
+}
+
+quint32 TabletDevice_DS1925::encodeTime(const QDateTime& time)
+{
+    const qint64 seconds = localEpoch(1970).secsTo(time);
+    return seconds < 0 ? 0 : quint32(std::min<qint64>(seconds, noTime - 1));
+}
+
+TabletDevice_DS1925::TabletDevice_DS1925(const RomCode& rom, OneWireSession* session)
+    : TabletDevice(rom, session), protocol(*this)
+{
+    next.thresholds = {rawMin, range8().rawMax};
+    next.interval = intervalLimits.minutesMinimum;
+    temperature.name = QStringLiteral("Температурные замеры");
+    temperature.kind = 1;
+    temperature.hasThresholds = true;
+    readIdentity();
+}
+
+void TabletDevice_DS1925::setNames()
+{
+    familyText = QStringLiteral("VI-5 (%1)").arg(QStringLiteral("DS1925"));
+    modelText = QStringLiteral("VA-5V (%1)").arg(QStringLiteral("DS1925L-F5"));
+}
+
+bool TabletDevice_DS1925::readIdentity()
+{
+    if (!session)
+        return false;
+    if (!modelText.isEmpty()) {
+        if (passwords.readSource() == LoggerPasswords::Source::Unset)
+            passwords.setReadSource(LoggerPasswords::Source::Blank);
+        return true;
+    }
+    // A logger protected against reading answers only to the settings store's password.
+    for (LoggerPasswords::Source source : {LoggerPasswords::Source::Blank, LoggerPasswords::Source::Settings}) {
+        passwords.setReadSource(source);
+        QByteArray page;
+        if (selectRetry() && protocol.readBlock(registerPage, registersEnd - registerPage, passwords.readAccess(), &page)) {
+            setNames();
+            return true;
+        }
+    }
+    passwords.setReadSource(LoggerPasswords::Source::Unset);
+    return false;
+}
+
+void TabletDevice_DS1925::clearData()
+{
+    image.clear();
+    temperature.values.clear();
+    computeStatistics(temperature);
+    readContinues = false;
+}
+
+bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
+{
+    const bool complete = isMemoryComplete();
+    if (finished)
+        *finished = complete;
+    if (image.size() < readStartBytes)
+        readStartTime = QDateTime::currentDateTime();
+
+    if (complete) {
+        image.truncate(requiredLength(image));
+        readContinues = false;
+    } else {
+        bool done = false;
+        for (int attempt = 0; attempt < attempts && !done; ++attempt) {
+            const int sizeBefore = image.size();
+            // The log is read in its own 64-byte pages: a read of 32-byte pages ends before it.
+            if (readContinues && !protocol.readsLogPages() && protocol.nextAddress() >= logStart)
+                readContinues = false;
+            if (readContinues)
+                done = protocol.readPage(image);
+            else
+                done = select() && protocol.startRead(image.size(), passwords.readAccess()) && protocol.readPage(image);
+            readContinues = done;
+            if (!done) {
+                image.truncate(sizeBefore);
+                waitMs(retryPauseMs);
+            }
+        }
+        if (!done)
+            return false;
+    }
+    if (percent)
+        *percent = int(std::min<qint64>(100, qint64(image.size()) * 100 / requiredLength(image)));
+    return true;
+}
+
+bool TabletDevice_DS1925::isMemoryComplete() const
+{
+    return requiredLength(image) <= image.size();
+}
+
+bool TabletDevice_DS1925::readRegisters()
+{
+    if (!selectRetry())
+        return false;
+    // Bytes added here carry no data; a later full read goes on after them.
+    if (image.size() < registersEnd)
+        image.append(QByteArray(registersEnd - image.size(), char(0xFF)));
+    QByteArray commentPage;
+    QByteArray registerBytes;
+    if (!protocol.readBlock(LoggerComment::address, 32, passwords.readAccess(), &commentPage)
+        || !protocol.readBlock(registerPage, registersEnd - registerPage, passwords.readAccess(), &registerBytes))
+        return false;
+    image.replace(LoggerComment::address, commentPage.size(), commentPage);
+    image.replace(registerPage, registerBytes.size(), registerBytes);
+    readStartTime = QDateTime::currentDateTime();
+    decodeRegisters();
+    return true;
+}
+
+void TabletDevice_DS1925::decode()
+{
+    decodeRegisters();
+    decodeLog();
+}
+
+void TabletDevice_DS1925::decodeRegisters()
+{
+    if (image.size() < registersEnd)
+        return;
+    setNames();
+    const auto byte = [this](int address) { return quint8(image[address]); };
+    Registers r;
+    r.clock = decodeTime(littleEndian(image, clockAddress, 4));
+    r.missionStamp = decodeTime(littleEndian(image, missionStampAddress, 4));
+    r.thresholds = {byte(lowThresholdAddress), byte(lowThresholdAddress + 1)};
+    r.latestCode = int(littleEndian(image, latestTemperatureAddress, 2));
+    r.lowAlarmEnabled = byte(alarmEnableAddress) & lowAlarmBit;
+    r.highAlarmEnabled = byte(alarmEnableAddress) & highAlarmBit;
+    r.oscillator = byte(clockControlAddress) & oscillatorBit;
+    r.secondsSampling = byte(clockControlAddress) & secondsBit;
+    r.highResolution = byte(missionControlAddress) & highResolutionBit;
+    r.startOnAlarm = byte(missionControlAddress) & startOnAlarmBit;
+    r.lowFlag = byte(alarmStatusAddress) & lowAlarmBit;
+    r.highFlag = byte(alarmStatusAddress) & highAlarmBit;
+    r.batteryReset = byte(alarmStatusAddress) & batteryResetBit;
+    r.missionRunning = byte(generalStatusAddress) & missionBit;
+    r.memoryCleared = byte(generalStatusAddress) & memoryClearedBit;
+    r.waitingForAlarm = r.startOnAlarm && (byte(generalStatusAddress) & waitingForAlarmBit);
+    const int rate = int(littleEndian(image, rateAddress, 2));
+    r.interval = r.secondsSampling ? rate : rate * 60;
+    r.startDelay = int(littleEndian(image, startDelayAddress, 3)) * 60;
+    r.missionCount = int(littleEndian(image, missionCountAddress, 3));
+    r.deviceCount = int(littleEndian(image, deviceCountAddress, 3));
+    r.passwordEnabled = byte(passwordControlAddress) == passwordsOn;
+    registers = r;
+
+    commentText = LoggerComment::decode(image.mid(LoggerComment::address, 32));
+
+    // The log never wraps: its first sample is the mission's first.
+    const int kept = std::min(registers.missionCount, logCapacity());
+    firstSample = kept > 0 ? missionStartTime() : QDateTime();
+    lastSample = kept > 0 && firstSample.isValid() ? firstSample.addSecs(qint64(kept - 1) * registers.interval)
+                                                   : QDateTime();
+}
+
+void TabletDevice_DS1925::decodeLog()
+{
+    temperature.values.clear();
+    if (isMemoryComplete() && image.size() >= registersEnd && !registers.memoryCleared && registers.missionCount > 0) {
+        const Range& range = temperatureRange();
+        temperature.lowThreshold = range.toValue(registers.thresholds.low << range.thresholdShift);
+        temperature.highThreshold = range.toValue(registers.thresholds.high << range.thresholdShift);
+        const int count = std::min(registers.missionCount, logCapacity());
+        temperature.values.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const int code = registers.highResolution
+                                 ? quint8(image[logStart + 2 * i]) << 8 | quint8(image[logStart + 2 * i + 1])
+                                 : quint8(image[logStart + i]);
+            temperature.values.append(range.toValue(code));
+        }
+    }
+    computeStatistics(temperature);
+}
+
+bool TabletDevice_DS1925::attachSettingsPasswords()
+{
+    passwords.setFullSource(LoggerPasswords::Source::Settings);
+    return true;
+}
+
+bool TabletDevice_DS1925::usesSettingsPasswords() const
+{
+    return passwords.readSource() == LoggerPasswords::Source::Settings;
+}
+
+void TabletDevice_DS1925::setPasswords(const QString& readPassword, const QString& fullPassword)
+{
+    passwords.setNext(readPassword, fullPassword);
+}
+
+bool TabletDevice_DS1925::setClockSetTime(const QDateTime& time)
+{
+    clockSet = time;
+    return true;
+}
+
+const QStringList& TabletDevice_DS1925::samplingModeNames() const
+{
+    return MissionValidation::samplingModeNames();
+}
+
+void TabletDevice_DS1925::setNewSecondsSampling(int mode)
+{
+    const bool seconds = mode != 0;
+    if (seconds == next.secondsSampling)
+        return;
+    next.secondsSampling = seconds;
+    next.interval = MissionValidation::intervalInMode(next.interval, seconds, intervalLimits);
+}
+
+QString TabletDevice_DS1925::missionStateText() const
+{
+    if (!registers.missionRunning)
+        return QStringLiteral("Миссия остановлена");
+    const QString running = QStringLiteral("Идёт выпонение миссии");
+    if (registers.startOnAlarm)
+        return registers.missionStamp.isValid() ? running : QStringLiteral("Ожидание запуска измерений");
+    const QDateTime firstSampleDue = registers.missionStamp.addSecs(registers.startDelay);
+    return registers.missionStamp.isValid() && firstSampleDue < registers.clock
+               ? running
+               : QStringLiteral("Ожидание задержки запуска измерений");
+}
+
+QDateTime TabletDevice_DS1925::missionStartTime() const
+{
+    // The chip stamps the start command; the first sample follows the start delay, unless the
+    // mission waited for an alarm, which is stamped itself.
+    if (registers.missionStamp.isValid())
+        return registers.startOnAlarm ? registers.missionStamp : registers.missionStamp.addSecs(registers.startDelay);
+    if (registers.missionRunning && registers.startDelay > 0 && registers.clock.isValid()) {
+        const QDateTime due = registers.clock.addSecs(registers.startDelay + 60);
+        return due.addSecs(-due.time().second());
+    }
+    return QDateTime();
+}
+
+QDateTime TabletDevice_DS1925::missionEndTime() const
+{
+    if (registers.missionRunning)
+        return QDateTime();
+    const QDateTime start = missionStartTime();
+    if (registers.missionCount == 0 || !start.isValid())
+        return start;
+    return start.addSecs(qint64(registers.missionCount - 1) * registers.interval);
+}
+
+const QStringList& TabletDevice_DS1925::temperatureResolutionNames() const
+{
+    return LoggerTemperatureRanges::resolutionNames();
+}
+
+const TabletDevice::Range& TabletDevice_DS1925::temperatureRange() const
+{
+    return registers.highResolution ? range16() : range8();
+}
+
+const TabletDevice::Range& TabletDevice_DS1925::newTemperatureRange() const
+{
+    return next.highResolution ? range16() : range8();
+}
+
+double TabletDevice_DS1925::currentTemperature() const
+{
+    return range16().toValue(registers.latestCode);
+}
+
+QString TabletDevice_DS1925::setNewTemperatureThresholds(const Thresholds& thresholds)
+{
+    return MissionValidation::checkThresholds(newTemperatureRange(), thresholds,
+                                              MissionValidation::temperatureMessages(), &next.thresholds);
+}
+
+int TabletDevice_DS1925::logCapacity() const
+{
+    return registers.highResolution ? capacity16 : capacity8;
+}
+
+int TabletDevice_DS1925::newLogCapacity() const
+{
+    return next.highResolution ? capacity16 : capacity8;
+}
+
+int TabletDevice_DS1925::maxSampleInterval() const
+{
+    return next.secondsSampling ? intervalLimits.secondsMaximum : intervalLimits.minutesMaximum;
+}
+
+QString TabletDevice_DS1925::setNewSampleInterval(int seconds)
+{
+    return MissionValidation::checkSampleInterval(seconds, next.secondsSampling, intervalLimits, &next.interval);
+}
+
+int TabletDevice_DS1925::maxStartDelay() const
+{
+    return maxDelayMinutes * 60;
+}
+
+QString TabletDevice_DS1925::setNewStartDelay(int seconds)
+{
+    return MissionValidation::checkStartDelay(seconds, maxDelayMinutes, &next.startDelay);
+}
+
+QDateTime TabletDevice_DS1925::newMissionStartTime() const
+{
+    return (clockSet.isValid() ? clockSet : QDateTime::currentDateTime()).addSecs(next.startDelay);
+}
+
+QDateTime TabletDevice_DS1925::newMissionEndTime() const
+{
+    return newMissionStartTime().addSecs(qint64(newLogCapacity()) * next.interval);
+}
+
+int TabletDevice_DS1925::maxCommentLength() const
+{
+    return LoggerComment::maxLength;
+}
+
+QByteArray TabletDevice_DS1925::registerPageForMission() const
+{
+    QByteArray page = image.mid(registerPage, 32);
+    putLittleEndian(page, clockAddress - registerPage, 4,
+                    encodeTime(clockSet.isValid() ? clockSet : QDateTime::currentDateTime()));
+    const int rate = next.secondsSampling ? next.interval : next.interval / 60;
+    putLittleEndian(page, rateAddress - registerPage, 2, quint32(rate));
+    page[lowThresholdAddress - registerPage] = char(next.thresholds.low);
+    page[lowThresholdAddress + 1 - registerPage] = char(next.thresholds.high);
+    // Both alarms on; the clock running; logging temperature, not waiting for an alarm.
+    page[alarmEnableAddress - registerPage] = char(lowAlarmBit | highAlarmBit);
+    page[clockControlAddress - registerPage] = char(oscillatorBit | (next.secondsSampling ? secondsBit : 0));
+    page[missionControlAddress - registerPage] = char(logTemperatureBit | (next.highResolution ? highResolutionBit : 0));
+    putLittleEndian(page, startDelayAddress - registerPage, 3, quint32(next.startDelay / 60));
+    return page;
+}
+
+bool TabletDevice_DS1925::readRegisterPageInto()
+{
+    QByteArray page;
+    if (!protocol.readBlock(registerPage, registersEnd - registerPage, passwords.readAccess(), &page))
+        return false;
+    image.replace(registerPage, page.size(), page);
+    decodeRegisters();
+    return true;
+}
+
+bool TabletDevice_DS1925::startMission()
+{
+    if (image.size() < registersEnd || !selectRetry())
+        return false;
+    const QByteArray full = passwords.fullAccess();
+    if (registers.missionRunning && !protocol.command(Ds1925Protocol::stopMission, full, missionPulseMs))
+        return false;
+    if (!registers.memoryCleared) {
+        if (!protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearLogSelect)) + full, clearLogPulseMs))
+            return false;
+    }
+
+    // Clearing resets the mission control register, so the register page is written after it.
+    QByteArray passwordBlock(1, char(passwords.nextProtects() ? passwordsOn : 0x00));
+    passwordBlock += passwords.nextRead() + passwords.nextFull();
+    QByteArray filler;
+    for (int i = 0; i < 32; ++i)
+        filler.append(char(i));
+    if (!protocol.writeMemory(registerPage, registerPageForMission(), full)
+        || !protocol.writeMemory(passwordControlAddress, passwordBlock, full)
+        || !protocol.writeScratchpad(0x0000, filler))
+        return false;
+    registers.thresholds = next.thresholds;
+
+    passwords.setReadSource(LoggerPasswords::Source::NextMission);
+    passwords.setFullSource(LoggerPasswords::Source::NextMission);
+    bool started = protocol.command(Ds1925Protocol::startMission, passwords.fullAccess(), missionPulseMs);
+    if (started) {
+        readStartTime = QDateTime::currentDateTime();
+        started = readRegisterPageInto();
+    }
+    passwords.settleAfterStart();
+    return started;
+}
+
+bool TabletDevice_DS1925::stopMission()
+{
+    if (!registers.missionRunning)
+        return true;
+    if (!selectRetry())
+        return false;
+    protocol.command(Ds1925Protocol::stopMission, passwords.fullAccess(), missionPulseMs);
+    return readRegisterPageInto() && !registers.missionRunning;
+}
+
+bool TabletDevice_DS1925::setClockStopped(bool stop)
+{
+    if (registers.oscillator == !stop)
+        return true;
+    if (!selectRetry())
+        return false;
+    if (stop && registers.missionRunning && !stopMission())
+        return false;
+    const quint8 control = quint8((stop ? 0 : oscillatorBit) | (registers.secondsSampling ? secondsBit : 0));
+    if (!protocol.writeMemory(clockControlAddress, QByteArray(1, char(control)), passwords.fullAccess()))
+        return false;
+    registers.oscillator = !stop;
+    if (image.size() >= registersEnd)
+        image[clockControlAddress] = char(control);
+    return true;
+}
+
+double TabletDevice_DS1925::readVoltage(QString* error)
+{
+    if (registers.missionRunning) {
+        if (error)
+            *error = QStringLiteral("Невозможно определить напряжение питания во время выполнения миссии");
+        return 0.0;
+    }
+    quint16 value = 0;
+    if (!selectRetry() || !protocol.measure(Ds1925Protocol::batteryVoltage, voltagePulseMs, &value)) {
+        if (error)
+            *error = QStringLiteral("Ошибка чтения напряжения");
+        return 0.0;
+    }
+    if (error)
+        error->clear();
+    return value / 1024.0;
+}
+
+QString TabletDevice_DS1925::failedCommentWrite() const
+{
+    return registers.passwordEnabled ? QStringLiteral("Ошибка: Возможно защищено паролем")
+                                     : QStringLiteral("Ошибка записи комментария\nВозможно память повреждена");
+}
+
+bool TabletDevice_DS1925::writeUserPage(int address, const QByteArray& page)
+{
+    return protocol.writeMemory(address, page, passwords.fullAccess());
+}
+
+QString TabletDevice_DS1925::writeComment(const QString& text)
+{
+    if (image.size() < userMemoryEnd)
+        return QStringLiteral("Программная ошибка");
+    const QByteArray bytes = LoggerComment::encode(text);
+    // 31 characters and the closing 00h fill the page exactly.
+    if (bytes.size() > LoggerComment::maxLength + 1)
+        return LoggerComment::tooLongMessage();
+    if (LoggerComment::decode(bytes) == commentText)
+        return QString();
+    if (!selectRetry())
+        return QStringLiteral("Ошибка записи комментария");
+
+    // User memory is flash: bytes can only lose bits until the memory is cleared. When the new
+    // page needs a bit back, the whole user memory is read, cleared and written again.
+    const QByteArray page = bytes + QByteArray(32 - bytes.size(), char(0xFF));
+    QByteArray user;
+    if (!protocol.readBlock(0, userMemoryEnd, passwords.readAccess(), &user))
+        return failedCommentWrite();
+    const QByteArray stored = user.mid(LoggerComment::address, 32);
+    bool programmable = true;
+    for (int i = 0; i < 32; ++i)
+        programmable &= (quint8(stored[i]) & quint8(page[i])) == quint8(page[i]);
+    if (!programmable) {
+        if (!protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearUserSelect)) + passwords.fullAccess(),
+                              clearUserPulseMs))
+            return failedCommentWrite();
+        for (int address = 0; address < userMemoryEnd; address += 32) {
+            const QByteArray kept = user.mid(address, 32);
+            if (address != LoggerComment::address && !isBlank(kept) && !writeUserPage(address, kept))
+                return failedCommentWrite();
+        }
+    }
+    if (!writeUserPage(LoggerComment::address, page))
+        return failedCommentWrite();
+
+    QByteArray before;
+    QByteArray written;
+    if (!protocol.readBlock(commentCheckAddress, 32, passwords.readAccess(), &before)
+        || !protocol.readBlock(LoggerComment::address, 32, passwords.readAccess(), &written))
+        return QStringLiteral("Критическая ошибка при работе с памятью регистратора\nВероятно повреждение памяти");
+    if (written != page)
+        return failedCommentWrite();
+    image.replace(commentCheckAddress, 32, before);
+    image.replace(LoggerComment::address, 32, written);
+    commentText = LoggerComment::decode(written);
+    return QString();
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "loggers/Ds1925Protocol.h"
+#include "loggers/LoggerPasswords.h"
+#include "onewire/TabletDevice.h"
+
+/// The DS1925L-F5 temperature logger (family 0x53), sold as the VA-5V of the VI-5 series. Its
+/// memory image runs from 0x0000 to the end of the filled log (up to 125,440 log bytes, which
+/// never wrap), its clock and mission stamp are binary second counts, and every memory or
+/// device operation goes through the chip's command frame (Ds1925Protocol).
+class TabletDevice_DS1925 : public TabletDevice
+{
+public:
+    static constexpr int familyCode = 0x53;
+    static constexpr int registerPage = 0x200;
+    /// The image holds the registers once it reaches this length.
+    static constexpr int registersEnd = 0x240;
+    static constexpr int logStart = 0x1000;
+    static constexpr int logBytes = 125440;
+    static constexpr int fullImageSize = logStart + logBytes;
+
+    static TabletDevice* create(const RomCode& rom, OneWireSession* session);
+    static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
+
+    /// The image length a full read needs: all of memory while the registers are not yet held,
+    /// afterwards up to the last logged sample.
+    static int requiredLength(const QByteArray& image);
+    /// A clock count as a time: 0xFFFFFFFF is none; counts below 946684801 are seconds from
+    /// 2000-01-01, larger ones seconds from 1970-01-01 (local time).
+    static QDateTime decodeTime(quint32 count);
+    /// Seconds from 1970-01-01 00:00 local time; 0 for an earlier time.
+    static quint32 encodeTime(const QDateTime& time);
+
+    TabletDevice_DS1925(const RomCode& rom, OneWireSession* session);
+
+    bool isDevice() const override { return true; }
+    bool readIdentity() override;
+    void clearData() override;
+    bool readNext(bool* finished, int* percent) override;
+    bool readRegisters() override;
+    void decode() override;
+    bool isMemoryComplete() const override;
+    QDateTime readTime() const override { return readStartTime; }
+    const QByteArray& memoryImage() const override { return image; }
+    bool attachSettingsPasswords() override;
+    QString familyName() const override { return familyText; }
+    QString modelName() const override { return modelText; }
+    QDateTime deviceTime() const override { return registers.clock; }
+    QDateTime clockSetTime() const override { return clockSet; }
+    bool setClockSetTime(const QDateTime& time) override;
+    const QStringList& samplingModeNames() const override;
+    bool newSecondsSampling() const override { return next.secondsSampling; }
+    void setNewSecondsSampling(int mode) override;
+    QString missionStateText() const override;
+    bool isMissionRunning() const override { return registers.missionRunning; }
+    bool startMission() override;
+    bool stopMission() override;
+    QDateTime missionStartTime() const override;
+    QDateTime missionEndTime() const override;
+    bool logsTemperature() const override { return true; }
+    bool newLogsTemperature() const override { return true; }
+    const QStringList& temperatureResolutionNames() const override;
+    bool newTemperatureHighResolution() const override { return next.highResolution; }
+    void setNewTemperatureHighResolution(int index) override { next.highResolution = index > 0; }
+    const Range& temperatureRange() const override;
+    const Range& newTemperatureRange() const override;
+    double currentTemperature() const override;
+    bool temperatureHighAlarm() const override { return registers.highFlag; }
+    bool temperatureLowAlarm() const override { return registers.lowFlag; }
+    Thresholds temperatureThresholds() const override { return registers.thresholds; }
+    Thresholds newTemperatureThresholds() const override { return next.thresholds; }
+    QString setNewTemperatureThresholds(const Thresholds& thresholds) override;
+    bool isLogValid() const override { return true; }
+    bool isLogOverflowed() const override { return registers.missionCount > logCapacity(); }
+    int logCapacity() const override;
+    int newLogCapacity() const override;
+    int missionSampleCount() const override { return registers.missionCount; }
+    int deviceSampleCount() const override { return registers.deviceCount; }
+    int sampleInterval() const override { return registers.interval; }
+    int maxSampleInterval() const override;
+    int newSampleInterval() const override { return next.interval; }
+    QString setNewSampleInterval(int seconds) override;
+    int startDelay() const override { return registers.startDelay; }
+    int maxStartDelay() const override;
+    int newStartDelay() const override { return next.startDelay; }
+    QString setNewStartDelay(int seconds) override;
+    bool isRollover() const override { return false; }
+    bool newRollover() const override { return false; }
+    bool setNewRollover(bool rollover) override { return !rollover; }
+    QDateTime firstSampleTime() const override { return firstSample; }
+    QDateTime lastSampleTime() const override { return lastSample; }
+    QDateTime newMissionStartTime() const override;
+    QDateTime newMissionEndTime() const override;
+    bool canStopClock() const override { return true; }
+    bool isClockStopped() const override { return !registers.oscillator; }
+    bool setClockStopped(bool stop) override;
+    bool hasStatistics() const override { return true; }
+    QDateTime logStartTime() const override { return firstSample; }
+    int logInterval() const override { return registers.interval; }
+    int channelCount() const override { return 1; }
+    const Channel* channel(int index) const override { return index == 0 ? &temperature : nullptr; }
+    bool isWritable() const override { return true; }
+    int maxCommentLength() const override;
+    QString comment() const override { return commentText; }
+    QString writeComment(const QString& text) override;
+    bool supportsPasswords() const override { return true; }
+    bool isPasswordEnabled() const override { return registers.passwordEnabled; }
+    bool usesSettingsPasswords() const override;
+    void setPasswords(const QString& readPassword, const QString& fullPassword) override;
+    bool canReadVoltage() const override { return true; }
+    double readVoltage(QString* error) override;
+
+private:
+    /// What the register page says, decoded.
+    struct Registers
+    {
+        QDateTime clock;
+        QDateTime missionStamp;
+        int interval = 0;
+        int startDelay = 0;
+        Thresholds thresholds{0, 0};
+        int latestCode = 0;
+        bool lowAlarmEnabled = false;
+        bool highAlarmEnabled = false;
+        bool oscillator = false;
+        bool secondsSampling = false;
+        bool highResolution = false;
+        bool startOnAlarm = false;
+        bool lowFlag = false;
+        bool highFlag = false;
+        bool batteryReset = false;
+        bool missionRunning = false;
+        bool memoryCleared = false;
+        bool waitingForAlarm = false;
+        int missionCount = 0;
+        int deviceCount = 0;
+        bool passwordEnabled = false;
+    };
+
+    /// Settings of the next mission.
+    struct NextMission
+    {
+        Thresholds thresholds;
+        int interval = 0;
+        int startDelay = 0;
+        bool secondsSampling = false;
+        bool highResolution = false;
+    };
+
+    void setNames();
+    void decodeRegisters();
+    void decodeLog();
+    QByteArray registerPageForMission() const;
+    bool readRegisterPageInto();
+    QString failedCommentWrite() const;
+    bool writeUserPage(int address, const QByteArray& page);
+
+    QByteArray image;
+    QString familyText;
+    QString modelText;
+    Registers registers;
+    NextMission next;
+    QDateTime clockSet;
+    QDateTime firstSample;
+    QDateTime lastSample;
+    QString commentText;
+    Channel temperature;
+    LoggerPasswords passwords;
+    Ds1925Protocol protocol;
+};
