@@ -37,11 +37,13 @@ void benchSearch(int loggers)
     report(QStringLiteral("search, adapter chip + %1 other(s)").arg(loggers), test.line().lineTimeUs(), timer.nsecsElapsed());
 }
 
-void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bool overdrive)
+void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bool overdrive,
+                   QJsonObject scenarioEntry = QJsonObject(), const QString& note = QString())
 {
     SimTestLine test;
     QString error;
-    const QJsonObject scenarioEntry{{QStringLiteral("model"), model}, {QStringLiteral("serial"), QStringLiteral("1")}};
+    scenarioEntry.insert(QStringLiteral("model"), model);
+    scenarioEntry.insert(QStringLiteral("serial"), QStringLiteral("1"));
     std::unique_ptr<SimChip> chip = entry.factory(SimRom::make(entry.family, 1), scenarioEntry, test.clock(), &error);
     if (!chip) {
         std::printf("%-46s chip not made: %s\n", qPrintable(model), qPrintable(error));
@@ -63,8 +65,8 @@ void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bo
     bool ok = true;
     while (ok && !finished)
         ok = device->readNext(&finished, &percent);
-    const QString what = QStringLiteral("full read %1, %2%3")
-                             .arg(model, overdrive ? QStringLiteral("overdrive") : QStringLiteral("standard"),
+    const QString what = QStringLiteral("full read %1%2, %3%4")
+                             .arg(model, note, overdrive ? QStringLiteral("overdrive") : QStringLiteral("standard"),
                                   ok ? QString() : QStringLiteral(" (FAILED)"));
     report(what, test.line().lineTimeUs(), timer.nsecsElapsed());
 }
@@ -81,5 +83,15 @@ int main(int argc, char** argv)
             if (TabletDeviceFactory::families().contains(entry.family))
                 for (bool overdrive : {false, true})
                     benchFullRead(entry, model, overdrive);
+
+    // Models that read only the filled part of their log, read once more with a full log.
+    const QJsonObject fullDs1925Log{{QStringLiteral("mission"),
+                                     QJsonObject{{QStringLiteral("started"), -125440.0},
+                                                 {QStringLiteral("rate"), 1},
+                                                 {QStringLiteral("seconds"), true}}}};
+    for (const SimChipRegistry::Entry& entry : SimChipRegistry::entries())
+        if (entry.family == 0x53 && TabletDeviceFactory::families().contains(entry.family))
+            for (bool overdrive : {false, true})
+                benchFullRead(entry, entry.models.first(), overdrive, fullDs1925Log, QStringLiteral(" full log"));
     return 0;
 }

@@ -41,12 +41,13 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
             return fail(error, QStringLiteral("bad clock"));
         chip->setClock(time);
     }
-    chip->setSupplyVoltage(entry.value(QStringLiteral("supplyVoltage")).toDouble(3.0));
+    chip->setSupplyVoltage(entry.value(QStringLiteral("voltage")).toDouble(3.0));
 
     if (entry.contains(QStringLiteral("passwords"))) {
         const QJsonObject passwords = entry.value(QStringLiteral("passwords")).toObject();
         chip->setPasswords(passwordBytes(passwords.value(QStringLiteral("read"))),
-                           passwordBytes(passwords.value(QStringLiteral("full"))), true);
+                           passwordBytes(passwords.value(QStringLiteral("full"))),
+                           passwords.value(QStringLiteral("enabled")).toBool(true));
     }
 
     if (entry.contains(QStringLiteral("temperature"))) {

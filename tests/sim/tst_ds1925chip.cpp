@@ -361,7 +361,7 @@ private slots:
     {
         const QByteArray json = R"({
             "clock": "2024-03-01T12:00:00Z",
-            "loggers": [ { "model": "DS1925", "serial": "0000000000A1", "supplyVoltage": 2.9,
+            "loggers": [ { "model": "DS1925", "serial": "0000000000A1", "voltage": 2.9,
                 "passwords": { "full": "1925" },
                 "temperature": { "mean": 5.0, "swing": 0.0 },
                 "mission": { "started": -3600, "rate": 10, "temperatureHighResolution": true, "low": 2.0, "high": 8.0 },
