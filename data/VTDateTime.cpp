@@ -1,5 +1,7 @@
 #include "data/VTDateTime.h"
 
+#include <algorithm>
+
 #include "data/Windows1251.h"
 
 namespace {
@@ -8,10 +10,31 @@ const QDate epoch(2000, 1, 1);
 constexpr quint32 secondsPerDay = 86400;
 constexpr quint32 hundredYears = 3155760000u;
 
-void appendTwoDigits(QByteArray& text, int number)
+struct CivilDate
 {
-    text += char('0' + number / 10 % 10);
-    text += char('0' + number % 10);
+    int year, month, day;
+};
+
+// The calendar date of a day counted from 2000-01-01 (proleptic Gregorian; H. Hinnant's
+// civil_from_days), without the cost of a QDate for every time stamp of a long log.
+CivilDate civilDate(quint32 daysSince2000)
+{
+    const qint64 z = qint64(daysSince2000) + 10957 + 719468;  // days since 0000-03-01
+    const qint64 era = z / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return {int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
+char* putTwoDigits(char* out, int number)
+{
+    *out++ = char('0' + number / 10 % 10);
+    *out++ = char('0' + number % 10);
+    return out;
 }
 
 }
@@ -32,48 +55,52 @@ QByteArray VTDateTime::text(qint32 value) const
     const quint32 seconds = quint32(value);
     if (seconds >= hundredYears)
         return {};
-    const QDate date = epoch.addDays(seconds / secondsPerDay);
+    const quint32 days = seconds / secondsPerDay;
     const quint32 secondOfDay = seconds % secondsPerDay;
+    const CivilDate date = civilDate(days);
 
-    QByteArray datePart;
-    if (fields & Weekday)
-        datePart += weekdays.at(date.dayOfWeek() - 1);
-    const auto separate = [&datePart](char separator) {
-        if (!datePart.isEmpty())
-            datePart += separator;
+    // Written into a buffer: this runs once for every row of a report's measurement pages.
+    char text[32];
+    char* out = text;
+    const auto separate = [&out, &text](char separator) {
+        if (out != text)
+            *out++ = separator;
     };
+    if (fields & Weekday) {
+        // 2000-01-01 was a Saturday.
+        const QByteArray& name = weekdays.at(int((days + 5) % 7));
+        out = std::copy(name.begin(), name.end(), out);
+    }
     if (fields & Day) {
         separate(' ');
-        appendTwoDigits(datePart, date.day());
+        out = putTwoDigits(out, date.day);
     }
     if (fields & Month) {
         separate(fields & Day ? '.' : ' ');
-        appendTwoDigits(datePart, date.month());
+        out = putTwoDigits(out, date.month);
     }
     if (fields & (Century | Year)) {
         separate(fields & (Day | Month) ? '.' : ' ');
         if (fields & Century)
-            appendTwoDigits(datePart, date.year() / 100);
+            out = putTwoDigits(out, date.year / 100);
         if (fields & Year)
-            appendTwoDigits(datePart, date.year() % 100);
+            out = putTwoDigits(out, date.year % 100);
     }
-
-    QByteArray timePart;
-    const auto appendTimeField = [&timePart](int number) {
-        if (!timePart.isEmpty())
-            timePart += ':';
-        appendTwoDigits(timePart, number);
+    const char* const endOfDate = out;
+    const auto putTimeField = [&](int number) {
+        if (out != endOfDate)
+            *out++ = ':';
+        else if (out != text)
+            *out++ = ' ';
+        out = putTwoDigits(out, number);
     };
     if (fields & Hours)
-        appendTimeField(int(secondOfDay / 3600));
+        putTimeField(int(secondOfDay / 3600));
     if (fields & Minutes)
-        appendTimeField(int(secondOfDay / 60 % 60));
+        putTimeField(int(secondOfDay / 60 % 60));
     if (fields & Seconds)
-        appendTimeField(int(secondOfDay % 60));
-
-    if (datePart.isEmpty() || timePart.isEmpty())
-        return datePart + timePart;
-    return datePart + ' ' + timePart;
+        putTimeField(int(secondOfDay % 60));
+    return QByteArray(text, int(out - text));
 }
 
 const QVector<quint32>& VTDateTime::steps() const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstring>
+
 #include "data/WOBufStream.h"
 
 /// A buffer that also flushes early, at the first delimiter byte once its fill has reached a
 /// threshold, so that the loads it hands on end at a delimiter whenever possible.
-class WOBufStreamDelimeter : public WOBufStream
+class WOBufStreamDelimeter final : public WOBufStream
 {
 public:
     WOBufStreamDelimeter(int capacity, int threshold, char delimiter, FlushAction flushAction);
@@ -17,6 +19,17 @@ public:
         buffer[size_t(fill++)] = byte;
         if (isFull() || (byte == delimiter && fill >= threshold))
             flush();
+    }
+
+    /// As write, with a fast path for the common case of bytes that stay below the threshold.
+    void put(const char* bytes, size_t length)
+    {
+        if (fill + length < size_t(threshold)) {
+            std::memcpy(buffer.data() + fill, bytes, length);
+            fill += int(length);
+        } else {
+            write(bytes, qint64(length));
+        }
     }
 
 private:

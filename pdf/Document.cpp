@@ -224,18 +224,6 @@ int Document::textWidth(const QByteArray& text) const
     return int(thousandths * currentFontSize / 1000);
 }
 
-Document& Document::operator<<(const char* text)
-{
-    buffer->write(text, qint64(std::strlen(text)));
-    return *this;
-}
-
-Document& Document::operator<<(const QByteArray& text)
-{
-    buffer->write(text.constData(), text.size());
-    return *this;
-}
-
 Document& Document::operator<<(qint64 number)
 {
     char digits[24];
@@ -248,7 +236,7 @@ Document& Document::operator<<(qint64 number)
     } while (magnitude != 0);
     if (number < 0)
         *--p = '-';
-    buffer->write(p, end - p);
+    buffer->put(p, size_t(end - p));
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,8 +73,16 @@ public:
     int textWidth(const QByteArray& text) const;
 
     /// Appends drawing operators to the current page as they stand.
-    Document& operator<<(const char* text);
-    Document& operator<<(const QByteArray& text);
+    Document& operator<<(const char* text)
+    {
+        buffer->put(text, std::strlen(text));
+        return *this;
+    }
+    Document& operator<<(const QByteArray& text)
+    {
+        buffer->put(text.constData(), size_t(text.size()));
+        return *this;
+    }
     Document& operator<<(char byte) { buffer->put(byte); return *this; }
     Document& operator<<(qint64 number);
     Document& operator<<(int number) { return *this << qint64(number); }

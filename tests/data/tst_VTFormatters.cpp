@@ -226,6 +226,18 @@ private slots:
         }
     }
 
+    void dateTimeAgreesWithTheCalendar()
+    {
+        const VTDDMMCCYYhhmmss formatter;
+        const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+        for (quint32 seconds = 0; seconds < 3155760000u; seconds += 86400 * 13 + 3671) {
+            const QByteArray expected = epoch.addSecs(seconds)
+                                            .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                                            .toLatin1();
+            QCOMPARE(formatter.text(qint32(seconds)), expected);
+        }
+    }
+
     void secondsSince2000()
     {
         QCOMPARE(VTDateTime::secondsSince2000(QDateTime()), qint64(-1));
