@@ -5,6 +5,7 @@
 #include "data/KvlFormat.h"
 #include "data/MyStream.h"
 #include "data/Windows1251.h"
+#include "pdf/MissionReport.h"
 
 namespace {
 
@@ -136,4 +137,23 @@ QString TabletDevice_Data::saveCsv(const QString& fileName) const
 {
     return saveFile(fileName,
                               toWindows1251(CsvTable::text(*this, QDateTime::currentDateTime())));
+}
+
+QString TabletDevice_Data::savePdf(const QString& fileName)
+{
+    m_saveTime = QDateTime::currentDateTime();
+    const QString failed = QStringLiteral("Ошибка при записи файла");
+    MyStream stream;
+    if (!stream.open(fileName))
+        return failed;
+    const bool complete = write(stream, 10240);
+    return stream.close() && complete ? QString() : failed;
+}
+
+void TabletDevice_Data::buildPages()
+{
+    const Settings& settings = Settings::instance();
+    MyPdf::MissionReport(*this, *this, m_saveTime, settings.pdfLanguage(),
+                         settings.pdfColour() == 1)
+        .draw();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "onewire/TabletDevice.h"
+#include "pdf/Document.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,8 +15,8 @@
 /// operations on the logger itself and the settings of a next mission answer false, 0, an
 /// invalid time or an empty list or text, as the base does, except that the next-mission
 /// values that have a recorded counterpart answer with the recorded value.
-/// Writes the logger as a KVL file or a CSV table.
-class TabletDevice_Data : public TabletDevice
+/// Writes the logger as a KVL file or a CSV table, and is itself the PDF report document.
+class TabletDevice_Data : public TabletDevice, public DynamicPdf::Document
 {
 public:
     /// A snapshot of `source`; with no source an empty snapshot (eight zero ROM words, no model
@@ -28,6 +29,10 @@ public:
     /// Writes the CSV table in Windows-1251; an empty text on success, else the error text.
     /// The target is replaced only by a complete file.
     QString saveCsv(const QString& fileName) const;
+    /// Writes the mission report in the language and colours of the settings and notes the save
+    /// time; an empty text on success, else the error text. The target is replaced only by a
+    /// complete file.
+    QString savePdf(const QString& fileName);
 
     /// The moment the report was last saved; invalid until then.
     QDateTime saveTime() const { return m_saveTime; }
@@ -95,6 +100,10 @@ public:
     QString comment() const override { return m_comment; }
 
     bool isSnapshot() const override { return true; }
+
+protected:
+    /// The mission report.
+    void buildPages() override;
 
 private:
     void copyFrom(const TabletDevice& source);

@@ -1,0 +1,89 @@
+#include <QtTest>
+
+#include "FakeLogger.h"
+#include "PdfCheck.h"
+#include "app/Settings.h"
+#include "data/TabletDevice_Data.h"
+#include "tests/data/FileSizeLimit.h"
+
+// The snapshot writes its report with the settings' language and colours.
+class TestSnapshotReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void savesTheReportInTheChosenLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Russian, colour") << 0 << 1 << QStringLiteral("Файл создан:");
+        QTest::newRow("English, black") << 1 << 0 << QStringLiteral("File created:");
+    }
+
+    void savesTheReportInTheChosenLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(int, colour);
+        QFETCH(QString, caption);
+        Settings::instance().setPdfLanguage(language);
+        Settings::instance().setPdfColour(colour);
+        FakeLogger logger;
+        logger.logSamples(1000, true, false);
+        TabletDevice_Data snapshot(&logger);
+        QVERIFY(!snapshot.saveTime().isValid());
+
+        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        QCOMPARE(snapshot.savePdf(path), QString());
+        QVERIFY(snapshot.saveTime().isValid());
+        PdfCheck::Written written;
+        written.path = path;
+        written.pdf = readFile(path);
+        written.objects = PdfCheck::crossReference(written.pdf);
+        const QString problems = PdfCheck::problems(written);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+        const QString text = PdfCheck::extractedText(path).simplified();
+        const QString title =
+            caption + ' ' + snapshot.saveTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        QVERIFY2(text.contains(title), qPrintable(title));
+        QVERIFY(text.contains(QStringLiteral("4 / 4")));
+        QVERIFY(text.contains(snapshot.romString()));
+        QCOMPARE(text.contains(QStringLiteral("Temperature [°C]")), language == 1);
+        // The temperature curve is orange only in colour.
+        PdfCheck::Written content = PdfCheck::write(snapshot, dir.filePath(QStringLiteral("again.pdf")));
+        QCOMPARE(content.content.contains("\n1.00 0.50 0.00 RG\n"), colour == 1);
+    }
+
+    void failedSaveKeepsTheOldReport()
+    {
+        const QString path = dir.filePath(QStringLiteral("kept.pdf"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        FakeLogger logger;
+        logger.logSamples(5000, true, false);
+        TabletDevice_Data snapshot(&logger);
+        {
+            const FileSizeLimit limit(64 * 1024);
+            QCOMPARE(snapshot.savePdf(path), QStringLiteral("Ошибка при записи файла"));
+        }
+        QCOMPARE(readFile(path), QByteArray("old report"));
+        QCOMPARE(snapshot.savePdf(dir.filePath(QStringLiteral("no folder/report.pdf"))),
+                 QStringLiteral("Ошибка при записи файла"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSnapshotReport)
+#include "tst_SnapshotReport.moc"
