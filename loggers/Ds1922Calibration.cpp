@@ -1,0 +1,82 @@
+#include "loggers/Ds1922Calibration.h"
+
+#include "loggers/Ds1922Model.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isZero(double x)
+{
+    return x > -1e-08 && x < 1e-08;
+}
+
+} // namespace
+
+Ds1922Calibration::Ds1922Calibration(const Ds1922Model& model, const QByteArray& block)
+    : model(model), block(block)
+{
+    if (block.size() < 20)
+        return;
+
+    // Temperature: the error at Tr1 equals that at Tr2; fit A·t² + B·t + C through the three points.
+    const auto temperature = [&](int i) { return model.temperature16Bit.toValue(int(word(i))); };
+    const double tr1 = model.tr1;
+    const double tr2 = temperature(0), tc2 = temperature(1), tr3 = temperature(2), tc3 = temperature(3);
+    const double d1 = tr2 * tr2 - tr1 * tr1;
+    const double d2 = (tr3 - tr1) * d1 + (tr3 * tr3 - tr1 * tr1) * (tr1 - tr2);
+    if (!isZero(d1) && !isZero(d2)) {
+        hasTemperatureCurve = true;
+        b = ((tc3 - tr3) - (tc2 - tr2)) * d1 / d2;
+        a = (tr1 - tr2) * b / d1;
+        c = (tc2 - tr2) - a * tr1 * tr1 - b * tr1;
+    }
+
+    if (!model.hasHumidity)
+        return;
+    // Humidity: three reference points, words 4 to 9.
+    const auto humidity = [&](int i) { return Ds1922Model::humidity16Bit().toValue(int(word(i))); };
+    const double hr1 = humidity(4), hc1 = humidity(5), hr2 = humidity(6), hc2 = humidity(7);
+    const double hr3 = humidity(8), hc3 = humidity(9);
+    const double e1 = hc1 - hr1, e2 = hc2 - hr2, e3 = hc3 - hr3;
+    const double hd1 = hr2 * hr2 - hr1 * hr1;
+    const double hd2 = (hr3 - hr1) * hd1 + (hr3 * hr3 - hr1 * hr1) * (hr1 - hr2);
+    if (!isZero(hd1) && !isZero(hd2)) {
+        hasHumidityCurve = true;
+        p = (hr1 * hr1 * (e2 - e1) + hr3 * hr3 * (e1 - e2) + (e3 - e1) * hd1) / hd2;
+        q = ((hr1 - hr2) * p + (e2 - e1)) / hd1;
+        r = e1 - q * hr1 * hr1 - p * hr1;
+    }
+}
+
+double Ds1922Calibration::word(int index) const
+{
+    return (quint8(block.at(2 * index)) << 8) | quint8(block.at(2 * index + 1));
+}
+
+void Ds1922Calibration::correctTemperatures(QVector<double>& values) const
+{
+    if (!model.corrected || !hasTemperatureCurve)
+        return;
+    for (double& t : values)
+        if (t > model.correctionLimit)
+            t -= a * t * t + b * t + c;
+}
+
+void Ds1922Calibration::correctHumidities(QVector<double>& values) const
+{
+    if (!model.hasHumidity || !hasHumidityCurve)
+        return;
+    for (double& h : values)
+        h -= p * h + q * h * h + r;
+}
+
+void Ds1922Calibration::compensateHumidities(QVector<double>& humidity, const QVector<double>& temperature)
+{
+    const int count = std::min(humidity.size(), temperature.size());
+    for (int i = 0; i < count; ++i) {
+        const double t = temperature[i] - 25.0;
+        const double k = temperature[i] > 15.0 ? 1e-05 : -5e-05;
+        humidity[i] = (t * 0.0035 + humidity[i] * 0.0307 - t * t * 4.3e-05) / (k * t + 0.0307 - t * t * 2e-06);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+
+struct Ds1922Model;
+
+/// The factory calibration of a DS1922/DS1923 applied to a decoded log: a quadratic error
+/// curve for temperature fitted through the calibration points (and the model's reference Tr1),
+/// the same for humidity on the DS1923, and the temperature compensation of humidity.
+class Ds1922Calibration
+{
+public:
+    /// From the calibration block (eight or more 16-bit words, most significant byte first).
+    Ds1922Calibration(const Ds1922Model& model, const QByteArray& block);
+
+    /// Subtracts the error curve from every sample above the model's correction limit; nothing
+    /// when the model is not corrected or the calibration points give no curve.
+    void correctTemperatures(QVector<double>& values) const;
+    /// Subtracts the humidity error curve from every sample (DS1923); nothing without a curve.
+    void correctHumidities(QVector<double>& values) const;
+    /// Compensates each humidity sample for the temperature taken with it.
+    static void compensateHumidities(QVector<double>& humidity, const QVector<double>& temperature);
+
+private:
+    double word(int index) const;
+
+    const Ds1922Model& model;
+    QByteArray block;
+    bool hasTemperatureCurve = false;
+    double a = 0.0, b = 0.0, c = 0.0;
+    bool hasHumidityCurve = false;
+    double p = 0.0, q = 0.0, r = 0.0;
+};
