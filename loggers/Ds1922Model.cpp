@@ -1,30 +1,22 @@
 #include "loggers/Ds1922Model.h"
 
-#include "loggers/LoggerFields.h"
+#include "loggers/LoggerTemperatureRanges.h"
 
 #include <QVector>
 
+#include <cmath>
+
 namespace {
 
-using LoggerFields::roundAway;
-
 constexpr double noLimit = -200.0;
-constexpr int temperatureRawMax = 252;
 
-// Thresholds are 8-bit codes whatever the sample resolution: against 16-bit samples they are
-// shifted up by 8 bits before conversion.
 Ds1922Model make(quint8 code, const char* chip, const char* series, const char* family, double offset,
                  double min, double max, bool corrected, double tr1, double limit, bool humidity, int rawMin)
 {
-    return Ds1922Model{
-        code, QString::fromLatin1(chip), QString::fromLatin1(series), QString::fromLatin1(family), humidity,
-        corrected, tr1, limit,
-        TabletDevice::Range([offset](int c) { return c * 0.5 + offset; },
-                            [offset](double t) { return roundAway((t - offset) * 2); },
-                            min, max, 0.5, false, rawMin, temperatureRawMax, 0),
-        TabletDevice::Range([offset](int c) { return c * 0.001953125 + offset; },
-                            [offset](double t) { return roundAway((t - offset) * 512); },
-                            min, max, 0.0625, false, rawMin, temperatureRawMax, 8)};
+    return Ds1922Model{code, QString::fromLatin1(chip), QString::fromLatin1(series), QString::fromLatin1(family),
+                       humidity, corrected, tr1, limit,
+                       LoggerTemperatureRanges::eightBit(offset, min, max, rawMin),
+                       LoggerTemperatureRanges::sixteenBit(offset, min, max, rawMin)};
 }
 
 const QVector<Ds1922Model>& models()
@@ -57,7 +49,7 @@ const TabletDevice::Range& Ds1922Model::humidity8Bit()
 {
     static const TabletDevice::Range range(
         [](int c) { return c * 0.6387418566775244 - humidityOffset; },
-        [](double h) { return roundAway((h + humidityOffset) * 1.565577689243028); },
+        [](double h) { return int(std::lround((h + humidityOffset) * 1.565577689243028)); },
         0.0, 100.0, 0.64, true, 50, 205, 0);
     return range;
 }
@@ -66,7 +58,7 @@ const TabletDevice::Range& Ds1922Model::humidity16Bit()
 {
     static const TabletDevice::Range range(
         [](int c) { return c * 0.0024950853776465796 - humidityOffset; },
-        [](double h) { return roundAway((h + humidityOffset) * 400.78788844621516); },
+        [](double h) { return int(std::lround((h + humidityOffset) * 400.78788844621516)); },
         0.0, 100.0, 0.04, true, 50, 205, 8);
     return range;
 }

@@ -1,14 +1,17 @@
 #include "loggers/TabletDevice_DS1922.h"
 
-#include "app/Settings.h"
+#include "loggers/BcdClock.h"
 #include "loggers/Ds1922Calibration.h"
 #include "loggers/Ds1922Model.h"
-#include "loggers/LoggerFields.h"
+#include "loggers/LoggerComment.h"
+#include "loggers/LoggerTemperatureRanges.h"
+#include "loggers/MissionValidation.h"
 #include "onewire/TabletDeviceFactory.h"
 
 #include <algorithm>
 
-using namespace LoggerFields;
+using namespace BcdClock;
+using Source = LoggerPasswords::Source;
 
 namespace {
 
@@ -16,9 +19,8 @@ RegisterTabletDeviceFactory<TabletDevice_DS1922> registerDS1922(TabletDevice_DS1
 
 // Memory areas.
 constexpr int pageSize = 32;
-constexpr int commentAddress = 0x0080;
+constexpr int commentAddress = LoggerComment::address;
 constexpr int commentSize = 32;
-constexpr int maxComment = 31;
 constexpr int registerAddress = 0x0200;
 constexpr int registerSize = 64;
 constexpr int calibrationAddress = 0x0240;
@@ -79,14 +81,10 @@ constexpr int attempts = 8;
 constexpr int retryPauseMs = 100;
 constexpr int clearMemoryMs = 10;
 
-constexpr int maxSecondsInterval = 16383;
-constexpr int minMinutesInterval = 60;
-constexpr int maxMinutesInterval = 982980;
+constexpr MissionValidation::IntervalLimits intervalLimits = {1, 16383, 60, 982980};
 constexpr int maxDelayMinutes = 16777214;
 constexpr int maxDelay = 1006632840;
 constexpr int longestStoredDelay = 1006632900;
-
-const QByteArray blankPassword(8, char(0xFF));
 
 int littleEndian(const QByteArray& bytes, int offset, int size)
 {
@@ -178,7 +176,6 @@ void TabletDevice_DS1922::setUpChannels()
     temperature.hasThresholds = true;
     humidity.name = QStringLiteral("Замеры влажности");
     humidity.kind = 2;
-    nextReadPassword = nextFullPassword = blankPassword;
 }
 
 bool TabletDevice_DS1922::setModel(quint8 configuration)
@@ -197,19 +194,19 @@ bool TabletDevice_DS1922::readIdentity()
     if (!session)
         return false;
     if (model) {
-        if (readAccess == PasswordSource::Unset)
-            readAccess = PasswordSource::Blank;
+        if (passwords.readSource() == Source::Unset)
+            passwords.setReadSource(Source::Blank);
         return true;
     }
     // A protected logger refuses the blank password: then try the one the user entered.
-    for (PasswordSource source : {PasswordSource::Blank, PasswordSource::Settings}) {
-        readAccess = source;
+    for (Source source : {Source::Blank, Source::Settings}) {
+        passwords.setReadSource(source);
         QByteArray pages;
         if (selectRetry() && readBlock(registerAddress, registerSize, &pages)
             && setModel(quint8(pages.at(configurationOffset))))
             return true;
     }
-    readAccess = PasswordSource::Unset;
+    passwords.setReadSource(Source::Unset);
     return false;
 }
 
@@ -237,7 +234,7 @@ void TabletDevice_DS1922::clearData()
 
 bool TabletDevice_DS1922::readNext(bool* finished, int* percent)
 {
-    return reader.readNext(image, readPassword(), finished, percent);
+    return reader.readNext(image, passwords.readAccess(), finished, percent);
 }
 
 bool TabletDevice_DS1922::isMemoryComplete() const
@@ -247,7 +244,7 @@ bool TabletDevice_DS1922::isMemoryComplete() const
 
 bool TabletDevice_DS1922::readBlock(int address, int length, QByteArray* data)
 {
-    return reader.readBlock(address, length, readPassword(), data);
+    return reader.readBlock(address, length, passwords.readAccess(), data);
 }
 
 void TabletDevice_DS1922::keepRead(int address, const QByteArray& bytes)
@@ -267,7 +264,7 @@ bool TabletDevice_DS1922::readRegisters()
     keepRead(commentAddress, comment);
     keepRead(registerAddress, pages);
     readStartTime = QDateTime::currentDateTime();
-    commentText = decodeComment(comment, maxComment);
+    commentText = LoggerComment::decode(comment);
     decodeRegisters(pages);
     return true;
 }
@@ -288,7 +285,7 @@ void TabletDevice_DS1922::decode()
 {
     if (image.size() < calibrationAddress)
         return;
-    commentText = decodeComment(image.mid(commentAddress, commentSize), maxComment);
+    commentText = LoggerComment::decode(image.mid(commentAddress, commentSize));
     decodeRegisters(image.mid(registerAddress, registerSize));
     decodeLog();
 }
@@ -534,7 +531,7 @@ const TabletDevice::Channel* TabletDevice_DS1922::channel(int index) const
 
 int TabletDevice_DS1922::maxCommentLength() const
 {
-    return maxComment;
+    return LoggerComment::maxLength;
 }
 
 bool TabletDevice_DS1922::isPasswordEnabled() const
@@ -546,16 +543,12 @@ bool TabletDevice_DS1922::isPasswordEnabled() const
 
 const QStringList& TabletDevice_DS1922::samplingModeNames() const
 {
-    static const QStringList names = {QStringLiteral("Минутная дискретизация измерений"),
-                                      QStringLiteral("Секундная дискретизация измерений")};
-    return names;
+    return MissionValidation::samplingModeNames();
 }
 
 const QStringList& TabletDevice_DS1922::temperatureResolutionNames() const
 {
-    static const QStringList names = {QStringLiteral("Обычная точность [%1°C]").arg(0.5),
-                                      QStringLiteral("Повышенная точность [%1°C]").arg(0.0625)};
-    return names;
+    return LoggerTemperatureRanges::resolutionNames();
 }
 
 const QStringList& TabletDevice_DS1922::humidityResolutionNames() const
@@ -583,13 +576,8 @@ bool TabletDevice_DS1922::setClockSetTime(const QDateTime& time)
 void TabletDevice_DS1922::setNewSecondsSampling(int mode)
 {
     const bool seconds = mode != 0;
-    if (seconds != nextSecondsSampling) {
-        // Keep the interval inside the range of the new unit.
-        if (seconds)
-            nextInterval = std::min(nextInterval, maxSecondsInterval);
-        else
-            nextInterval = std::clamp(nextInterval, minMinutesInterval, maxMinutesInterval);
-    }
+    if (seconds != nextSecondsSampling)
+        nextInterval = MissionValidation::intervalInMode(nextInterval, seconds, intervalLimits);
     nextSecondsSampling = seconds;
 }
 
@@ -601,41 +589,28 @@ void TabletDevice_DS1922::setNewChannelMode(int index)
 
 QString TabletDevice_DS1922::setNewTemperatureThresholds(const Thresholds& thresholds)
 {
-    const Range& range = newTemperatureRange();
-    return checkThresholds(thresholds, range.rawMin, range.rawMax, &nextTemperatureThresholds,
-                           {QStringLiteral("Нижний температурный порог за пределами измерения"),
-                            QStringLiteral("Верхний температурный порог за пределами измерения"),
-                            QStringLiteral("Нижний температурный порог должен быть меньше верхнего порога")});
+    return MissionValidation::checkThresholds(newTemperatureRange(), thresholds, MissionValidation::temperatureMessages(),
+                                              &nextTemperatureThresholds);
 }
 
 QString TabletDevice_DS1922::setNewHumidityThresholds(const Thresholds& thresholds)
 {
-    const Range& range = Ds1922Model::humidity8Bit();
-    return checkThresholds(thresholds, range.rawMin, range.rawMax, &nextHumidityThresholds,
-                           {QStringLiteral("Нижний порог влажности за пределами измерения"),
-                            QStringLiteral("Верхний порог влажности за пределами измерения"),
-                            QStringLiteral("Нижний порог влажности должен быть меньше верхнего порога")});
+    static const MissionValidation::ThresholdMessages messages = {
+        QStringLiteral("Нижний порог влажности за пределами измерения"),
+        QStringLiteral("Верхний порог влажности за пределами измерения"),
+        QStringLiteral("Нижний порог влажности должен быть меньше верхнего порога"),
+    };
+    return MissionValidation::checkThresholds(Ds1922Model::humidity8Bit(), thresholds, messages, &nextHumidityThresholds);
 }
 
 int TabletDevice_DS1922::maxSampleInterval() const
 {
-    return nextSecondsSampling ? maxSecondsInterval : maxMinutesInterval;
+    return nextSecondsSampling ? intervalLimits.secondsMaximum : intervalLimits.minutesMaximum;
 }
 
 QString TabletDevice_DS1922::setNewSampleInterval(int seconds)
 {
-    if (nextSecondsSampling) {
-        nextInterval = seconds <= 0 ? 1 : std::min(seconds, maxSecondsInterval);
-        if (seconds < 1 || seconds > maxSecondsInterval)
-            return QStringLiteral("Интервал измерений должен быть в промежуте [1..%1] секунд").arg(maxSecondsInterval);
-        return QString();
-    }
-    nextInterval = std::clamp(seconds, minMinutesInterval, maxMinutesInterval) / 60 * 60;
-    if (seconds < minMinutesInterval || seconds > maxMinutesInterval)
-        return QStringLiteral("Интервал измерений должен быть в промежуте [1..%1] минут").arg(maxSecondsInterval);
-    if (seconds % 60 != 0)
-        return QStringLiteral("Интервал измерений не должен содержать секунды");
-    return QString();
+    return MissionValidation::checkSampleInterval(seconds, nextSecondsSampling, intervalLimits, &nextInterval);
 }
 
 int TabletDevice_DS1922::maxStartDelay() const
@@ -679,28 +654,13 @@ QDateTime TabletDevice_DS1922::newMissionEndTime() const
 
 void TabletDevice_DS1922::setPasswords(const QString& readPassword, const QString& fullPassword)
 {
-    nextReadPassword = passwordBytes(readPassword);
-    nextFullPassword = passwordBytes(fullPassword);
+    passwords.setNext(readPassword, fullPassword);
 }
 
 bool TabletDevice_DS1922::attachSettingsPasswords()
 {
-    fullAccess = PasswordSource::Settings;
+    passwords.setFullSource(Source::Settings);
     return true;
-}
-
-QByteArray TabletDevice_DS1922::passwordFrom(PasswordSource source, const QByteArray& nextPassword) const
-{
-    switch (source) {
-    case PasswordSource::NextMission:
-        return nextPassword;
-    case PasswordSource::Settings:
-        return Settings::instance().password();
-    case PasswordSource::Unset:
-    case PasswordSource::Blank:
-        break;
-    }
-    return blankPassword;
 }
 
 // ---- Writing ----
@@ -745,7 +705,7 @@ bool TabletDevice_DS1922::writeAttempt(int address, const QByteArray& bytes)
     if (!reselect() || !writeByte(copyScratchpadCommand) || !writeByte(low) || !writeByte(high)
         || !writeByte(endStatus))
         return false;
-    for (char byte : fullPassword())
+    for (char byte : passwords.fullAccess())
         if (!writeByte(quint8(byte)))
             return false;
     quint8 answer = 0;
@@ -765,7 +725,7 @@ bool TabletDevice_DS1922::sendPasswordCommand(quint8 command)
 {
     if (!reselect() || !writeByte(command))
         return false;
-    for (char byte : fullPassword())
+    for (char byte : passwords.fullAccess())
         if (!writeByte(quint8(byte)))
             return false;
     return writeByte(0xFF);
@@ -853,10 +813,9 @@ bool TabletDevice_DS1922::startMission()
         return false;
 
     // Password control and both passwords go in one write, with the unused rest of the page.
-    const bool protect = !isBlank(nextReadPassword) || !isBlank(nextFullPassword);
-    QByteArray passwords(1, char(protect ? passwordsEnabled : 0x00));
-    passwords += nextReadPassword + nextFullPassword + QByteArray(registerSize - passwordsEnd, char(0));
-    if (!writeMemory(registerAddress + passwordControlOffset, passwords))
+    QByteArray passwordPage(1, char(passwords.nextProtects() ? passwordsEnabled : 0x00));
+    passwordPage += passwords.nextRead() + passwords.nextFull() + QByteArray(registerSize - passwordsEnd, char(0));
+    if (!writeMemory(registerAddress + passwordControlOffset, passwordPage))
         return false;
     // Overwrite the scratchpad so the passwords cannot be read back from it.
     QByteArray filler;
@@ -868,23 +827,23 @@ bool TabletDevice_DS1922::startMission()
         if (!writeByte(quint8(byte)))
             return false;
 
-    readAccess = fullAccess = PasswordSource::NextMission;
+    passwords.setReadSource(Source::NextMission);
+    passwords.setFullSource(Source::NextMission);
     const bool started = sendPasswordCommand(startMissionCommand) && refreshRegisterPages() && isMissionRunning()
         && !(generalStatus & memoryClearedBit);
     if (started)
         decode();
-    readAccess = isBlank(nextReadPassword) ? PasswordSource::Blank : PasswordSource::Settings;
-    fullAccess = isBlank(nextFullPassword) ? PasswordSource::Blank : PasswordSource::Settings;
+    passwords.settleAfterStart();
     return started;
 }
 
 QString TabletDevice_DS1922::writeComment(const QString& text)
 {
     // An empty text is written as the terminator alone, so the old comment is really gone.
-    QByteArray bytes = encodeComment(text);
+    QByteArray bytes = text.isEmpty() ? QByteArray(1, '\0') : LoggerComment::encode(text);
     if (bytes.size() > commentSize)
-        return QStringLiteral("Слишком длинный комментарий. Максимальный размер %1 символов").arg(maxComment);
-    const QString decoded = decodeComment(bytes, maxComment);
+        return LoggerComment::tooLongMessage();
+    const QString decoded = LoggerComment::decode(bytes);
     if (decoded == commentText)
         return QString();
     bytes.append(QByteArray(commentSize - bytes.size(), char(0)));

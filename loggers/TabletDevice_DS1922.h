@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loggers/LoggerPasswords.h"
 #include "loggers/PagedMemoryReader.h"
 #include "onewire/TabletDevice.h"
 
@@ -111,18 +112,12 @@ public:
     QString writeComment(const QString& text) override;
     bool supportsPasswords() const override { return true; }
     bool isPasswordEnabled() const override;
-    bool usesSettingsPasswords() const override { return readAccess == PasswordSource::Settings; }
+    bool usesSettingsPasswords() const override { return passwords.readSource() == LoggerPasswords::Source::Settings; }
     void setPasswords(const QString& readPassword, const QString& fullPassword) override;
 
 private:
-    /// Where the password sent on the line comes from.
-    enum class PasswordSource { Unset, Blank, NextMission, Settings };
-
     void setUpChannels();
     bool setModel(quint8 configuration);
-    QByteArray passwordFrom(PasswordSource source, const QByteArray& nextPassword) const;
-    QByteArray readPassword() const { return passwordFrom(readAccess, nextReadPassword); }
-    QByteArray fullPassword() const { return passwordFrom(fullAccess, nextFullPassword); }
 
     bool readBlock(int address, int length, QByteArray* data);
     bool refreshRegisterPages();
@@ -180,9 +175,5 @@ private:
     bool nextHumidity16Bit = false;
     bool nextRollover = false;
     int nextChannelMode = 1;
-    QByteArray nextReadPassword;
-    QByteArray nextFullPassword;
-
-    PasswordSource readAccess = PasswordSource::Unset;
-    PasswordSource fullAccess = PasswordSource::Blank;
+    LoggerPasswords passwords;
 };
