@@ -161,6 +161,8 @@ private slots:
         QCOMPARE(d->newLogsTemperature(), mode <= 1);
         QCOMPARE(d->newLogsHumidity(), mode != 1);
         d->setNewSampleInterval(120);
+        d->setClockSetTime(QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::LocalTime));
+        QCOMPARE(d->newMissionStartTime(), QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::LocalTime));
         QCOMPARE(d->newMissionEndTime(), d->newMissionStartTime().addSecs(qint64(capacity) * 120));
     }
 
