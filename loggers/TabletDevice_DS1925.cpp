@@ -37,10 +37,8 @@ constexpr quint8 secondsBit = 0x02;
 constexpr quint8 logTemperatureBit = 0x01;
 constexpr quint8 highResolutionBit = 0x04;
 constexpr quint8 startOnAlarmBit = 0x20;
-constexpr quint8 batteryResetBit = 0x80;
 constexpr quint8 missionBit = 0x02;
 constexpr quint8 memoryClearedBit = 0x08;
-constexpr quint8 waitingForAlarmBit = 0x10;
 constexpr quint8 passwordsOn = 0xAA;
 
 constexpr int capacity8 = 125440;
@@ -212,7 +210,9 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
         for (int attempt = 0; attempt < attempts && !done; ++attempt) {
             const int sizeBefore = image.size();
             // The log is read in its own 64-byte pages: a read of 32-byte pages ends before it.
-            if (readContinues && !protocol.readsLogPages() && protocol.nextAddress() >= logStart)
+            // A read that another operation interrupted is not continued either.
+            if (readContinues && ((!protocol.readsLogPages() && protocol.nextAddress() >= logStart)
+                                  || protocol.nextAddress() != image.size()))
                 readContinues = false;
             if (readContinues)
                 done = protocol.readPage(image);
@@ -273,18 +273,14 @@ void TabletDevice_DS1925::decodeRegisters()
     r.missionStamp = decodeTime(littleEndian(image, missionStampAddress, 4));
     r.thresholds = {byte(lowThresholdAddress), byte(lowThresholdAddress + 1)};
     r.latestCode = int(littleEndian(image, latestTemperatureAddress, 2));
-    r.lowAlarmEnabled = byte(alarmEnableAddress) & lowAlarmBit;
-    r.highAlarmEnabled = byte(alarmEnableAddress) & highAlarmBit;
     r.oscillator = byte(clockControlAddress) & oscillatorBit;
     r.secondsSampling = byte(clockControlAddress) & secondsBit;
     r.highResolution = byte(missionControlAddress) & highResolutionBit;
     r.startOnAlarm = byte(missionControlAddress) & startOnAlarmBit;
     r.lowFlag = byte(alarmStatusAddress) & lowAlarmBit;
     r.highFlag = byte(alarmStatusAddress) & highAlarmBit;
-    r.batteryReset = byte(alarmStatusAddress) & batteryResetBit;
     r.missionRunning = byte(generalStatusAddress) & missionBit;
     r.memoryCleared = byte(generalStatusAddress) & memoryClearedBit;
-    r.waitingForAlarm = r.startOnAlarm && (byte(generalStatusAddress) & waitingForAlarmBit);
     const int rate = int(littleEndian(image, rateAddress, 2));
     r.interval = r.secondsSampling ? rate : rate * 60;
     r.startDelay = int(littleEndian(image, startDelayAddress, 3)) * 60;

@@ -120,18 +120,14 @@ private:
         int startDelay = 0;
         Thresholds thresholds{0, 0};
         int latestCode = 0;
-        bool lowAlarmEnabled = false;
-        bool highAlarmEnabled = false;
         bool oscillator = false;
         bool secondsSampling = false;
         bool highResolution = false;
         bool startOnAlarm = false;
         bool lowFlag = false;
         bool highFlag = false;
-        bool batteryReset = false;
         bool missionRunning = false;
         bool memoryCleared = false;
-        bool waitingForAlarm = false;
         int missionCount = 0;
         int deviceCount = 0;
         bool passwordEnabled = false;

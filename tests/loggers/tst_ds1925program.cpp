@@ -256,12 +256,19 @@ private slots:
         QCOMPARE(memory.mid(0x80, 9), storedCommentBytes());
         QCOMPARE(device->memoryImage().mid(0x80, 32), memory.mid(0x80, 32));
         QCOMPARE(device->writeComment(QString(31, QLatin1Char('y'))), QString());
+        // An empty comment really erases the old one on the logger.
+        QCOMPARE(device->writeComment(QString()), QString());
+        QCOMPARE(line.chip().memory().mid(0x80, 32), QByteArray(32, char(0xFF)));
+        QCOMPARE(device->comment(), QString());
+        QCOMPARE(line.chip().memory().left(userData.size()), userData);
         QVERIFY(line.chip().violations().isEmpty());
 
         // A logger that refuses the write: protection on and a wrong password.
+        QCOMPARE(device->writeComment(QStringLiteral("abc")), QString());
         line.chip().setPasswords(QByteArray(8, char(0xFF)), QByteArrayLiteral("secret12"), true);
         QVERIFY(device->readRegisters());
         QCOMPARE(device->writeComment(QStringLiteral("other")), QStringLiteral("Ошибка: Возможно защищено паролем"));
+        QCOMPARE(device->comment(), QStringLiteral("abc"));
     }
 
     void commentNeedsTheRegisters()

@@ -65,6 +65,24 @@ private slots:
         QCOMPARE(device->channel(0)->values.size(), 1000);
     }
 
+    void pageWithABadCrcIsReadAgain()
+    {
+        Ds1925Fixture line;
+        line.storeMission(QVector<int>(300, 0x66), false, 1700000000);
+        line.chip().injectCrcError(0x1000 / 32 + 2); // the third log page
+        TabletDevice_DS1925* device = line.device();
+        bool finished = false;
+        int percent = 0;
+        int lastPercent = 0;
+        while (!finished) {
+            QVERIFY(device->readNext(&finished, &percent));
+            QVERIFY(percent >= lastPercent && percent <= 100);
+            lastPercent = percent;
+        }
+        QCOMPARE(percent, 100);
+        QCOMPARE(device->memoryImage(), line.chip().memory().left(0x1000 + 300));
+    }
+
     void fullLogReadsInFull()
     {
         Ds1925Fixture line;
