@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 bool fail(QString* error, const QString& text)
@@ -178,4 +180,23 @@ bool SimScenario::memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray
         overrides->insert(address, bytes);
     }
     return true;
+}
+
+std::function<double(qint64)> SimScenario::parseSensor(const QJsonValue& value, double defaultMean)
+{
+    if (value.isDouble()) {
+        const double constant = value.toDouble();
+        return [constant](qint64) { return constant; };
+    }
+    if (!value.isObject())
+        return nullptr;
+    const QJsonObject sine = value.toObject();
+    const double mean = sine.value(QStringLiteral("mean")).toDouble(defaultMean);
+    const double swing = sine.value(QStringLiteral("swing")).toDouble(0.0);
+    const double periodMs = sine.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600000.0;
+    if (!(periodMs > 0))
+        return nullptr;
+    return [=](qint64 lineMs) {
+        return mean + swing * std::sin(2.0 * M_PI * std::fmod(double(lineMs), periodMs) / periodMs);
+    };
 }

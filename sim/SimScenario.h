@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /// Builds simulated lines from scenario files (JSON; the format is described in the README).
@@ -30,4 +31,8 @@ public:
     static bool parseHexBytes(const QString& text, QByteArray* bytes);
     /// The "memory" object of an entry: address (decimal or 0x-hexadecimal) -> hexadecimal bytes.
     static bool memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray>* overrides, QString* error);
+    /// What a sensor measures over the line time (ms): a number is a constant value, an object
+    /// {"mean", "swing", "periodHours"} a sine (mean `defaultMean`, swing 0, period 24 h unless
+    /// given). Null when the value is neither or the period is not positive.
+    static std::function<double(qint64)> parseSensor(const QJsonValue& value, double defaultMean);
 };

@@ -7,7 +7,6 @@
 #include "sim/chips/Ds1922Chip.h"
 
 #include <QTextCodec>
-#include <QtMath>
 
 #include <cmath>
 
@@ -36,17 +35,6 @@ QByteArray passwordBytes(const QJsonValue& value)
 {
     const QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(value.toString()).left(8);
     return text.isEmpty() ? QByteArray(8, char(0xFF)) : text.leftJustified(8, char(0));
-}
-
-// A sine of the line time: {"mean", "swing", "periodHours"}; null when the period is not positive.
-Ds1922Chip::Sensor sine(const QJsonObject& spec, double defaultMean)
-{
-    const double mean = spec.value(QStringLiteral("mean")).toDouble(defaultMean);
-    const double swing = spec.value(QStringLiteral("swing")).toDouble(0.0);
-    const double periodMs = spec.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600000.0;
-    if (periodMs <= 0)
-        return nullptr;
-    return [=](qint64 lineMs) { return mean + swing * std::sin(2.0 * M_PI * std::fmod(double(lineMs), periodMs) / periodMs); };
 }
 
 // Alarm threshold codes as the chip compares them with the high byte of a conversion.
@@ -142,15 +130,20 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
     if (entry.contains(QStringLiteral("passwords"))) {
         const QJsonObject passwords = entry.value(QStringLiteral("passwords")).toObject();
         chip->setPasswords(passwordBytes(passwords.value(QStringLiteral("read"))),
-                           passwordBytes(passwords.value(QStringLiteral("full"))), true);
+                           passwordBytes(passwords.value(QStringLiteral("full"))),
+                           passwords.value(QStringLiteral("enabled")).toBool(true));
+    }
+    if (entry.contains(QStringLiteral("comment"))) {
+        const QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(entry.value(QStringLiteral("comment")).toString());
+        chip->poke(0x80, (text.left(31) + QByteArray(1, '\0')).leftJustified(32, char(0)));
     }
     for (const QString& key : {QStringLiteral("temperature"), QStringLiteral("humidity")}) {
         if (!entry.contains(key))
             continue;
         const bool isTemperature = key == QLatin1String("temperature");
-        Ds1922Chip::Sensor sensor = sine(entry.value(key).toObject(), isTemperature ? 20.0 : 50.0);
+        Ds1922Chip::Sensor sensor = SimScenario::parseSensor(entry.value(key), isTemperature ? 20.0 : 50.0);
         if (!sensor)
-            return fail(error, QStringLiteral("bad %1 period").arg(key));
+            return fail(error, QStringLiteral("bad %1").arg(key));
         if (isTemperature)
             chip->setTemperatureSensor(sensor);
         else

@@ -35,11 +35,11 @@ private slots:
         auto line = SimScenario::fromJson(scenario(QStringLiteral(R"(
             {"model": "DS1923", "serial": "000000ABCDEF", "clock": "2024-05-01T12:30:00",
              "calibration": "3DC0 3DE0 8340 8300",
-             "passwords": {"read": "читать", "full": "FullPass"},
-             "temperature": {"mean": 10.0}, "humidity": {"mean": 100.0},
+             "passwords": {"read": "читать", "full": "FullPass"}, "comment": "Склад 3",
+             "temperature": 10.0, "humidity": {"mean": 100.0},
              "mission": {"started": -3600, "rate": 1, "channels": "both", "humidityHighResolution": true,
                          "rollover": true, "low": 5.0, "high": 30.0, "humidityLow": 10, "humidityHigh": 90},
-             "memory": {"0x80": "48 69 00"}})")),
+             "memory": {"0x90": "48 69 00"}})")),
                                            &error);
         QVERIFY2(line, qPrintable(error));
         Ds1922Chip* chip = chipAt(*line, 1);
@@ -59,8 +59,19 @@ private slots:
         QCOMPARE(chip->readableMemory().mid(0x240, 8), QByteArray::fromHex("3DC03DE083408300"));
         QCOMPARE(chip->peek(0x227), quint8(0xAA));
         QCOMPARE(chip->peek(0x228), quint8(0xF7));  // "ч" in Windows-1251
-        QCOMPARE(chip->readableMemory().mid(0x80, 3), QByteArray("Hi", 3));
+        QCOMPARE(chip->readableMemory().mid(0x80, 8), QByteArray("\xD1\xEA\xEB\xE0\xE4 3", 8));
+        QCOMPARE(chip->readableMemory().mid(0x90, 3), QByteArray("Hi", 3));
         QCOMPARE(chip->chipTime(), QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::LocalTime));
+    }
+
+    void passwordsSwitchedOff()
+    {
+        QString error;
+        auto line = SimScenario::fromJson(scenario(QStringLiteral(
+            R"({"model": "DS1922E", "serial": "2", "passwords": {"full": "x", "enabled": false}})")), &error);
+        QVERIFY2(line, qPrintable(error));
+        QCOMPARE(chipAt(*line, 1)->peek(0x227), quint8(0x00));
+        QCOMPARE(chipAt(*line, 1)->peek(0x230), quint8('x'));
     }
 
     void badEntries_data()
@@ -76,7 +87,9 @@ private slots:
         QTest::newRow("memory beyond the end") << R"({"model": "DS1922E", "serial": "1", "memory": {"0x2FFF": "00 00"}})"
                                                << "beyond the memory";
         QTest::newRow("sensor period") << R"({"model": "DS1923", "serial": "1", "humidity": {"periodHours": 0}})"
-                                       << "bad humidity period";
+                                       << "bad humidity";
+        QTest::newRow("sensor text") << R"({"model": "DS1923", "serial": "1", "temperature": "warm"})"
+                                     << "bad temperature";
     }
 
     void badEntries()
