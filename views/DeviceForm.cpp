@@ -290,9 +290,7 @@ void DeviceForm::sl_saveCurrentDevice()
     QString error;
     switch (saveFormatFor(fileName)) {
     case SaveFormat::Kvl: error = snapshot->saveKvl(fileName); break;
-    case SaveFormat::Pdf:
-        error = QStringLiteral("Сохранение отчёта PDF в этой версии программы ещё не доступно");
-        break;
+    case SaveFormat::Pdf: error = snapshot->savePdf(fileName); break;
     case SaveFormat::Csv: error = snapshot->saveCsv(fileName); break;
     }
     if (error.isEmpty())
