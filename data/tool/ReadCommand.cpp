@@ -112,8 +112,8 @@ bool ReadCommand::readFully(TabletDevice& device)
                 device.clearData();
                 return false;
             }
-            if (percent >= shown + 10 || finished) {
-                shown = percent - percent % 10;
+            if (percent >= shown + 10 || (finished && percent != shown)) {
+                shown = finished ? percent : percent - percent % 10;
                 err << name << ": " << percent << "%\n";
                 err.flush();
             }

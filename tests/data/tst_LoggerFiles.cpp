@@ -1,0 +1,131 @@
+#include "app/DisplayFormat.h"
+#include "data/CsvTable.h"
+#include "data/KvlFile.h"
+#include "data/TabletDevice_Data.h"
+#include "data/Windows1251.h"
+#include "data/tool/KvlTool.h"
+#include "onewire/TabletDeviceFactory.h"
+
+#include <QtTest>
+
+#include <ctime>
+#include <memory>
+
+// KVL files and CSV tables of the real logger families, through their models.
+//
+// Reference files in tests/data/data/:
+// - <name>.kvl: one logger of each family read from the simulated line of loggers.json (virtual
+//   clock) and renamed after its model. To make them again:
+//     TZ=UTC build/bin/kvltool read --port sim:tests/data/data/loggers.json --out /tmp/ref --format kvl
+// - <name>.csv: the CSV table of <name>.kvl in degrees Celsius with 2 decimals, saved at
+//   2021-09-01 08:30:00, in UTC. To write them again from the current code, run this test with
+//   KV_WRITE_REFERENCES=1 (cd build && KV_WRITE_REFERENCES=1 ctest -R data_tst_LoggerFiles) and
+//   review the difference.
+class tst_LoggerFiles : public QObject
+{
+    Q_OBJECT
+
+    static QString reference(const QString& name) { return qEnvironmentVariable("KV_TEST_DATA") + "/data/" + name; }
+
+    static QByteArray readBytes(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        // The references hold local times as written in UTC.
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void families_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("DS1921G") << "ds1921g" << 0x21 << "KV-1G (DS1921G-F5)";
+    }
+
+    // Opening a reference file and saving it again gives the same bytes: the same ROM code and
+    // the same image, enciphered the same way.
+    void families()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, family);
+        QFETCH(QString, model);
+        const QString kvl = reference(name + ".kvl");
+
+        RomCode rom;
+        QByteArray image;
+        QCOMPARE(readKvl(kvl, &rom, &image), 1);
+        QCOMPARE(int(rom.value(0)), family);
+
+        const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(kvl));
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->modelName(), model);
+        QCOMPARE(snapshot->rom, rom);
+        QCOMPARE(snapshot->memoryImage(), image);
+
+        const QString copy = dir.filePath(name + ".kvl");
+        QCOMPARE(snapshot->saveKvl(copy), QString());
+        QCOMPARE(readBytes(copy), readBytes(kvl));
+
+        temperatureFormat().setUnit(0);
+        temperatureFormat().setDecimals(2);
+        humidityFormat().setDecimals(2);
+        const QByteArray table =
+            toWindows1251(CsvTable::text(*snapshot, QDateTime(QDate(2021, 9, 1), QTime(8, 30))));
+        const QString csv = reference(name + ".csv");
+        if (qEnvironmentVariableIsSet("KV_WRITE_REFERENCES")) {
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(table);
+            qInfo("Info: wrote %s", qPrintable(csv));
+        }
+        QCOMPARE(fromWindows1251(table), fromWindows1251(readBytes(csv)));
+        QCOMPARE(table, readBytes(csv));
+    }
+
+    // kvltool reads the simulated line, saves each logger under its serial number (a second
+    // read beside the first gets "_2") and shows the saved mission.
+    void kvltoolReadsTheLine()
+    {
+        const QString out = dir.filePath("read");
+        const QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", out, "--format",
+                               "csv,kvl"};
+        QString printed;
+        QString progress;
+        QTextStream printedStream(&printed);
+        QTextStream progressStream(&progress);
+        QCOMPARE(KvlTool(printedStream, progressStream).run(read), 0);
+        QCOMPARE(printed, QStringList({out + "/E40000001921C121.kvl", out + "/E40000001921C121.csv", ""}).join('\n'));
+        QVERIFY(progress.contains("E40000001921C121 (KV-1G (DS1921G-F5)): 100%\n"));
+
+        printed.clear();
+        QCOMPARE(KvlTool(printedStream, progressStream).run(read), 0);
+        QCOMPARE(printed,
+                 QStringList({out + "/E40000001921C121_2.kvl", out + "/E40000001921C121_2.csv", ""}).join('\n'));
+
+        printed.clear();
+        QCOMPARE(KvlTool(printedStream, progressStream).run({"info", "--json", out + "/E40000001921C121.kvl"}), 0);
+        const QJsonObject json = QJsonDocument::fromJson(printed.toUtf8()).object();
+        QCOMPARE(json.value("modelName").toString(), QStringLiteral("KV-1G (DS1921G-F5)"));
+        QCOMPARE(json.value("isMissionRunning").toBool(), true);
+        QVERIFY(json.value("missionSampleCount").toInt() > 0);
+        QCOMPARE(json.value("channels").toArray().at(0).toObject().value("values").toArray().size(),
+                 json.value("missionSampleCount").toInt());
+    }
+
+    void everyFamilyIsRegistered()
+    {
+        QCOMPARE(TabletDeviceFactory::families(), QList<int>{0x21});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LoggerFiles)
+#include "tst_LoggerFiles.moc"
