@@ -9,9 +9,8 @@
 
 #include <memory>
 
-KvlBatchConverter::KvlBatchConverter(bool toCsv, const QString& outputFolder, ConflictQuestion question,
-                                     RowSink sink)
-    : toCsv(toCsv), outputFolder(outputFolder), question(std::move(question)), sink(std::move(sink))
+KvlBatchConverter::KvlBatchConverter(const Options& options, ConflictQuestion question, RowSink sink)
+    : options(options), question(std::move(question)), sink(std::move(sink))
 {
 }
 
@@ -44,10 +43,16 @@ bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder,
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         base.truncate(dot);
-    const QDir out(outputFolder);
+    const QDir out(options.outputFolder);
 
     bool completed = true;
-    if (toCsv) {
+    if (options.toPdf) {
+        completed = writeFormat(QStringLiteral("PDF"), out.filePath(base + QStringLiteral(".pdf")), row.result,
+                                row.failed, [&](const QString& target) {
+                                    return snapshot->savePdf(target, options.pdfLanguage, options.pdfColour);
+                                });
+    }
+    if (completed && options.toCsv) {
         completed = writeFormat(QStringLiteral("CSV"), out.filePath(base + QStringLiteral(".csv")), row.result,
                                 row.failed, [&](const QString& target) { return snapshot->saveCsv(target); });
     }

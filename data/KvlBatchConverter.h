@@ -6,9 +6,10 @@
 
 class TabletDevice_Data;
 
-/// Converts KVL files into CSV tables in an output folder, one result row per file, as the
-/// batch page of the file view and kvltool do. Result texts name each format written, with
-/// "(замена)", "(пропуск)", "(ошибка)" or "(прервано)" after it where that applies.
+/// Converts KVL files into PDF reports and CSV tables in an output folder, one result row per
+/// file, as the batch page of the file view and kvltool do. Result texts name each format
+/// written, with "(замена)", "(пропуск)", "(ошибка)" or "(прервано)" after it where that applies:
+/// "PDF", "PDF CSV", "PDF(замена) CSV(пропуск)".
 class KvlBatchConverter
 {
 public:
@@ -26,9 +27,19 @@ public:
     };
     using RowSink = std::function<void(const Row&)>;
 
+    struct Options
+    {
+        bool toPdf = false;
+        bool toCsv = false;
+        QString outputFolder;
+        /// Report language: 0 Russian, 1 English.
+        int pdfLanguage = 0;
+        bool pdfColour = true;
+    };
+
     static QString unrecognisedText() { return QStringLiteral("Файл не распознан."); }
 
-    KvlBatchConverter(bool toCsv, const QString& outputFolder, ConflictQuestion question, RowSink sink);
+    KvlBatchConverter(const Options& options, ConflictQuestion question, RowSink sink);
 
     /// Converts a file chosen on its own; an unrecognised file gives a row. False when aborted.
     bool convertFile(const QString& path);
@@ -42,8 +53,7 @@ private:
     bool writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
                      const std::function<QString(const QString&)>& save);
 
-    bool toCsv;
-    QString outputFolder;
+    Options options;
     ConflictQuestion question;
     RowSink sink;
 };

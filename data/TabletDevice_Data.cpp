@@ -129,19 +129,25 @@ const QStringList* TabletDevice_Data::alarmStamps() const
 
 QString TabletDevice_Data::saveKvl(const QString& fileName) const
 {
-    return saveFile(fileName,
-                              KvlFormat::encode(m_memoryImage, rom, Settings::instance().kvlKey()));
+    return saveFile(fileName, KvlFormat::encode(m_memoryImage, rom, Settings::instance().kvlKey()));
 }
 
 QString TabletDevice_Data::saveCsv(const QString& fileName) const
 {
-    return saveFile(fileName,
-                              toWindows1251(CsvTable::text(*this, QDateTime::currentDateTime())));
+    return saveFile(fileName, toWindows1251(CsvTable::text(*this, QDateTime::currentDateTime())));
 }
 
 QString TabletDevice_Data::savePdf(const QString& fileName)
 {
+    const Settings& settings = Settings::instance();
+    return savePdf(fileName, settings.pdfLanguage(), settings.pdfColour() == 1);
+}
+
+QString TabletDevice_Data::savePdf(const QString& fileName, int language, bool colour)
+{
     m_saveTime = QDateTime::currentDateTime();
+    m_reportLanguage = language;
+    m_reportColour = colour;
     const QString failed = QStringLiteral("Ошибка при записи файла");
     MyStream stream;
     if (!stream.open(fileName))
@@ -152,8 +158,5 @@ QString TabletDevice_Data::savePdf(const QString& fileName)
 
 void TabletDevice_Data::buildPages()
 {
-    const Settings& settings = Settings::instance();
-    MyPdf::MissionReport(*this, *this, m_saveTime, settings.pdfLanguage(),
-                         settings.pdfColour() == 1)
-        .draw();
+    MyPdf::MissionReport(*this, *this, m_saveTime, m_reportLanguage, m_reportColour).draw();
 }

@@ -33,6 +33,8 @@ public:
     /// time; an empty text on success, else the error text. The target is replaced only by a
     /// complete file.
     QString savePdf(const QString& fileName);
+    /// As savePdf, in `language` (0 Russian, 1 English) and in colour or black and white.
+    QString savePdf(const QString& fileName, int language, bool colour);
 
     /// The moment the report was last saved; invalid until then.
     QDateTime saveTime() const { return m_saveTime; }
@@ -109,6 +111,8 @@ private:
     void copyFrom(const TabletDevice& source);
 
     QDateTime m_saveTime;
+    int m_reportLanguage = 0;
+    bool m_reportColour = true;
     QByteArray m_memoryImage;
     QString m_familyName;
     QString m_modelName;

@@ -14,29 +14,40 @@ int ConvertCommand::run(const QStringList& arguments)
     const QCommandLineOption csv(QStringLiteral("csv"));
     const QCommandLineOption outDir(QStringLiteral("out"), QString(), QStringLiteral("dir"),
                                     Settings::homeFolder() + QStringLiteral("/Autosave"));
+    const QCommandLineOption language(QStringLiteral("lang"), QString(), QStringLiteral("language"));
+    const QCommandLineOption mono(QStringLiteral("mono"));
     const QCommandLineOption overwrite(QStringLiteral("overwrite"));
     const QCommandLineOption skip(QStringLiteral("skip"));
     const DisplayOptions display;
-    parser.addOptions({pdf, csv, outDir, overwrite, skip});
+    parser.addOptions({pdf, csv, outDir, language, mono, overwrite, skip});
     display.addTo(parser);
     if (!parse(parser, QStringLiteral("convert"), arguments))
         return BadArguments;
 
-    if (parser.isSet(pdf))
-        return badArguments(QStringLiteral("PDF reports are not available in this version; use --csv"));
-    if (!parser.isSet(csv))
-        return badArguments(QStringLiteral("choose the target format with --csv"));
+    if (!parser.isSet(pdf) && !parser.isSet(csv))
+        return badArguments(QStringLiteral("choose the target formats with --pdf and/or --csv"));
     if (parser.isSet(overwrite) && parser.isSet(skip))
         return badArguments(QStringLiteral("--overwrite and --skip exclude each other"));
     if (parser.positionalArguments().isEmpty())
         return badArguments(QStringLiteral("convert needs at least one file or folder"));
+    const Settings& settings = Settings::instance();
+    KvlBatchConverter::Options options;
+    options.toPdf = parser.isSet(pdf);
+    options.toCsv = parser.isSet(csv);
+    options.outputFolder = parser.value(outDir);
+    options.pdfLanguage = settings.pdfLanguage();
+    options.pdfColour = settings.pdfColour() == 1 && !parser.isSet(mono);
+    if (parser.isSet(language)) {
+        options.pdfLanguage = QStringList{QStringLiteral("ru"), QStringLiteral("en")}.indexOf(parser.value(language));
+        if (options.pdfLanguage < 0)
+            return badArguments(QStringLiteral("--lang must be ru or en"));
+    }
     const QString displayError = display.apply(parser);
     if (!displayError.isEmpty())
         return badArguments(displayError);
 
-    const QString output = parser.value(outDir);
-    if (!QDir().mkpath(output)) {
-        err << "kvltool: cannot create the output folder " << output << '\n';
+    if (!QDir().mkpath(options.outputFolder)) {
+        err << "kvltool: cannot create the output folder " << options.outputFolder << '\n';
         err.flush();
         return Failure;
     }
@@ -45,7 +56,7 @@ int ConvertCommand::run(const QStringList& arguments)
                                                 : KvlBatchConverter::Conflict::Skip;
     bool anyFailed = false;
     KvlBatchConverter converter(
-        true, output, [choice](const QString&) { return choice; },
+        options, [choice](const QString&) { return choice; },
         [&](const KvlBatchConverter::Row& row) {
             out << row.file << '\t' << row.result << '\n';
             anyFailed = anyFailed || row.failed;

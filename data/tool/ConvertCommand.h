@@ -3,7 +3,8 @@
 #include "data/tool/ToolCommand.h"
 
 /// `kvltool convert`: the batch conversion of KVL files without questions; one line per file
-/// with its result text. An existing target is skipped unless --overwrite is given.
+/// with its result text. An existing target is skipped unless --overwrite is given. Reports
+/// take the language and colours of the settings unless --lang or --mono say otherwise.
 class ConvertCommand : public ToolCommand
 {
 public:

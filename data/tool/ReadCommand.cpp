@@ -35,19 +35,17 @@ int ReadCommand::run(const QStringList& arguments)
 
     const QStringList requested = parser.value(format).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& name : requested) {
-        if (name.trimmed() == pdf)
-            return badArguments(QStringLiteral("PDF reports are not available in this version; use kvl or csv"));
-        if (name.trimmed() != kvl && name.trimmed() != csv)
-            return badArguments(QStringLiteral("unknown format '%1': use kvl and/or csv").arg(name));
+        if (name != kvl && name != pdf && name != csv)
+            return badArguments(QStringLiteral("unknown format '%1': use kvl, pdf and/or csv").arg(name));
     }
     // Saved in the order automatic processing saves them.
     QStringList formats;
-    for (const QString& name : {kvl, csv}) {
+    for (const QString& name : {kvl, pdf, csv}) {
         if (requested.contains(name))
             formats.append(name);
     }
     if (formats.isEmpty())
-        return badArguments(QStringLiteral("--format needs kvl and/or csv"));
+        return badArguments(QStringLiteral("--format needs kvl, pdf and/or csv"));
 
     if (parser.isSet(port)) {
         if (!OneWirePort::isSupported(parser.value(port)))
@@ -125,12 +123,14 @@ bool ReadCommand::readFully(TabletDevice& device)
 
 bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, const QString& folder)
 {
-    const TabletDevice_Data snapshot(&device);
+    TabletDevice_Data snapshot(&device);
     const QString base = autosaveBaseName(snapshot);
     bool allSaved = true;
     for (const QString& name : formats) {
         const QString path = freeFileName(folder, base, QLatin1Char('.') + name);
-        const QString error = name == kvl ? snapshot.saveKvl(path) : snapshot.saveCsv(path);
+        const QString error = name == kvl   ? snapshot.saveKvl(path)
+                              : name == pdf ? snapshot.savePdf(path)
+                                            : snapshot.saveCsv(path);
         if (error.isEmpty()) {
             out << path << '\n';
         } else {

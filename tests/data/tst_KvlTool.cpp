@@ -79,13 +79,13 @@ private slots:
         QTest::newRow("info without file") << QStringList{"info", "--json"};
         QTest::newRow("info with two files") << QStringList{"info", "a", "b"};
         QTest::newRow("convert without format") << QStringList{"convert", "x"};
-        QTest::newRow("convert to PDF") << QStringList{"convert", "--pdf", "x"};
+        QTest::newRow("bad language") << QStringList{"convert", "--pdf", "--lang", "de", "x"};
         QTest::newRow("overwrite and skip") << QStringList{"convert", "--csv", "--overwrite", "--skip", "x"};
         QTest::newRow("bad unit") << QStringList{"convert", "--csv", "--unit", "R", "x"};
         QTest::newRow("bad precision") << QStringList{"convert", "--csv", "--precision", "5", "x"};
         QTest::newRow("convert without path") << QStringList{"convert", "--csv"};
         QTest::newRow("read unknown format") << QStringList{"read", "--port", "sim", "--format", "xls"};
-        QTest::newRow("read to PDF") << QStringList{"read", "--port", "sim", "--format", "kvl,pdf"};
+        QTest::newRow("read to no format") << QStringList{"read", "--port", "sim", "--format", ","};
         QTest::newRow("read unknown port") << QStringList{"read", "--port", "com1"};
     }
 
@@ -199,6 +199,22 @@ private slots:
                                             << QStringLiteral("1"));
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\nb.kvl\tCSV(замена)\n"));
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;296,6\n"));
+    }
+
+    void convertWritesReportsAndTables()
+    {
+        const QString out = dir.filePath(QStringLiteral("reports"));
+        const Result result = run({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
+                                   QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--mono"),
+                                   QStringLiteral("--out"), out, good});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tPDF CSV\n"));
+        QVERIFY(readBytes(out + QStringLiteral("/a.pdf")).startsWith("%PDF-"));
+        QVERIFY(readBytes(out + QStringLiteral("/a.csv")).startsWith("\n// "));
+
+        const Result again = run({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
+                                  QStringLiteral("--overwrite"), QStringLiteral("--out"), out, good});
+        QCOMPARE(again.out, QStringLiteral("a.kvl\tPDF(замена) CSV(замена)\n"));
     }
 
     void convertReportsAFileChosenOnItsOwn()
