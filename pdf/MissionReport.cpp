@@ -150,8 +150,11 @@ MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice&
       language(language == English ? English : Russian), colour(colour),
       sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
 {
-    measurementChannels = device.hasStatistics() ? qMin(device.channelCount(), 2) : 0;
+    // The measurement pages list the first one or two channels, as far as the shorter goes.
+    measurementChannels = 0;
     measurementRows = 0;
+    while (device.hasStatistics() && measurementChannels < 2 && device.channel(measurementChannels))
+        ++measurementChannels;
     if (measurementChannels > 0 && device.missionSampleCount() > 0) {
         measurementRows = device.channel(0)->values.size();
         for (int c = 1; c < measurementChannels; ++c)
