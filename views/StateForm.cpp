@@ -17,6 +17,13 @@ namespace {
 const QString kWritingText = QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите");
 const QString kReadingText = QStringLiteral("Идёт чтение данных регистратора...\nПожалуйста подождите");
 
+// A value too long for its field shows its beginning, where its most important part stands.
+void showTextStarts(QWidget* form)
+{
+    for (QLineEdit* field : form->findChildren<QLineEdit*>())
+        field->setCursorPosition(0);
+}
+
 void showRow(QWidget* label, QWidget* field, bool visible)
 {
     label->setVisible(visible);
@@ -113,6 +120,7 @@ void StateForm::setDevice(TabletDevice* device)
     ui->bt_hibernate_on->setVisible(view.hibernateButtonsVisible);
     ui->bt_hibernate_off->setEnabled(view.clockStartEnabled);
     ui->bt_hibernate_on->setEnabled(view.clockStopEnabled);
+    showTextStarts(this);
 }
 
 void StateForm::on_bt_state_showRealTime_clicked()
