@@ -49,6 +49,7 @@ private slots:
         QTest::addColumn<int>("family");
         QTest::addColumn<QString>("model");
         QTest::newRow("DS1921G") << "ds1921g" << 0x21 << "KV-1G (DS1921G-F5)";
+        QTest::newRow("DS1923") << "ds1923" << 0x41 << "KV-2V (DS1923-F5)";
         QTest::newRow("DS1925") << "ds1925" << 0x53 << "VA-5V (DS1925L-F5)";
     }
 
@@ -104,14 +105,15 @@ private slots:
         QTextStream printedStream(&printed);
         QTextStream progressStream(&progress);
         QCOMPARE(KvlTool(printedStream, progressStream).run(read), 0);
-        QCOMPARE(printed, QStringList({out + "/E40000001921C121.kvl", out + "/E40000001921C121.csv",
+        QCOMPARE(printed, QStringList({out + "/9A00000019230C41.kvl", out + "/9A00000019230C41.csv",
+                                       out + "/E40000001921C121.kvl", out + "/E40000001921C121.csv",
                                        out + "/0200000019250B53.kvl", out + "/0200000019250B53.csv", ""})
                               .join('\n'));
         QVERIFY(progress.contains("E40000001921C121 (KV-1G (DS1921G-F5)): 100%\n"));
 
         printed.clear();
         QCOMPARE(KvlTool(printedStream, progressStream).run(read), 0);
-        QVERIFY(printed.startsWith(out + "/E40000001921C121_2.kvl\n" + out + "/E40000001921C121_2.csv\n"));
+        QVERIFY(printed.contains(out + "/E40000001921C121_2.kvl\n" + out + "/E40000001921C121_2.csv\n"));
 
         printed.clear();
         QCOMPARE(KvlTool(printedStream, progressStream).run({"info", "--json", out + "/E40000001921C121.kvl"}), 0);
