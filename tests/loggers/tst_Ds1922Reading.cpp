@@ -316,6 +316,29 @@ private slots:
         QCOMPARE(device->missionEndTime(),
                  device->missionStartTime().addSecs(qint64(device->missionSampleCount() - 1) * 60));
     }
+
+    void builtInLineLoggersReadInFull()
+    {
+        qputenv("KVMORVANE_PORT", "sim");
+        OneWireSession session;
+        session.poll();
+        QStringList models;
+        for (int i = 0; i < session.deviceCount(); ++i) {
+            auto* device = dynamic_cast<TabletDevice_DS1922*>(session.device(i));
+            if (!device)
+                continue;
+            QVERIFY(Ds1922TestLine::readAll(*device));
+            QVERIFY(device->isMissionRunning());
+            QVERIFY(!device->comment().isEmpty());
+            QVERIFY(device->missionSampleCount() > 100);
+            for (int c = 0; c < device->channelCount(); ++c)
+                QCOMPARE(device->channel(c)->values.size(), std::min(device->missionSampleCount(), device->logCapacity()));
+            models << device->modelName();
+        }
+        models.sort();
+        QCOMPARE(models, QStringList({QStringLiteral("KV-2L (DS1922L-F5)"), QStringLiteral("KV-2V (DS1923-F5)")}));
+        qunsetenv("KVMORVANE_PORT");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDs1922Reading)
