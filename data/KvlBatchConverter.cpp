@@ -31,7 +31,8 @@ bool KvlBatchConverter::convertFolder(const QString& folder)
 bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder, bool reportUnrecognised)
 {
     Row row;
-    row.file = relativePath(inputFolder, path);
+    // Both absolute, so that a folder given relative to the working folder names its files alone.
+    row.file = relativePath(QFileInfo(inputFolder).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
     const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(path));
     if (!snapshot) {
         if (reportUnrecognised)

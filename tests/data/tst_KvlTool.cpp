@@ -217,6 +217,17 @@ private slots:
         QCOMPARE(again.out, QStringLiteral("a.kvl\tPDF(замена) CSV(замена)\n"));
     }
 
+    void convertNamesFilesOfARelativeFolderAlone()
+    {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
+                                   QStringLiteral("relative"), QStringLiteral("in")});
+        QDir::setCurrent(previous);
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("relative/a.csv"))));
+    }
+
     void convertReportsAFileChosenOnItsOwn()
     {
         const QString out = dir.filePath(QStringLiteral("single"));
