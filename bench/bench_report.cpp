@@ -25,6 +25,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct LogCase
     const char* model;
     QJsonObject scenario;
 };
+
+// CPU time of this process: steadier than wall time on a busy machine.
+qint64 cpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 double peakMiB()
 {
@@ -118,16 +127,20 @@ void benchReport(const LogCase& log, const QString& folder)
     const double before = peakMiB();
     const QString path = folder + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(log.name));
     qint64 best = 0;
+    qint64 bestCpu = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = cpuNs();
         const QString failure = snapshot->savePdf(path);
+        const qint64 cpu = cpuNs() - cpuStart;
         const qint64 elapsed = timer.nsecsElapsed();
         if (!failure.isEmpty()) {
             std::printf("%-24s report failed: %s\n", log.name, qPrintable(failure));
             return;
         }
         best = run == 0 ? elapsed : qMin(best, elapsed);
+        bestCpu = run == 0 ? cpu : qMin(bestCpu, cpu);
     }
     const double peak = peakMiB();
 
@@ -137,16 +150,20 @@ void benchReport(const LogCase& log, const QString& folder)
     std::vector<unsigned char> compressed;
     qint64 operatorBytes = 0;
     qint64 zlibBest = 0;
+    qint64 zlibBestCpu = 0;
     for (int run = 0; run < runs; ++run) {
         qint64 zlibNs = 0;
+        qint64 zlibCpu = 0;
         operatorBytes = 0;
         const bool read = forEachContentLoad(pdf, [&](const QByteArray& load) {
             compressed.resize(compressBound(uLong(load.size())));
             uLongf length = uLongf(compressed.size());
             QElapsedTimer timer;
             timer.start();
+            const qint64 cpuStart = cpuNs();
             compress(compressed.data(), &length, reinterpret_cast<const Bytef*>(load.constData()),
                      uLong(load.size()));
+            zlibCpu += cpuNs() - cpuStart;
             zlibNs += timer.nsecsElapsed();
             operatorBytes += load.size();
         });
@@ -155,11 +172,15 @@ void benchReport(const LogCase& log, const QString& folder)
             return;
         }
         zlibBest = run == 0 ? zlibNs : qMin(zlibBest, zlibNs);
+        zlibBestCpu = run == 0 ? zlibCpu : qMin(zlibBestCpu, zlibCpu);
     }
-    std::printf("%-24s report %4d pages %8.1f KiB: %7.1f ms, peak %5.1f MiB (%5.1f before), "
-                "operators %9lld bytes, zlib alone %7.1f ms, ratio %.2f\n",
-                log.name, pageCount(pdf), pdf.size() / 1024.0, best / 1e6, peak, before,
-                operatorBytes, zlibBest / 1e6, double(best) / double(zlibBest));
+    std::printf("%-24s report %4d pages %7.1f KiB, peak %5.1f MiB (%5.1f before the report), "
+                "operators %lld bytes\n"
+                "%-24s   wall %7.1f ms, zlib alone %7.1f ms, ratio %.2f; "
+                "CPU %7.1f ms, zlib alone %7.1f ms, ratio %.2f\n",
+                log.name, pageCount(pdf), pdf.size() / 1024.0, peak, before, operatorBytes, "",
+                best / 1e6, zlibBest / 1e6, double(best) / double(zlibBest), bestCpu / 1e6,
+                zlibBestCpu / 1e6, double(bestCpu) / double(zlibBestCpu));
 }
 
 void benchCsv(const LogCase& log, const QString& folder)
@@ -181,8 +202,8 @@ void benchCsv(const LogCase& log, const QString& folder)
         }
         best = run == 0 ? elapsed : qMin(best, elapsed);
     }
-    std::printf("%-24s table            %8.1f KiB: %7.1f ms, peak %5.1f MiB (%5.1f before)\n",
-                log.name, QFile(path).size() / 1024.0, best / 1e6, peakMiB(), before);
+    std::printf("%-24s table  %7.1f KiB, peak %5.1f MiB (%5.1f before the table), wall %7.1f ms\n",
+                log.name, QFile(path).size() / 1024.0, peakMiB(), before, best / 1e6);
 }
 
 // Runs one measurement in a child process of its own.
