@@ -173,7 +173,6 @@ Ds1922Chip::Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configurat
         setCalibration(words);
     }
 
-    caughtUpMs = clock.nowMs();
     setChipTime(clock.now().toLocalTime());
 }
 
@@ -241,7 +240,6 @@ quint8 Ds1922Chip::receive(quint8 fromMaster)
         break;
     case Phase::AaLoop:
         return 0xAA & fromMaster;
-    case Phase::ReadScratchpad:
     case Phase::Silent:
         break;
     }
@@ -259,7 +257,7 @@ void Ds1922Chip::beginCommand(quint8 byte)
         break;
     case readScratchpadCommand: {
         // TA1, TA2, E/S, the scratchpad from the target offset to its end, inverted CRC.
-        const quint8 es = quint8((authorizationAccepted ? 0x80 : 0) | (partialByte ? 0x20 : 0) | endingOffset);
+        const quint8 es = endStatus();
         QByteArray frame;
         frame.append(char(ta1)).append(char(ta2)).append(char(es));
         frame.append(scratchpad.mid(ta1 & 0x1F));
@@ -305,7 +303,6 @@ void Ds1922Chip::writeScratchpadByte(quint8 byte)
         ta2 = quint8(header.at(1));
         writeOffset = ta1 & 0x1F;
         authorizationAccepted = false;
-        partialByte = false;
         writeCrc = crc16(QByteArray(1, char(writeScratchpadCommand)) + header, 0);
         return;
     }
@@ -323,6 +320,12 @@ void Ds1922Chip::writeScratchpadByte(quint8 byte)
     ++writeOffset;
 }
 
+quint8 Ds1922Chip::endStatus() const
+{
+    // AA, then PF (always 0: the line moves whole bytes), then the ending offset.
+    return quint8((authorizationAccepted ? 0x80 : 0) | endingOffset);
+}
+
 void Ds1922Chip::finishCopy()
 {
     const QByteArray password = header.mid(3, 8);
@@ -330,13 +333,12 @@ void Ds1922Chip::finishCopy()
         goSilent(QStringLiteral("DS1922: copy scratchpad with a wrong full-access password"));
         return;
     }
-    const quint8 es = quint8((authorizationAccepted ? 0x80 : 0) | (partialByte ? 0x20 : 0) | endingOffset);
-    if (quint8(header.at(0)) != ta1 || quint8(header.at(1)) != ta2 || quint8(header.at(2)) != es) {
+    if (quint8(header.at(0)) != ta1 || quint8(header.at(1)) != ta2 || quint8(header.at(2)) != endStatus()) {
         goSilent(QStringLiteral("DS1922: copy scratchpad with an authorization code that does not match"));
         return;
     }
     // The copy only works when the scratchpad was written up to its last byte [DS2422 p.27].
-    if (endingOffset != 0x1F || partialByte) {
+    if (endingOffset != 0x1F) {
         goSilent(QStringLiteral("DS1922: copy scratchpad with ending offset %1h, not 1Fh")
                      .arg(endingOffset, 2, 16, QLatin1Char('0')));
         return;
@@ -581,13 +583,12 @@ void Ds1922Chip::catchUp()
             nextDelayTickMs += minuteMs;
             continue;
         }
-        if (delay > 0 || nextSampleMs > now)
+        // A sample rate overwritten with 0 behind the chip's back would never move on.
+        if (delay > 0 || nextSampleMs > now || intervalMs() <= 0)
             break;
         takeSample(nextSampleMs);
         nextSampleMs += intervalMs();
     }
-    if (now > caughtUpMs)
-        caughtUpMs = now;
     storeRtc(now);
 }
 

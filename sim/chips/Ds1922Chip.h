@@ -82,7 +82,6 @@ private:
     enum class Phase {
         Command,
         WriteScratchpad,
-        ReadScratchpad,
         CopyScratchpad,
         ReadMemoryHeader,
         ReadMemory,
@@ -96,6 +95,7 @@ private:
     quint8 transmit(quint8 fromMaster);
     void beginCommand(quint8 command);
     void writeScratchpadByte(quint8 byte);
+    quint8 endStatus() const;
     void finishCopy();
     void finishReadMemoryHeader();
     void queueReadMemoryPage();
@@ -146,7 +146,6 @@ private:
     bool rtcTwelveHour = false;
 
     // Mission timing, in line ms.
-    qint64 caughtUpMs = 0;
     qint64 nextDelayTickMs = 0;
     qint64 nextSampleMs = 0;
 
@@ -164,7 +163,6 @@ private:
     quint8 ta2 = 0;
     quint8 endingOffset = 0;
     bool authorizationAccepted = false;
-    bool partialByte = false;
     int writeOffset = 0;
     quint16 writeCrc = 0;
 
