@@ -1,3 +1,4 @@
+#include "DeviceAnswers.h"
 #include "app/DisplayFormat.h"
 #include "data/CsvTable.h"
 #include "data/KvlFile.h"
@@ -72,6 +73,12 @@ private slots:
         QCOMPARE(snapshot->modelName(), model);
         QCOMPARE(snapshot->rom, rom);
         QCOMPARE(snapshot->memoryImage(), image);
+
+        // The snapshot answers as the model decoding the same image, and so does a snapshot of it.
+        const std::unique_ptr<TabletDevice> decoded(TabletDeviceFactory::create(rom, image));
+        QVERIFY(decoded);
+        DeviceAnswers::compareAnswers(*decoded, *snapshot);
+        DeviceAnswers::compareAnswers(*snapshot, TabletDevice_Data(snapshot.get()));
 
         const QString copy = dir.filePath(name + ".kvl");
         QCOMPARE(snapshot->saveKvl(copy), QString());
