@@ -15,6 +15,21 @@ std::optional<UserMessage> readFirst(TabletDevice* device, const QString& notRea
 
 } // namespace
 
+UserMessage DeviceCommandRules::readFailureMessage(DeviceLoader::Result result, bool supportsPasswords)
+{
+    switch (result) {
+    case DeviceLoader::IdentityFailed:
+        return {supportsPasswords
+                    ? QStringLiteral("Не удаётся прочитать регистратор. Возможно он защищён паролем.")
+                    : QStringLiteral("Ошибка! Не удаётся прочитать регистратор."),
+                3};
+    case DeviceLoader::MemoryFailed:
+        return {QStringLiteral("Ошибка при чтении данных с регистратора!"), 3};
+    default:
+        return {};
+    }
+}
+
 UserMessage DeviceCommandRules::noDeviceMessage()
 {
     return {QStringLiteral("Регистратор не выбран"), 0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onewire/DeviceLoader.h"
 #include "views/UserMessage.h"
 
 #include <QStringList>
@@ -24,6 +25,8 @@ public:
     static std::optional<UserMessage> clockWindowBlocker(TabletDevice* device);
     static std::optional<UserMessage> saveBlocker(TabletDevice* device);
 
+    /// What the device view tells the user about a full read's result; an empty text for none.
+    static UserMessage readFailureMessage(DeviceLoader::Result result, bool supportsPasswords);
     static UserMessage noDeviceMessage();
     static UserMessage passwordMessage();
 };

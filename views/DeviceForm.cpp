@@ -8,10 +8,10 @@
 #include "app/MsgForm.h"
 #include "app/Settings.h"
 #include "data/TabletDevice_Data.h"
+#include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
 #include "views/AdapterStatus.h"
 #include "views/DeviceCommandRules.h"
-#include "views/DeviceLoader.h"
 #include "views/FileDialogs.h"
 #include "views/LoadingForm.h"
 #include "views/RealTimeForm.h"
@@ -199,7 +199,7 @@ void DeviceForm::readDevice(TabletDevice* device)
         rebuildDeviceList();
     } else {
         currentDevice_ = nullptr;
-        const UserMessage message = DeviceLoader::failureMessage(result, device->supportsPasswords());
+        const UserMessage message = DeviceCommandRules::readFailureMessage(result, device->supportsPasswords());
         if (!message.text.isEmpty())
             message.show();
     }

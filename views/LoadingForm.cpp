@@ -39,12 +39,16 @@ void LoadingForm::started()
     QCoreApplication::processEvents();
 }
 
-bool LoadingForm::progressed(int percent)
+bool LoadingForm::mayContinue()
 {
-    ui->progressBar->setValue(percent);
     // Runs the paint events and the cancel button between two chunks.
     QCoreApplication::processEvents();
     return !cancelled_;
+}
+
+void LoadingForm::progressed(int percent, bool)
+{
+    ui->progressBar->setValue(percent);
 }
 
 void LoadingForm::finished()

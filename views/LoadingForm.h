@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/DeviceLoader.h"
+#include "onewire/DeviceLoader.h"
 
 #include <QWidget>
 
@@ -26,7 +26,8 @@ private slots:
 
 private:
     void started() override;
-    bool progressed(int percent) override;
+    bool mayContinue() override;
+    void progressed(int percent, bool complete) override;
     void finished() override;
 
     Ui::LoadingForm* ui;

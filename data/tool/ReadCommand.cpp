@@ -4,6 +4,7 @@
 #include "data/SaveFileNames.h"
 #include "data/TabletDevice_Data.h"
 #include "data/tool/DisplayOptions.h"
+#include "onewire/DeviceLoader.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
@@ -15,6 +16,29 @@ namespace {
 const QString kvl = QStringLiteral("kvl");
 const QString csv = QStringLiteral("csv");
 const QString pdf = QStringLiteral("pdf");
+
+/// Prints the share read in steps of ten percent, and the last share, to the error stream.
+class ProgressPrinter : public DeviceLoader::Observer
+{
+public:
+    ProgressPrinter(QTextStream& stream, const QString& name) : stream_(stream), name_(name) {}
+
+    bool mayContinue() override { return true; }
+
+    void progressed(int percent, bool complete) override
+    {
+        if (percent >= shown_ + 10 || (complete && percent != shown_)) {
+            shown_ = complete ? percent : percent - percent % 10;
+            stream_ << name_ << ": " << percent << "%\n";
+            stream_.flush();
+        }
+    }
+
+private:
+    QTextStream& stream_;
+    const QString name_;
+    int shown_ = 0;
+};
 
 } // namespace
 
@@ -94,31 +118,19 @@ bool ReadCommand::readFully(TabletDevice& device)
     const QString name = device.romString() + QStringLiteral(" (") + device.modelName() + QLatin1Char(')');
     err << "Reading " << name << '\n';
     err.flush();
-    if (!device.readIdentity()) {
+    ProgressPrinter progress(err, name);
+    switch (DeviceLoader::load(&device, progress)) {
+    case DeviceLoader::Done:
+        return true;
+    case DeviceLoader::IdentityFailed:
         err << name << ": cannot read the logger (it may be protected by a password)\n";
-        err.flush();
-        return false;
+        break;
+    default:
+        err << name << ": the memory read failed\n";
+        break;
     }
-    if (!device.isMemoryComplete()) {
-        bool finished = false;
-        int percent = 0;
-        int shown = 0;
-        while (!finished) {
-            if (!device.readNext(&finished, &percent)) {
-                err << name << ": the memory read failed\n";
-                err.flush();
-                device.clearData();
-                return false;
-            }
-            if (percent >= shown + 10 || (finished && percent != shown)) {
-                shown = finished ? percent : percent - percent % 10;
-                err << name << ": " << percent << "%\n";
-                err.flush();
-            }
-        }
-        device.decode();
-    }
-    return true;
+    err.flush();
+    return false;
 }
 
 bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, const QString& folder)

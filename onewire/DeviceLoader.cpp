@@ -1,4 +1,4 @@
-#include "views/DeviceLoader.h"
+#include "onewire/DeviceLoader.h"
 
 #include "onewire/TabletDevice.h"
 
@@ -14,10 +14,10 @@ DeviceLoader::Result DeviceLoader::load(TabletDevice* device, Observer& observer
     }
     if (!device->isMemoryComplete()) {
         observer.started();
-        int percent = 0;
         bool complete = false;
+        int percent = 0;
         while (!complete) {
-            if (!observer.progressed(percent)) {
+            if (!observer.mayContinue()) {
                 device->clearData();
                 observer.finished();
                 return Cancelled;
@@ -27,24 +27,10 @@ DeviceLoader::Result DeviceLoader::load(TabletDevice* device, Observer& observer
                 observer.finished();
                 return MemoryFailed;
             }
+            observer.progressed(percent, complete);
         }
         device->decode();
     }
     observer.finished();
     return Done;
-}
-
-UserMessage DeviceLoader::failureMessage(Result result, bool supportsPasswords)
-{
-    switch (result) {
-    case IdentityFailed:
-        return {supportsPasswords
-                    ? QStringLiteral("Не удаётся прочитать регистратор. Возможно он защищён паролем.")
-                    : QStringLiteral("Ошибка! Не удаётся прочитать регистратор."),
-                3};
-    case MemoryFailed:
-        return {QStringLiteral("Ошибка при чтении данных с регистратора!"), 3};
-    default:
-        return {};
-    }
 }
