@@ -1,6 +1,7 @@
 // Byte-level behaviour of the DS1922/DS1923 emulator, driven through exchange() on a virtual
 // clock: the command frames and their CRCs, passwords, access rules and the mission.
 #include "app/Crc16.h"
+#include "onewire/line/OneWireCrc.h"
 #include "sim/SimClock.h"
 #include "sim/chips/Ds1922Chip.h"
 
@@ -493,11 +494,7 @@ private slots:
         QCOMPARE(page.left(8), bytes({0x3D, 0xC0, 0x3D, 0xE0, 0x83, 0x40, 0x83, 0x00}));
         QCOMPARE(chip.readableMemory().mid(0x260, 32), page);
         // The CRC-8 at 025Fh makes the CRC of the whole page zero.
-        quint8 crc = 0;
-        for (char c : page)
-            for (int bit = 0, b = quint8(c); bit < 8; ++bit, b >>= 1)
-                crc = ((crc ^ b) & 1) ? quint8((crc >> 1) ^ 0x8C) : quint8(crc >> 1);
-        QCOMPARE(crc, quint8(0));
+        QCOMPARE(OneWireCrc::crc8(page), quint8(0));
 
         Ds1922Chip plain(clock, rom, Ds1922Chip::DS1922E);
         QCOMPARE(plain.readableMemory().mid(0x240, 64), QByteArray(64, char(0xFF)));

@@ -1,3 +1,4 @@
+#include "app/Crc16.h"
 #include "sim/SimScenario.h"
 #include "sim/SimClock.h"
 #include "sim/SimRom.h"
@@ -16,19 +17,9 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
-quint16 crc16(const QByteArray& bytes, quint16 crc = 0)
-{
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
-    }
-    return crc;
-}
-
 QByteArray invertedCrc(const QByteArray& bytes)
 {
-    const quint16 crc = quint16(~crc16(bytes));
+    const quint16 crc = quint16(~crc16(bytes, 0));
     return QByteArray{1, char(crc & 0xFF)} + QByteArray{1, char(crc >> 8)};
 }
 
