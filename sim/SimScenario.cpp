@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include <cmath>
 
@@ -180,6 +181,12 @@ bool SimScenario::memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray
         overrides->insert(address, bytes);
     }
     return true;
+}
+
+QByteArray SimScenario::parsePassword(const QJsonValue& value)
+{
+    const QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(value.toString()).left(8);
+    return text.isEmpty() ? QByteArray(8, char(0xFF)) : text.leftJustified(8, char(0));
 }
 
 std::function<double(qint64)> SimScenario::parseSensor(const QJsonValue& value, double defaultMean)

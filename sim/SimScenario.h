@@ -31,6 +31,9 @@ public:
     static bool parseHexBytes(const QString& text, QByteArray* bytes);
     /// The "memory" object of an entry: address (decimal or 0x-hexadecimal) -> hexadecimal bytes.
     static bool memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray>* overrides, QString* error);
+    /// A password as a user types it, in Windows-1251: blank is eight FFh, otherwise its first
+    /// eight bytes padded with 00h.
+    static QByteArray parsePassword(const QJsonValue& value);
     /// What a sensor measures over the line time (ms): a number is a constant value, an object
     /// {"mean", "swing", "periodHours"} a sine (mean `defaultMean`, swing 0, period 24 h unless
     /// given). Null when the value is neither or the period is not positive.

@@ -7,11 +7,7 @@
 #include <QJsonArray>
 #include <QTextCodec>
 
-#include <cmath>
-
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 std::unique_ptr<SimChip> fail(QString* error, const QString& text)
 {
@@ -34,28 +30,6 @@ bool variantOf(const QString& model, Ds1921Chip::Variant* variant)
     return true;
 }
 
-// A constant temperature, or a sine curve over the line time.
-bool temperatureSource(const QJsonValue& value, std::function<double(qint64)>* source)
-{
-    if (value.isUndefined())
-        return true;
-    if (value.isDouble()) {
-        const double celsius = value.toDouble();
-        *source = [celsius](qint64) { return celsius; };
-        return true;
-    }
-    const QJsonObject sine = value.toObject();
-    const double mean = sine.value(QStringLiteral("mean")).toDouble(21.0);
-    const double swing = sine.value(QStringLiteral("swing")).toDouble(0.0);
-    const double periodMs = sine.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600.0 * 1000.0;
-    if (!value.isObject() || periodMs <= 0)
-        return false;
-    *source = [mean, swing, periodMs](qint64 lineMs) {
-        return mean + swing * std::sin(2 * pi * std::fmod(double(lineMs), periodMs) / periodMs);
-    };
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject& entry, SimClock& clock,
@@ -70,11 +44,12 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
         number |= quint64(quint8(rom.at(1 + i))) << (8 * i);
     auto chip = std::make_unique<Ds1921Chip>(clock, Ds1921Chip::romFor(variant, number));
 
-    std::function<double(qint64)> source;
-    if (!temperatureSource(entry.value(QStringLiteral("temperature")), &source))
-        return fail(error, QStringLiteral("bad \"temperature\""));
-    if (source)
+    if (entry.contains(QStringLiteral("temperature"))) {
+        const auto source = SimScenario::parseSensor(entry.value(QStringLiteral("temperature")), 21.0);
+        if (!source)
+            return fail(error, QStringLiteral("bad \"temperature\""));
         chip->setTemperatureSource(source);
+    }
 
     const QDateTime start = clock.now();
     QDateTime loggerClock = start;

@@ -1,9 +1,7 @@
-// First: the line's header must come before any header defining Qt's keyword macros.
-#include "sim/SimScenario.h"
-
 #include "sim/chips/Ds1922ChipFactory.h"
 
 #include "sim/SimClock.h"
+#include "sim/SimScenario.h"
 #include "sim/chips/Ds1922Chip.h"
 
 #include <QTextCodec>
@@ -29,13 +27,6 @@ constexpr ModelName modelNames[] = {
     {"DS1922L", Ds1922Chip::DS1922L}, {"DS1922T", Ds1922Chip::DS1922T}, {"DS1922E", Ds1922Chip::DS1922E},
     {"DS1922F", Ds1922Chip::DS1922F}, {"DS1923", Ds1922Chip::DS1923},
 };
-
-// A password as a user types it: blank is eight FFh, otherwise its bytes padded with 00h.
-QByteArray passwordBytes(const QJsonValue& value)
-{
-    const QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(value.toString()).left(8);
-    return text.isEmpty() ? QByteArray(8, char(0xFF)) : text.leftJustified(8, char(0));
-}
 
 // Alarm threshold codes as the chip compares them with the high byte of a conversion.
 quint8 temperatureCode(double celsius, double offset)
@@ -129,8 +120,8 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
     }
     if (entry.contains(QStringLiteral("passwords"))) {
         const QJsonObject passwords = entry.value(QStringLiteral("passwords")).toObject();
-        chip->setPasswords(passwordBytes(passwords.value(QStringLiteral("read"))),
-                           passwordBytes(passwords.value(QStringLiteral("full"))),
+        chip->setPasswords(SimScenario::parsePassword(passwords.value(QStringLiteral("read"))),
+                           SimScenario::parsePassword(passwords.value(QStringLiteral("full"))),
                            passwords.value(QStringLiteral("enabled")).toBool(true));
     }
     if (entry.contains(QStringLiteral("comment"))) {

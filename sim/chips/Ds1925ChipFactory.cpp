@@ -1,12 +1,8 @@
-// First: the line's header must come before any header defining Qt's keyword macros.
-#include "sim/SimScenario.h"
-
 #include "sim/chips/Ds1925ChipFactory.h"
 
 #include "sim/SimClock.h"
+#include "sim/SimScenario.h"
 #include "sim/chips/Ds1925Chip.h"
-
-#include <QtMath>
 
 namespace {
 
@@ -15,13 +11,6 @@ std::unique_ptr<SimChip> fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return nullptr;
-}
-
-// A password as a user types it: blank is eight FFh, otherwise its bytes padded with 00h.
-QByteArray passwordBytes(const QJsonValue& value)
-{
-    const QByteArray text = value.toString().toLatin1().left(8);
-    return text.isEmpty() ? QByteArray(8, char(0xFF)) : text.leftJustified(8, char(0));
 }
 
 } // namespace
@@ -45,21 +34,16 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
 
     if (entry.contains(QStringLiteral("passwords"))) {
         const QJsonObject passwords = entry.value(QStringLiteral("passwords")).toObject();
-        chip->setPasswords(passwordBytes(passwords.value(QStringLiteral("read"))),
-                           passwordBytes(passwords.value(QStringLiteral("full"))),
+        chip->setPasswords(SimScenario::parsePassword(passwords.value(QStringLiteral("read"))),
+                           SimScenario::parsePassword(passwords.value(QStringLiteral("full"))),
                            passwords.value(QStringLiteral("enabled")).toBool(true));
     }
 
     if (entry.contains(QStringLiteral("temperature"))) {
-        const QJsonObject sine = entry.value(QStringLiteral("temperature")).toObject();
-        const double mean = sine.value(QStringLiteral("mean")).toDouble(21.0);
-        const double swing = sine.value(QStringLiteral("swing")).toDouble(0.0);
-        const double periodMs = sine.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600000.0;
-        if (periodMs <= 0)
-            return fail(error, QStringLiteral("bad temperature period"));
-        chip->setTemperatureSource([=](qint64 lineMs) {
-            return mean + swing * std::sin(2.0 * M_PI * double(lineMs % qint64(periodMs)) / periodMs);
-        });
+        const auto source = SimScenario::parseSensor(entry.value(QStringLiteral("temperature")), 21.0);
+        if (!source)
+            return fail(error, QStringLiteral("bad temperature"));
+        chip->setTemperatureSource(source);
     }
 
     if (entry.contains(QStringLiteral("mission"))) {
