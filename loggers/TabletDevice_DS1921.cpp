@@ -1,10 +1,13 @@
 #include "loggers/TabletDevice_DS1921.h"
 
+#include "loggers/BcdClock.h"
 #include "loggers/LoggerComment.h"
 #include "loggers/MissionValidation.h"
 #include "onewire/TabletDeviceFactory.h"
 
 #include <algorithm>
+
+using namespace BcdClock;
 
 namespace {
 
@@ -81,36 +84,6 @@ const ModelInfo& modelFor(const RomCode& rom)
 int roundCode(double x)
 {
     return int(x >= 0 ? x + 0.5 : x - 0.5);
-}
-
-int bcd(quint8 value)
-{
-    return (value >> 4) * 10 + (value & 0x0F);
-}
-
-quint8 toBcd(int value)
-{
-    return quint8(((value / 10) << 4) | (value % 10));
-}
-
-// Hours register: in 12-hour mode (bit 6) bit 5 means PM, and 12 AM / 12 PM are hours 0 / 12.
-int decodeHours(quint8 value)
-{
-    if (!(value & 0x40))
-        return bcd(value & 0x3F);
-    int hours = bcd(value & 0x1F) + ((value & 0x20) ? 12 : 0);
-    if (hours == 12 || hours == 24)
-        hours -= 12;
-    return hours;
-}
-
-QDateTime localDateTime(int year, int month, int day, int hours, int minutes, int seconds)
-{
-    const QDate date(year, month, day);
-    const QTime time(hours, minutes, seconds);
-    if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
 }
 
 QByteArray littleEndian16(int value)
@@ -257,11 +230,11 @@ void TabletDevice_DS1921::decodeRegisters()
     auto byte = [this](int address) { return quint8(image.at(address)); };
     auto counter = [&byte](int address) { return byte(address) | (byte(address + 1) << 8) | (byte(address + 2) << 16); };
 
-    clock = localDateTime(2000 + bcd(byte(0x206)), bcd(byte(0x205) & 0x3F), bcd(byte(0x204)), decodeHours(byte(0x202)),
-                          bcd(byte(0x201)), bcd(byte(0x200)));
+    clock = localDateTime(2000 + fromBcd(byte(0x206)), fromBcd(byte(0x205) & 0x3F), fromBcd(byte(0x204)),
+                          decodeHours(byte(0x202)), fromBcd(byte(0x201)), fromBcd(byte(0x200)));
     const int stamp = missionStampRegister;
-    missionStamp = localDateTime(2000 + bcd(byte(stamp + 4)), bcd(byte(stamp + 3) & 0x3F), bcd(byte(stamp + 2)),
-                                 decodeHours(byte(stamp + 1)), bcd(byte(stamp)), 0);
+    missionStamp = localDateTime(2000 + fromBcd(byte(stamp + 4)), fromBcd(byte(stamp + 3) & 0x3F),
+                                 fromBcd(byte(stamp + 2)), decodeHours(byte(stamp + 1)), fromBcd(byte(stamp)), 0);
     thresholds = {byte(lowThresholdRegister), byte(lowThresholdRegister + 1)};
     interval = byte(sampleRateRegister) * 60;
 
