@@ -1,5 +1,6 @@
 // The device view on the simulated line: adapter state, logger list, reading with the progress
 // window, the summary page, loggers leaving the line and the logger commands.
+#include "DeviceListHelpers.h"
 #include "SimLineFixture.h"
 #include "tests/pdf/PdfCheck.h"
 
@@ -34,37 +35,6 @@ const QByteArray kThreeFamilies = R"({
   ]
 })";
 
-QString text(QWidget& form, const char* name)
-{
-    auto* edit = form.findChild<QLineEdit*>(QLatin1String(name));
-    if (!edit)
-        qFatal("no field %s", name);
-    return edit->text();
-}
-
-QListWidget* list(DeviceForm& form)
-{
-    return form.findChild<QListWidget*>(QStringLiteral("list_deviceList"));
-}
-
-void clickRow(DeviceForm& form, int row)
-{
-    QListWidget* rows = list(form);
-    const QRect rect = rows->visualItemRect(rows->item(row));
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-int rowOf(DeviceForm& form, const QString& modelPrefix)
-{
-    QListWidget* rows = list(form);
-    for (int i = 0; i < rows->count(); ++i) {
-        if (rows->item(i)->text().section(QLatin1Char(' '), 1).startsWith(modelPrefix))
-            return i;
-    }
-    qFatal("no row for %s", qPrintable(modelPrefix));
-    return -1;
-}
-
 QString windows1251File(const QString& name)
 {
     QFile file(name);
@@ -81,14 +51,6 @@ struct SaveDialogAnswer {
     }
     ~SaveDialogAnswer() { FileDialogs::setSaveHandler({}); }
 };
-
-QStringList texts(const MessageRecorder& recorder)
-{
-    QStringList result;
-    for (const MessageRecorder::Message& message : recorder.messages())
-        result << message.text;
-    return result;
-}
 
 } // namespace
 

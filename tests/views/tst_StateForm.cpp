@@ -1,5 +1,6 @@
 // The state page on the simulated loggers: its fields per family and its commands (stop mission,
 // clock stop and start, comment, supply voltage, password), each checked by reading the logger again.
+#include "DeviceListHelpers.h"
 #include "SimLineFixture.h"
 
 #include "app/DisplayFormat.h"
@@ -62,11 +63,6 @@ T* child(QWidget& form, const char* name)
     return widget;
 }
 
-QString text(QWidget& form, const char* name)
-{
-    return child(form, name)->text();
-}
-
 bool shown(QWidget& form, const char* name)
 {
     return child<QWidget>(form, name)->isVisibleTo(&form);
@@ -83,34 +79,12 @@ T* window()
     return nullptr;
 }
 
-int rowOf(DeviceForm& form, const QString& modelPrefix)
-{
-    auto* rows = child<QListWidget>(form, "list_deviceList");
-    for (int i = 0; i < rows->count(); ++i) {
-        if (rows->item(i)->text().section(QLatin1Char(' '), 1).startsWith(modelPrefix))
-            return i;
-    }
-    return -1;
-}
-
 // Reads the logger of that model and shows the state page.
 TabletDevice* readLogger(DeviceForm& form, const QString& modelPrefix)
 {
-    auto* rows = child<QListWidget>(form, "list_deviceList");
-    const int row = rowOf(form, modelPrefix);
-    if (row < 0)
-        qFatal("no row for %s", qPrintable(modelPrefix));
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(row)).center());
+    clickRow(form, rowOf(form, modelPrefix));
     form.showPage(DeviceForm::PageState);
     return form.currentDevice();
-}
-
-QStringList texts(const MessageRecorder& recorder)
-{
-    QStringList result;
-    for (const MessageRecorder::Message& message : recorder.messages())
-        result << message.text;
-    return result;
 }
 
 } // namespace
