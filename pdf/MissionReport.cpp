@@ -179,6 +179,13 @@ void MissionReport::writeText(int x, int y, const QByteArray& text)
     document.endText();
 }
 
+void MissionReport::writeHeading(int y, const QByteArray& text)
+{
+    document.setBold(true);
+    writeText(left, y, text);
+    document.setBold(false);
+}
+
 QByteArray MissionReport::yesNo(bool yes) const
 {
     return text(yes ? captions().yes : captions().no);
@@ -229,6 +236,14 @@ void MissionReport::startPage()
               QByteArray::number(pageNumber) + " / " + QByteArray::number(totalPages));
 }
 
+int MissionReport::startSummaryPage()
+{
+    startPage();
+    drawProgramLine();
+    drawTitle(300, true);
+    return drawMissionDetails(drawLoggerDetails(500));
+}
+
 void MissionReport::drawProgramLine()
 {
     const Captions& c = captions();
@@ -253,21 +268,13 @@ void MissionReport::drawTitle(int y, bool bold)
 int MissionReport::drawLoggerDetails(int y)
 {
     const Captions& c = captions();
-    document.setBold(true);
-    writeText(left, y, text(c.loggerSection));
-    document.setBold(false);
+    writeHeading(y, text(c.loggerSection));
 
     DynamicPdf::Table table(document, left, y + 130, 2, 2670);
     table.start();
-    table.cell(0, text(c.loggerType));
-    table.cell(1, toWindows1251(device.modelName()));
-    table.endRow();
-    table.cell(0, text(c.serialNumber));
-    table.cell(1, device.romString().toLatin1());
-    table.endRow();
-    table.cell(0, text(c.deviceSamples));
-    table.cell(1, QByteArray::number(device.deviceSampleCount()));
-    table.endRow();
+    table.row({text(c.loggerType), toWindows1251(device.modelName())});
+    table.row({text(c.serialNumber), device.romString().toLatin1()});
+    table.row({text(c.deviceSamples), QByteArray::number(device.deviceSampleCount())});
     table.drawColumnRules();
     return table.rowTop() + 100;
 }
@@ -275,19 +282,9 @@ int MissionReport::drawLoggerDetails(int y)
 int MissionReport::drawMissionDetails(int y)
 {
     const Captions& c = captions();
-    document.setBold(true);
-    writeText(left, y, text(c.missionSection));
-    document.setBold(false);
+    writeHeading(y, text(c.missionSection));
 
     DynamicPdf::Table table(document, left, y + 130, 4, 1335);
-    const auto row = [&table](const QByteArray& caption1, const QByteArray& value1,
-                              const QByteArray& caption2, const QByteArray& value2) {
-        table.cell(0, caption1);
-        table.cell(1, value1);
-        table.cell(2, caption2);
-        table.cell(3, value2);
-        table.endRow();
-    };
 
     const bool running = device.isMissionRunning();
     const VTLText& state =
@@ -301,20 +298,21 @@ int MissionReport::drawMissionDetails(int y)
     const qint64 interval = device.sampleInterval();
 
     table.start();
-    row(text(c.missionState), text(state), text(c.interval), duration(interval));
-    row(text(c.mode), text(device.isRollover() ? c.cycle : c.noCycle), text(c.duration),
-        duration(sampleCount > 0 ? (sampleCount - 1) * interval : 0));
-    row(text(c.count),
-        QByteArray::number(sampleCount) + text(c.of) + QByteArray::number(device.logCapacity()),
-        text(c.start), dateTime(start));
-    row(text(c.overflow), yesNo(device.isLogOverflowed()), text(c.finish),
-        dateTime(device.lastSampleTime()));
+    table.row({text(c.missionState), text(state), text(c.interval), duration(interval)});
+    table.row({text(c.mode), text(device.isRollover() ? c.cycle : c.noCycle), text(c.duration),
+               duration(sampleCount > 0 ? (sampleCount - 1) * interval : 0)});
+    table.row({text(c.count),
+               QByteArray::number(sampleCount) + text(c.of)
+                   + QByteArray::number(device.logCapacity()),
+               text(c.start), dateTime(start)});
+    table.row({text(c.overflow), yesNo(device.isLogOverflowed()), text(c.finish),
+               dateTime(device.lastSampleTime())});
     const auto rangeRow = [&](int kind, const TabletDevice::Range& range, const VTLText& rangeCaption,
                               const VTLText& accuracyCaption) {
         const QByteArray unit = oneDigit(kind).suffix();
-        row(text(rangeCaption),
-            oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
-            text(accuracyCaption), fourDigits(kind).text(range.step) + unit);
+        table.row({text(rangeCaption),
+                   oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
+                   text(accuracyCaption), fourDigits(kind).text(range.step) + unit});
     };
     if (device.logsTemperature())
         rangeRow(kTemperature, device.temperatureRange(), c.temperatureRange,
@@ -346,32 +344,19 @@ const TabletDevice::Channel* MissionReport::summaryChannel(int kind) const
 void MissionReport::drawChannelSummary(int kind)
 {
     const Captions& c = captions();
-    startPage();
-    drawProgramLine();
-    drawTitle(300, true);
-    const int missionTop = drawLoggerDetails(500);
-    const int resultsTop = drawMissionDetails(missionTop) + 100;
-
-    document.setBold(true);
-    writeText(left, resultsTop,
-              text(kind == kTemperature ? c.temperatureResults : c.humidityResults));
-    document.setBold(false);
+    const int resultsTop = startSummaryPage() + 100;
+    writeHeading(resultsTop, text(kind == kTemperature ? c.temperatureResults : c.humidityResults));
 
     DynamicPdf::Table table(document, left, resultsTop + 130, 3, 1335, {2670});
     table.start();
-    table.cell(0, QByteArray());
-    table.cell(1, text(c.down));
-    table.cell(2, text(c.up));
-    table.endRow();
+    table.row({QByteArray(), text(c.down), text(c.up)});
 
     const TabletDevice::Thresholds thresholds =
         kind == kTemperature ? device.temperatureThresholds() : device.humidityThresholds();
     const TabletDevice::Range& range =
         kind == kTemperature ? device.temperatureRange() : device.humidityRange();
-    table.cell(0, text(c.alarmLimit));
-    table.cell(1, withUnit(kind, thresholdValue(range, thresholds.low)));
-    table.cell(2, withUnit(kind, thresholdValue(range, thresholds.high)));
-    table.endRow();
+    table.row({text(c.alarmLimit), withUnit(kind, thresholdValue(range, thresholds.low)),
+               withUnit(kind, thresholdValue(range, thresholds.high))});
 
     const TabletDevice::Channel* channel = summaryChannel(kind);
     if (channel)
@@ -394,27 +379,21 @@ void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind,
     const Captions& c = captions();
     const qint64 interval = device.sampleInterval();
     const bool hasValues = !channel.values.isEmpty();
-    const auto row = [&table](const QByteArray& caption, const QByteArray& low,
-                              const QByteArray& high) {
-        table.cell(0, caption);
-        table.cell(1, low);
-        table.cell(2, high);
-        table.endRow();
-    };
     const auto share = [this](int samples) {
         const double percent = sampleCount > 1 ? samples * 100.0 / (sampleCount - 1) : 0.0;
         return " (" + VTDec(1, VTDec::MinusSign, 1).text(qint32(std::lround(percent * 10)))
                + "%)";
     };
 
-    row(text(c.peak), hasValues ? withUnit(kind, channel.minimum) : QByteArray(),
-        hasValues ? withUnit(kind, channel.maximum) : QByteArray());
-    row(text(c.alarm), yesNo(channel.lowViolations != 0), yesNo(channel.highViolations != 0));
-    row(text(c.alarmMaxTime), duration(channel.longestLowRun * interval),
-        duration(channel.longestHighRun * interval));
-    row(text(c.alarmTotalTime),
-        duration(channel.totalLowRun * interval) + share(channel.totalLowRun),
-        duration(channel.totalHighRun * interval) + share(channel.totalHighRun));
+    table.row({text(c.peak), hasValues ? withUnit(kind, channel.minimum) : QByteArray(),
+               hasValues ? withUnit(kind, channel.maximum) : QByteArray()});
+    table.row({text(c.alarm), yesNo(channel.lowViolations != 0),
+               yesNo(channel.highViolations != 0)});
+    table.row({text(c.alarmMaxTime), duration(channel.longestLowRun * interval),
+               duration(channel.longestHighRun * interval)});
+    table.row({text(c.alarmTotalTime),
+               duration(channel.totalLowRun * interval) + share(channel.totalLowRun),
+               duration(channel.totalHighRun * interval) + share(channel.totalHighRun)});
 }
 
 void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, int top)
@@ -527,10 +506,7 @@ void MissionReport::draw()
 {
     const int summaries = (device.logsTemperature() ? 1 : 0) + (device.logsHumidity() ? 1 : 0);
     if (summaries == 0 && measurementRows == 0) {
-        startPage();
-        drawProgramLine();
-        drawTitle(300, true);
-        drawMissionDetails(drawLoggerDetails(500));
+        startSummaryPage();
         return;
     }
     if (device.logsTemperature())

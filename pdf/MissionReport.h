@@ -39,7 +39,11 @@ public:
 private:
     QByteArray text(const VTLText& caption) const;
     void writeText(int x, int y, const QByteArray& text);
+    void writeHeading(int y, const QByteArray& text);
     void startPage();
+    /// Starts a summary page with its program line, title, logger and mission details; returns
+    /// the top of what follows them.
+    int startSummaryPage();
     void drawProgramLine();
     void drawTitle(int y, bool bold);
     int drawLoggerDetails(int y);

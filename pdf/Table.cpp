@@ -47,6 +47,14 @@ void Table::endRow()
     drawRowRule();
 }
 
+void Table::row(std::initializer_list<QByteArray> texts)
+{
+    int column = 0;
+    for (const QByteArray& text : texts)
+        cell(column++, text);
+    endRow();
+}
+
 void Table::drawRowRule()
 {
     document << x << ' ' << -currentRowTop << " m " << x + offset(columnCount) << ' '

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <initializer_list>
+
 namespace DynamicPdf {
 
 class Document;
@@ -24,6 +26,8 @@ public:
     void cell(int column, const QByteArray& text);
     /// Closes the row with a rule under it.
     void endRow();
+    /// Writes a whole row, one text a column from the first on, and closes it.
+    void row(std::initializer_list<QByteArray> texts);
     /// Draws the vertical rules from the table's top down to the current row's top.
     void drawColumnRules();
 
