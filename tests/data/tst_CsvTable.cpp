@@ -1,4 +1,4 @@
-#include "FakeLogger.h"
+#include "tests/support/FakeLogger.h"
 #include "FileSizeLimit.h"
 #include "app/DisplayFormat.h"
 #include "data/CsvTable.h"

@@ -1,4 +1,4 @@
-#include "FakeLogger.h"
+#include "tests/support/FakeLogger.h"
 #include "app/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "data/tool/KvlTool.h"

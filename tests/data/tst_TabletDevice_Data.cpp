@@ -1,5 +1,5 @@
 #include "DeviceAnswers.h"
-#include "FakeLogger.h"
+#include "tests/support/FakeLogger.h"
 #include "data/TabletDevice_Data.h"
 
 #include <QtTest>

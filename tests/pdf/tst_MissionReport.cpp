@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "FakeLogger.h"
+#include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
 #include "data/Windows1251.h"
 #include "pdf/Document.h"
@@ -88,7 +88,7 @@ private slots:
         QFETCH(bool, temperature);
         QFETCH(bool, humidity);
         QFETCH(int, pages);
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(samples, temperature, humidity);
         QString text;
         int planned = 0;
@@ -112,7 +112,7 @@ private slots:
 
     void noLogGivesTheDetailsPage()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.capacity = 0;
         QString text;
         QVERIFY(!report(logger, MissionReport::English, true, savedAt, &text).pdf.isEmpty());
@@ -126,7 +126,7 @@ private slots:
 
     void russianSummary()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(500, true, false);
         logger.rollover = true;
         logger.overflowed = true;
@@ -171,7 +171,7 @@ private slots:
 
     void englishSummary()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(300, true, true);
         QString text;
         QVERIFY(!report(logger, MissionReport::English, false, savedAt, &text).pdf.isEmpty());
@@ -188,7 +188,7 @@ private slots:
 
     void programLineEndsByLanguage()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         const QByteArray russian = report(logger, MissionReport::Russian).content;
         QVERIFY(russian.contains(
             "(KV Morvane v1.14 " + toWindows1251(QStringLiteral("[Дата сборки:")) + "2021-08-31] ) Tj"));
@@ -198,7 +198,7 @@ private slots:
 
     void noSaveTime()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         const QByteArray content =
             report(logger, MissionReport::English, true, QDateTime()).content;
         QVERIFY(content.contains("File created: --) Tj"));
@@ -216,7 +216,7 @@ private slots:
     {
         QFETCH(bool, startIsClock);
         QFETCH(QString, start);
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.running = true;
         logger.temperature = true;
         logger.missionSamples = 0;
@@ -233,7 +233,7 @@ private slots:
 
     void oneSampleHasNoShare()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(1, true, false);
         logger.channels[0].values[0] = 30.0;
         TabletDevice::computeStatistics(logger.channels[0]);
@@ -247,7 +247,7 @@ private slots:
 
     void colourOrBlack()
     {
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(100, true, true);
         const QByteArray coloured = report(logger, MissionReport::Russian, true).content;
         QVERIFY(coloured.contains("\n1.00 0.50 0.00 RG\n"));

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "FakeLogger.h"
+#include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
 #include "app/Settings.h"
 #include "data/TabletDevice_Data.h"
@@ -37,7 +37,7 @@ private slots:
         QFETCH(QString, caption);
         Settings::instance().setPdfLanguage(language);
         Settings::instance().setPdfColour(colour);
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(1000, true, false);
         TabletDevice_Data snapshot(&logger);
         QVERIFY(!snapshot.saveTime().isValid());
@@ -72,7 +72,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old report");
         }
-        FakeLogger logger;
+        FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(5000, true, false);
         TabletDevice_Data snapshot(&logger);
         {

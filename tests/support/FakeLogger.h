@@ -4,9 +4,11 @@
 
 #include <QTimeZone>
 
+#include <cmath>
+
 /// A logger whose every recorded answer is a public field, so a test can shape exactly the
-/// device a snapshot is made from. The defaults describe a finished mission of three samples
-/// logging temperature and humidity.
+/// device a snapshot or a report is made from. The defaults describe a finished mission of three
+/// samples logging temperature and humidity; withoutLog() gives a logger that logged nothing yet.
 class FakeLogger : public TabletDevice
 {
 public:
@@ -63,6 +65,58 @@ public:
         h.highThreshold = 80.0;
         computeStatistics(h);
         channels = {t, h};
+    }
+
+    /// A stopped DS1922L that logged nothing and keeps no statistics; logSamples() fills it.
+    static FakeLogger withoutLog()
+    {
+        FakeLogger logger(Rom::fromBytes(QByteArray::fromHex("4123456789ABCD00")));
+        logger.image.clear();
+        logger.family = QStringLiteral("KV-2 (DS1922)");
+        logger.model = QStringLiteral("KV-2L (DS1922L-F5)");
+        logger.stateText.clear();
+        logger.missionEnd = QDateTime();
+        logger.temperature = false;
+        logger.tRange = Range([](int code) { return code / 2.0 - 41.0; },
+                              [](double value) { return int((value + 41.0) * 2); },
+                              -40.0, 85.0, 0.0625, true, 0, 255, 0);
+        logger.temperatureCodes = {122, 132};
+        logger.temperatureHigh = false;
+        logger.humidity = false;
+        logger.hRange = Range([](int code) { return code * 0.5; }, [](double value) { return int(value * 2); },
+                              0.0, 100.0, 0.0625, true, 0, 255, 0);
+        logger.humidityCodes = {60, 120};
+        logger.humidityLow = false;
+        logger.capacity = 8192;
+        logger.missionSamples = 0;
+        logger.deviceSamples = 12345;
+        logger.delay = 3600;
+        logger.lastSample = logger.firstSample;
+        logger.statistics = false;
+        logger.channels.clear();
+        logger.histogramOn = false;
+        logger.histogramCounts.clear();
+        logger.bins.clear();
+        logger.alarmsOn = false;
+        logger.alarms.clear();
+        logger.commentText = QStringLiteral("Склад №2");
+        return logger;
+    }
+
+    /// Logs `count` samples of each quantity switched on, `interval` apart from the first
+    /// sample, with statistics when any quantity is logged.
+    void logSamples(int count, bool withTemperature, bool withHumidity)
+    {
+        temperature = withTemperature;
+        humidity = withHumidity;
+        missionSamples = count;
+        lastSample = firstSample.addSecs(qint64(interval) * qMax(count - 1, 0));
+        channels.clear();
+        if (withTemperature)
+            channels << sineChannel(1, count, 21.5, 4.0, 20.0, 25.0);
+        if (withHumidity)
+            channels << sineChannel(2, count, 45.0, 20.0, 30.0, 60.0);
+        statistics = !channels.isEmpty();
     }
 
     const QByteArray& memoryImage() const override { return image; }
@@ -165,4 +219,19 @@ public:
 
     bool writable = true;
     QString commentText = QStringLiteral("Склад \"Север\"");
+
+private:
+    static Channel sineChannel(int kind, int count, double middle, double swing, double low, double high)
+    {
+        Channel channel;
+        channel.kind = kind;
+        channel.name = kind == 1 ? QStringLiteral("Температурные замеры") : QStringLiteral("Замеры влажности");
+        for (int i = 0; i < count; ++i)
+            channel.values << middle + swing * std::sin(i / 40.0);
+        channel.hasThresholds = true;
+        channel.lowThreshold = low;
+        channel.highThreshold = high;
+        computeStatistics(channel);
+        return channel;
+    }
 };
