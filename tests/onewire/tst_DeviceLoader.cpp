@@ -1,0 +1,128 @@
+#include "onewire/DeviceLoader.h"
+#include "tests/support/TestDevice.h"
+
+#include <QtTest>
+
+namespace {
+
+// One shared journal of the device's and the observer's calls, so their order shows.
+using Journal = QStringList;
+
+// Four chunks of 25 %; a chunk can be made to fail and the memory can already be complete.
+class ChunkedDevice : public TestDevice
+{
+public:
+    ChunkedDevice(Journal& journal, bool identityReads, int failingChunk, bool memoryComplete)
+        : TestDevice(RomCode(), nullptr), journal(journal), identityReads(identityReads),
+          failingChunk(failingChunk), memoryComplete(memoryComplete)
+    {
+    }
+
+    bool readIdentity() override { return identityReads; }
+    bool isMemoryComplete() const override { return memoryComplete; }
+    bool readNext(bool* finished, int* percent) override
+    {
+        ++chunksRead;
+        if (chunksRead == failingChunk) {
+            journal << QStringLiteral("read failed");
+            return false;
+        }
+        *percent = chunksRead * 25;
+        *finished = chunksRead == 4;
+        journal << QStringLiteral("read");
+        return true;
+    }
+    void clearData() override { journal << QStringLiteral("clear"); }
+    void decode() override { journal << QStringLiteral("decode"); }
+
+private:
+    Journal& journal;
+    bool identityReads;
+    int failingChunk;
+    bool memoryComplete;
+    int chunksRead = 0;
+};
+
+class JournalObserver : public DeviceLoader::Observer
+{
+public:
+    JournalObserver(Journal& journal, int cancelBeforeChunk)
+        : journal(journal), cancelBeforeChunk(cancelBeforeChunk)
+    {
+    }
+
+    void started() override { journal << QStringLiteral("started"); }
+    bool mayContinue() override
+    {
+        const bool goOn = ++asked != cancelBeforeChunk;
+        journal << (goOn ? QStringLiteral("may") : QStringLiteral("may not"));
+        return goOn;
+    }
+    void progressed(int percent, bool complete) override
+    {
+        journal << QStringLiteral("%1%%2").arg(percent).arg(complete ? " complete" : "");
+    }
+    void finished() override { journal << QStringLiteral("finished"); }
+
+private:
+    Journal& journal;
+    int cancelBeforeChunk;
+    int asked = 0;
+};
+
+QStringList split(const char* text) { return QString::fromLatin1(text).split(QStringLiteral(", ")); }
+
+}
+
+class TestDeviceLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void load_data()
+    {
+        QTest::addColumn<bool>("identityReads");
+        QTest::addColumn<bool>("memoryComplete");
+        QTest::addColumn<int>("failingChunk");
+        QTest::addColumn<int>("cancelBeforeChunk");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("journal");
+        QTest::newRow("whole read") << true << false << 0 << 0 << int(DeviceLoader::Done)
+            << split("started, may, read, 25%, may, read, 50%, may, read, 75%, "
+                     "may, read, 100% complete, decode, finished");
+        QTest::newRow("cancelled") << true << false << 0 << 3 << int(DeviceLoader::Cancelled)
+            << split("started, may, read, 25%, may, read, 50%, may not, clear, finished");
+        QTest::newRow("memory failed") << true << false << 2 << 0 << int(DeviceLoader::MemoryFailed)
+            << split("started, may, read, 25%, may, read failed, clear, finished");
+        QTest::newRow("identity failed") << false << false << 0 << 0
+            << int(DeviceLoader::IdentityFailed) << split("finished");
+        QTest::newRow("memory already read") << true << true << 0 << 0 << int(DeviceLoader::Done)
+            << split("finished");
+    }
+
+    void load()
+    {
+        QFETCH(bool, identityReads);
+        QFETCH(bool, memoryComplete);
+        QFETCH(int, failingChunk);
+        QFETCH(int, cancelBeforeChunk);
+        QFETCH(int, result);
+        QFETCH(QStringList, journal);
+        Journal written;
+        ChunkedDevice device(written, identityReads, failingChunk, memoryComplete);
+        JournalObserver observer(written, cancelBeforeChunk);
+        QCOMPARE(int(DeviceLoader::load(&device, observer)), result);
+        QCOMPARE(written, journal);
+    }
+
+    void noDeviceIsDone()
+    {
+        Journal written;
+        JournalObserver observer(written, 0);
+        QCOMPARE(DeviceLoader::load(nullptr, observer), DeviceLoader::Done);
+        QCOMPARE(written, split("finished"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceLoader)
+#include "tst_DeviceLoader.moc"
