@@ -28,6 +28,18 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return -floorDiv(-a, b);
 }
 
+// The first and the last multiple of a step within a range, in steps.
+struct Multiples
+{
+    qint64 first;
+    qint64 last;
+};
+
+Multiples multiplesOf(quint32 step, qint64 min, qint64 max)
+{
+    return {ceilDiv(min, step), floorDiv(max, step)};
+}
+
 }
 
 Chart::Chart(Document& document, int left, int top, int right, int bottom)
@@ -49,7 +61,8 @@ void Chart::setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax)
 
 qint64 Chart::tickCount(qint64 min, qint64 max, quint32 step)
 {
-    return floorDiv(max, step) - ceilDiv(min, step) + 1;
+    const Multiples ticks = multiplesOf(step, min, max);
+    return ticks.last - ticks.first + 1;
 }
 
 Chart::Steps Chart::chooseSteps(qint64 min, qint64 max, int length,
@@ -139,36 +152,52 @@ void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
     document.setBold(savedBold);
 }
 
-QVector<Chart::Box> Chart::drawXTicks(const Steps& steps, const VTFormatter& labels)
+int Chart::pagePosition(Axis axis, double value) const
 {
-    const qint64 first = ceilDiv(xRange.min, steps.major);
-    const qint64 last = floorDiv(xRange.max, steps.major);
-    const qint64 minorFirst = ceilDiv(xRange.min, steps.minor);
-    const qint64 minorLast = floorDiv(xRange.max, steps.minor);
-    const int height = plotBottom - plotTop;
+    return axis == Axis::X ? pageX(value) : pageY(value);
+}
+
+void Chart::fillMark(Axis axis, int at, int thickness, int length)
+{
+    if (axis == Axis::X)
+        fillRect(at - thickness / 2, plotBottom - length, thickness, length);
+    else
+        fillRect(plotLeft, at - thickness / 2, length, thickness);
+}
+
+void Chart::drawTickMarks(Axis axis, const Steps& steps)
+{
+    const Range& range = axis == Axis::X ? xRange : yRange;
+    const int along = axis == Axis::X ? plotRight - plotLeft : plotBottom - plotTop;
+    const int across = axis == Axis::X ? plotBottom - plotTop : plotRight - plotLeft;
+    const Multiples major = multiplesOf(steps.major, range.min, range.max);
+    const Multiples minor = multiplesOf(steps.minor, range.min, range.max);
+    const auto fillMarks = [&](const Multiples& ticks, quint32 step, int thickness, int length) {
+        for (qint64 tick = ticks.first; tick <= ticks.last; ++tick)
+            fillMark(axis, pagePosition(axis, double(tick * step)), thickness, length);
+        document << "f\n";
+    };
 
     setFillGrey(80);
-    for (qint64 tick = first; tick <= last; ++tick)
-        fillRect(pageX(double(tick * steps.major)) - gridWidth / 2, plotTop, gridWidth, height);
-    document << "f\n";
-    if ((plotRight - plotLeft) / qMax<qint64>(minorLast - minorFirst, 1) >= minorTickSpacing) {
+    fillMarks(major, steps.major, gridWidth, across);
+    if (along / qMax<qint64>(minor.last - minor.first, 1) >= minorTickSpacing) {
         setFillGrey(50);
-        for (qint64 tick = minorFirst; tick <= minorLast; ++tick)
-            fillRect(pageX(double(tick * steps.minor)) - gridWidth / 2,
-                     plotBottom - minorTickLength, gridWidth, minorTickLength);
-        document << "f\n";
+        fillMarks(minor, steps.minor, gridWidth, minorTickLength);
     }
     setFillGrey(0);
-    for (qint64 tick = first; tick <= last; ++tick)
-        fillRect(pageX(double(tick * steps.major)) - frameWidth / 2,
-                 plotBottom - majorTickLength, frameWidth, majorTickLength);
-    document << "f\n";
+    fillMarks(major, steps.major, frameWidth, majorTickLength);
+}
+
+QVector<Chart::Box> Chart::drawXTicks(const Steps& steps, const VTFormatter& labels)
+{
+    drawTickMarks(Axis::X, steps);
 
     // Labels read upward from the bottom edge, just right of their grid line.
+    const Multiples ticks = multiplesOf(steps.major, xRange.min, xRange.max);
     QVector<Box> boxes;
     const int labelBottom = plotBottom - majorTickLength - 20;
     document.setRotation(3);
-    for (qint64 tick = first; tick <= last; ++tick) {
+    for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
         const int x = pageX(double(tick * steps.major)) + 10 + labelSize;
         const QByteArray label = labels.text(qint32(tick * steps.major));
         document.beginText(x, labelBottom - labelSize);
@@ -184,31 +213,11 @@ QVector<Chart::Box> Chart::drawXTicks(const Steps& steps, const VTFormatter& lab
 void Chart::drawYTicks(const Steps& steps, const VTFormatter& labels, int labelLeft,
                        const QVector<Box>& taken)
 {
-    const qint64 first = ceilDiv(yRange.min, steps.major);
-    const qint64 last = floorDiv(yRange.max, steps.major);
-    const qint64 minorFirst = ceilDiv(yRange.min, steps.minor);
-    const qint64 minorLast = floorDiv(yRange.max, steps.minor);
-    const int width = plotRight - plotLeft;
-
-    setFillGrey(80);
-    for (qint64 tick = first; tick <= last; ++tick)
-        fillRect(plotLeft, pageY(double(tick * steps.major)) - gridWidth / 2, width, gridWidth);
-    document << "f\n";
-    if ((plotBottom - plotTop) / qMax<qint64>(minorLast - minorFirst, 1) >= minorTickSpacing) {
-        setFillGrey(50);
-        for (qint64 tick = minorFirst; tick <= minorLast; ++tick)
-            fillRect(plotLeft, pageY(double(tick * steps.minor)) - gridWidth / 2,
-                     minorTickLength, gridWidth);
-        document << "f\n";
-    }
-    setFillGrey(0);
-    for (qint64 tick = first; tick <= last; ++tick)
-        fillRect(plotLeft, pageY(double(tick * steps.major)) - frameWidth / 2, majorTickLength,
-                 frameWidth);
-    document << "f\n";
+    drawTickMarks(Axis::Y, steps);
 
     // Labels sit just above their grid line.
-    for (qint64 tick = first; tick <= last; ++tick) {
+    const Multiples ticks = multiplesOf(steps.major, yRange.min, yRange.max);
+    for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
         const int y = pageY(double(tick * steps.major)) - 10 - labelSize;
         const QByteArray label = labels.text(qint32(tick * steps.major));
         const Box box{labelLeft, y, labelLeft + document.textWidth(label), y + labelSize};

@@ -58,13 +58,21 @@ private:
         qint64 max = 1;
     };
 
+    enum class Axis { X, Y };
+
     int pageX(double x) const;
     int pageY(double y) const;
+    int pagePosition(Axis axis, double value) const;
     void fillRect(int left, int top, int width, int height);
     void setFillGrey(int percent);
-    /// Returns the boxes its labels take.
+    /// A mark `thickness` wide centred on page position `at` along `axis`, reaching `length`
+    /// into the plot from its bottom (x) or left (y) edge.
+    void fillMark(Axis axis, int at, int thickness, int length);
+    /// The grid lines, minor ticks and major ticks of one axis.
+    void drawTickMarks(Axis axis, const Steps& steps);
+    /// Tick marks and labels of the x axis; returns the boxes its labels take.
     QVector<Box> drawXTicks(const Steps& steps, const VTFormatter& labels);
-    /// Leaves out labels that would cover one in `taken`.
+    /// Tick marks and labels of the y axis; leaves out labels that would cover one in `taken`.
     void drawYTicks(const Steps& steps, const VTFormatter& labels, int labelLeft,
                     const QVector<Box>& taken);
 
