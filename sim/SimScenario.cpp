@@ -167,6 +167,15 @@ bool SimScenario::parseHexBytes(const QString& text, QByteArray* bytes)
     return true;
 }
 
+bool SimScenario::knownKeys(const QJsonObject& object, const QStringList& known, const QString& where,
+                            QString* error)
+{
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!known.contains(it.key()))
+            return fail(error, QStringLiteral("%1: unknown key \"%2\"").arg(where, it.key()));
+    return true;
+}
+
 bool SimScenario::memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray>* overrides, QString* error)
 {
     const QJsonObject memory = entry.value(QStringLiteral("memory")).toObject();

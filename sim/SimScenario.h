@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ public:
     static QDateTime parseTime(const QJsonValue& value, const QDateTime& start);
     /// Hexadecimal bytes, spaces allowed ("00 1F a5"). False when the text is not that.
     static bool parseHexBytes(const QString& text, QByteArray* bytes);
+    /// False, naming the first key of `object` not in `known`, so that a misspelt key is refused
+    /// rather than left unread; `where` starts the message ("mission").
+    static bool knownKeys(const QJsonObject& object, const QStringList& known, const QString& where,
+                          QString* error);
     /// The "memory" object of an entry: address (decimal or 0x-hexadecimal) -> hexadecimal bytes.
     static bool memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray>* overrides, QString* error);
     /// A password as a user types it, in Windows-1251: blank is eight FFh, otherwise its first

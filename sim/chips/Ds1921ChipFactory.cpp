@@ -62,6 +62,11 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
 
     if (entry.contains(QStringLiteral("mission"))) {
         const QJsonObject mission = entry.value(QStringLiteral("mission")).toObject();
+        if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"),
+                                              QStringLiteral("delayMinutes"), QStringLiteral("rollover"),
+                                              QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("samples")},
+                                    QStringLiteral("mission"), error))
+            return nullptr;
         const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
         if (!started.isValid() || started > start)
             return fail(error, QStringLiteral("mission: \"started\" must be a time not after the start"));

@@ -42,6 +42,13 @@ quint8 humidityCode(double percent)
 bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mission, const QDateTime& start,
                   QString* error)
 {
+    if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("delayMinutes"),
+                                          QStringLiteral("seconds"), QStringLiteral("channels"),
+                                          QStringLiteral("temperatureHighResolution"), QStringLiteral("humidityHighResolution"),
+                                          QStringLiteral("rollover"), QStringLiteral("startOnAlarm"), QStringLiteral("low"),
+                                          QStringLiteral("high"), QStringLiteral("humidityLow"), QStringLiteral("humidityHigh")},
+                                QStringLiteral("mission"), error))
+        return false;
     const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
     const int rate = mission.value(QStringLiteral("rate")).toInt(10);
     const int delay = mission.value(QStringLiteral("delayMinutes")).toInt(0);

@@ -48,6 +48,11 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
 
     if (entry.contains(QStringLiteral("mission"))) {
         const QJsonObject mission = entry.value(QStringLiteral("mission")).toObject();
+        if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("seconds"),
+                                              QStringLiteral("delayMinutes"), QStringLiteral("temperatureHighResolution"),
+                                              QStringLiteral("startOnAlarm"), QStringLiteral("low"), QStringLiteral("high")},
+                                    QStringLiteral("mission"), error))
+            return nullptr;
         const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
         if (!started.isValid() || started > start)
             return fail(error, QStringLiteral("bad mission start"));

@@ -118,6 +118,12 @@ void TestSimScenario::badScenarios_data()
                                         << QStringLiteral("adapter: bad serial \"xyz\"");
     QTest::newRow("bad fault time") << QByteArray(R"({ "loggers": [ { "model": "DS2401", "serial": "1", "faults": { "liftAt": "soon" } } ] })")
                                     << QStringLiteral("bad time in \"liftAt\"");
+    // A misspelt mission key is refused by every family rather than silently ignored.
+    for (const char* model : {"DS1921G", "DS1922L", "DS1925"})
+        QTest::newRow(qPrintable(QStringLiteral("unknown mission key, %1").arg(QLatin1String(model))))
+            << QByteArray(R"({ "loggers": [ { "model": ")" + QByteArray(model)
+                          + R"(", "serial": "1", "mission": { "started": -60, "highResolution": true } } ] })")
+            << QStringLiteral("%1 1: mission: unknown key \"highResolution\"").arg(QLatin1String(model));
 }
 
 void TestSimScenario::badScenarios()

@@ -50,7 +50,7 @@ const QByteArray kMissions = R"({
                    "humidityLow": 35.0, "humidityHigh": 55.0 } },
     { "model": "DS1925", "serial": "00000019250A", "passwords": { "full": "1925" },
       "temperature": { "mean": 4.0, "swing": 2.5, "periodHours": 24 },
-      "mission": { "started": -259200, "rate": 10, "highResolution": true, "low": 2.0, "high": 8.0 } }
+      "mission": { "started": -259200, "rate": 10, "temperatureHighResolution": true, "low": 2.0, "high": 8.0 } }
   ]
 })";
 
