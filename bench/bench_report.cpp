@@ -14,6 +14,7 @@
 #include "tests/support/SimTestLine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
@@ -249,6 +250,10 @@ int main(int argc, char** argv)
     // bench_report [FOLDER]: keeps the files written in FOLDER, to look at them.
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create the folder %s\n", qPrintable(folder));
+        return 1;
+    }
     std::printf("Best of %d runs each; files in %s.\n", runs, qPrintable(folder));
     for (const LogCase& log : logs) {
         inChild([&] { benchReport(log, folder); }, argc, argv);
