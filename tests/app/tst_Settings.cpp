@@ -1,4 +1,5 @@
 #include "app/Crc16.h"
+#include "app/ProgramSettings.h"
 #include "app/Settings.h"
 
 #include <QDir>
@@ -240,6 +241,21 @@ private slots:
         QVERIFY(reader.autoSaveSettings() == autoSave);
         QVERIFY(reader.batchSettings() == batch);
         QVERIFY(!reader.batchSettings().outDir.isNull());
+    }
+
+    void programSettingsLiveBesideSettingsBinAndLeaveItAlone()
+    {
+        ProgramSettings first(m_folder);
+        QVERIFY(first.backupBeforeStart());
+        QCOMPARE(first.adapterPort(), QString());
+        first.setBackupBeforeStart(false);
+        first.setAdapterPort(QStringLiteral("serial:/dev/ttyUSB0"));
+
+        const ProgramSettings second(m_folder);
+        QCOMPARE(second.filePath(), m_folder + QStringLiteral("/KVMorvane.ini"));
+        QVERIFY(!second.backupBeforeStart());
+        QCOMPARE(second.adapterPort(), QStringLiteral("serial:/dev/ttyUSB0"));
+        QVERIFY(!QFile::exists(Settings(m_folder).filePath()));
     }
 
     void savedFlagsGreaterThanZeroReadAsTrue()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+/// The program's own settings that Settings.bin has no field for, kept in
+/// "~/KVMorvane/KVMorvane.ini" (QSettings, INI format) so Settings.bin keeps its fixed layout.
+/// Every setter writes the file at once.
+class ProgramSettings {
+public:
+    /// Uses "KVMorvane.ini" in `folder` (the home folder's "KVMorvane" by default).
+    explicit ProgramSettings(const QString& folder);
+    ProgramSettings();
+
+    /// Full path of the INI file.
+    QString filePath() const { return m_filePath; }
+
+    /// Save the logger's samples as a KVL file before a new mission is started (default on).
+    bool backupBeforeStart() const;
+    void setBackupBeforeStart(bool enabled);
+
+    /// The chosen adapter port text; empty means automatic choice.
+    QString adapterPort() const;
+    void setAdapterPort(const QString& port);
+
+private:
+    QString m_filePath;
+};
