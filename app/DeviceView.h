@@ -16,6 +16,10 @@ public:
         return true;
     }
 
+    /// Whether inner page `page` has something to show for the current logger; its menu entry
+    /// is enabled only then.
+    virtual bool pageAvailable(int page) const { return hasPage(page); }
+
 public slots:
     /// Shows inner page `page` with the current logger; 0 redraws the current page, 1 detaches
     /// the logger from every page (used while the file view is shown).
@@ -27,4 +31,6 @@ public slots:
 signals:
     /// Asks the main window to bring up the state page of the selected logger.
     void sg_showStateForm(bool checked);
+    /// The current logger was read, dropped or replaced: pageAvailable may answer differently.
+    void sg_currentDeviceChanged();
 };

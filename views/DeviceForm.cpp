@@ -11,13 +11,16 @@
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
 #include "views/AdapterStatus.h"
+#include "views/CurveForm.h"
 #include "views/DeviceCommandRules.h"
 #include "views/FileDialogs.h"
+#include "views/HistogramForm.h"
 #include "views/LoadingForm.h"
 #include "views/RealTimeForm.h"
 #include "views/SaveFormat.h"
 #include "views/ShortForm.h"
 #include "views/StateForm.h"
+#include "views/TableForm.h"
 
 #include <QTimerEvent>
 #include <memory>
@@ -34,6 +37,9 @@ DeviceForm::DeviceForm(QWidget* parent)
       ui(new Ui::DeviceForm),
       shortForm_(new ShortForm),
       stateForm_(new StateForm),
+      curveForm_(new CurveForm),
+      histogramForm_(new HistogramForm),
+      tableForm_(new TableForm),
       loadingForm_(new LoadingForm),
       realTimeForm_(new RealTimeForm),
       msgForm_(new MsgForm)
@@ -41,6 +47,9 @@ DeviceForm::DeviceForm(QWidget* parent)
     ui->setupUi(this);
     addPage(PageShort, shortForm_, [this](TabletDevice* device) { shortForm_->setDevice(device); });
     addPage(PageState, stateForm_, [this](TabletDevice* device) { stateForm_->setDevice(device); });
+    addPage(PageCurve, curveForm_, [this](TabletDevice* device) { curveForm_->setDevice(device); });
+    addPage(PageHistogram, histogramForm_, [this](TabletDevice* device) { histogramForm_->setDevice(device); });
+    addPage(PageTable, tableForm_, [this](TabletDevice* device) { tableForm_->setDevice(device); });
 
     connect(shortForm_, &ShortForm::sg_showStateForm, this, &DeviceForm::sg_showStateForm);
     connect(shortForm_, &ShortForm::sg_showRealTime, this, &DeviceForm::sl_showRealTime);
@@ -52,6 +61,9 @@ DeviceForm::DeviceForm(QWidget* parent)
     connect(stateForm_, &StateForm::sg_stopCurrentDevice, this, &DeviceForm::sl_stopCurrentDevice);
     connect(stateForm_, &StateForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
     connect(stateForm_, &StateForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
+    connect(curveForm_, &CurveForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(histogramForm_, &HistogramForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(tableForm_, &TableForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
 
     rebuildFamilyFilter();
     pollAdapter();
@@ -74,6 +86,15 @@ void DeviceForm::addPage(int page, QWidget* widget, std::function<void(TabletDev
 {
     ui->stackedWidget->addWidget(widget);
     pages_.insert(page, {widget, std::move(setDevice)});
+}
+
+bool DeviceForm::pageAvailable(int page) const
+{
+    switch (page) {
+    case PageHistogram: return currentDevice_ && currentDevice_->hasHistogram();
+    case PageTable: return currentDevice_ && currentDevice_->hasAlarmList();
+    default: return hasPage(page);
+    }
 }
 
 const DeviceForm::InnerPage& DeviceForm::innerPage(int page) const
@@ -117,6 +138,7 @@ void DeviceForm::pollAdapter()
             const int index = session_.indexOfRom(selectedRom);
             if (index >= 0) {
                 currentDevice_ = session_.device(index);
+                emit sg_currentDeviceChanged();
                 markCurrentRow();
             } else {
                 currentDevice_ = nullptr;
@@ -192,6 +214,7 @@ void DeviceForm::readDevice(TabletDevice* device)
     if (busy_)
         return;
     busy_ = true;
+    // The main window hears of the new logger once it is read (or dropped), not before.
     currentDevice_ = device;
     const auto result = DeviceLoader::Result(loadingForm_->loadDevice(device));
     if (result == DeviceLoader::Done) {
@@ -204,6 +227,7 @@ void DeviceForm::readDevice(TabletDevice* device)
             message.show();
     }
     busy_ = false;
+    emit sg_currentDeviceChanged();
     markCurrentRow();
     showPage(PageKeep);
 }

@@ -7,12 +7,15 @@
 #include <QMap>
 #include <functional>
 
+class CurveForm;
+class HistogramForm;
 class LoadingForm;
 class MsgForm;
 class QModelIndex;
 class RealTimeForm;
 class ShortForm;
 class StateForm;
+class TableForm;
 class TabletDevice;
 namespace Ui { class DeviceForm; }
 
@@ -23,7 +26,8 @@ class DeviceForm : public DeviceView {
     Q_OBJECT
 public:
     /// Inner pages, as showPage takes them; any other number shows the summary without a logger.
-    enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3 };
+    enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3, PageCurve = 4, PageHistogram = 5,
+                PageTable = 6 };
 
     explicit DeviceForm(QWidget* parent = nullptr);
     ~DeviceForm() override;
@@ -32,6 +36,7 @@ public:
     /// the logger from the pages and pauses the adapter polling (the file view is shown).
     void showPage(int page) override;
     bool hasPage(int page) const override { return pages_.contains(page); }
+    bool pageAvailable(int page) const override;
     int page() const { return page_; }
     TabletDevice* currentDevice() const { return currentDevice_; }
     const OneWireSession& session() const { return session_; }
@@ -74,6 +79,9 @@ private:
     int page_ = PageShort;
     ShortForm* shortForm_;
     StateForm* stateForm_;
+    CurveForm* curveForm_;
+    HistogramForm* histogramForm_;
+    TableForm* tableForm_;
     QMap<int, InnerPage> pages_;
     LoadingForm* loadingForm_;
     RealTimeForm* realTimeForm_;

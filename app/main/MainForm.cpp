@@ -61,8 +61,9 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     m_passwordForm.reset(passwordWindow);
 
     m_viewActions = {ui->a_device_short, ui->a_device_state, ui->a_device_curve,
-                     ui->a_device_autoProg, ui->a_file_info, ui->a_file_curve,
-                     ui->a_file_processing, ui->a_file_validation};
+                     ui->a_device_histogram, ui->a_device_table, ui->a_device_autoProg,
+                     ui->a_file_info, ui->a_file_curve, ui->a_file_processing,
+                     ui->a_file_validation};
     m_deviceActions = {ui->a_device_newMission, ui->a_device_stopMission, ui->a_device_save};
     m_unitActions = {ui->a_temperature_d1, ui->a_temperature_d2, ui->a_temperature_d3};
     m_temperaturePrecisionActions = {ui->a_temperature_p1, ui->a_temperature_p2,
@@ -73,8 +74,10 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     on_a_device_short_triggered(false);
     applyStoredSettings();
 
-    if (m_deviceView)
+    if (m_deviceView) {
         connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
+        connect(m_deviceView, &DeviceView::sg_currentDeviceChanged, this, &MainForm::updateDeviceEntries);
+    }
     ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }
@@ -97,20 +100,38 @@ void MainForm::applyStoredSettings()
 void MainForm::disableMissingParts()
 {
     if (!m_deviceView) {
-        for (QAction* action : m_viewActions.mid(0, 4) + m_deviceActions)
+        for (QAction* action : m_deviceActions)
             action->setEnabled(false);
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            if (!m_deviceView->hasPage(ViewSwitch::to(static_cast<ViewAction>(i)).devicePage))
+    }
+    updateDeviceEntries();
+    if (!m_fileView) {
+        for (int i = 0; i < m_viewActions.size(); ++i) {
+            if (ViewSwitch::to(static_cast<ViewAction>(i)).showsFileView())
                 m_viewActions.at(i)->setEnabled(false);
         }
-    }
-    if (!m_fileView) {
-        for (QAction* action : m_viewActions.mid(4) + QList<QAction*>{ui->a_file_open, ui->a_file_export})
-            action->setEnabled(false);
+        ui->a_file_open->setEnabled(false);
+        ui->a_file_export->setEnabled(false);
     }
     if (!m_passwordForm)
         ui->a_password_enable->setEnabled(false);
+}
+
+// A device view entry is enabled only while its page has something to show for the current
+// logger; when the shown page loses its entry, the summary takes its place.
+void MainForm::updateDeviceEntries()
+{
+    bool shownPageLost = false;
+    for (int i = 0; i < m_viewActions.size(); ++i) {
+        const ViewSwitch view = ViewSwitch::to(static_cast<ViewAction>(i));
+        if (view.showsFileView())
+            continue;
+        QAction* action = m_viewActions.at(i);
+        const bool available = m_deviceView && m_deviceView->pageAvailable(view.devicePage);
+        action->setEnabled(available);
+        shownPageLost = shownPageLost || (action->isChecked() && !available);
+    }
+    if (shownPageLost && m_deviceView && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
+        on_a_device_short_triggered(false);
 }
 
 void MainForm::showView(ViewAction action)
@@ -142,6 +163,8 @@ void MainForm::refreshViews()
 void MainForm::on_a_device_short_triggered(bool) { showView(ViewAction::DeviceShort); }
 void MainForm::on_a_device_state_triggered(bool) { showView(ViewAction::DeviceState); }
 void MainForm::on_a_device_curve_triggered(bool) { showView(ViewAction::DeviceCurve); }
+void MainForm::on_a_device_histogram_triggered(bool) { showView(ViewAction::DeviceHistogram); }
+void MainForm::on_a_device_table_triggered(bool) { showView(ViewAction::DeviceTable); }
 void MainForm::on_a_device_autoProg_triggered(bool) { showView(ViewAction::DeviceAutoProg); }
 
 void MainForm::on_a_device_newMission_triggered(bool)

@@ -35,6 +35,8 @@ public slots:
     void on_a_device_short_triggered(bool checked = false);
     void on_a_device_state_triggered(bool checked = false);
     void on_a_device_curve_triggered(bool checked = false);
+    void on_a_device_histogram_triggered(bool checked = false);
+    void on_a_device_table_triggered(bool checked = false);
     void on_a_device_autoProg_triggered(bool checked = false);
     void on_a_device_newMission_triggered(bool checked = false);
     void on_a_device_stopMission_triggered(bool checked = false);
@@ -83,6 +85,7 @@ private:
     void refreshViews();
     void applyStoredSettings();
     void disableMissingParts();
+    void updateDeviceEntries();
 
     std::unique_ptr<Ui::MainForm> ui;
     DeviceView* m_deviceView;

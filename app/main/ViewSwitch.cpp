@@ -11,6 +11,8 @@ ViewSwitch ViewSwitch::to(ViewAction action)
     case ViewAction::DeviceShort: return {2, kNoFilePage, true, false};
     case ViewAction::DeviceState: return {3, kNoFilePage, true, false};
     case ViewAction::DeviceCurve: return {4, kNoFilePage, true, false};
+    case ViewAction::DeviceHistogram: return {5, kNoFilePage, true, false};
+    case ViewAction::DeviceTable: return {6, kNoFilePage, true, false};
     case ViewAction::DeviceAutoProg: return {7, kNoFilePage, true, false};
     case ViewAction::FileInfo: return {kDeviceViewDetached, 2, false, true};
     case ViewAction::FileCurve: return {kDeviceViewDetached, 3, false, true};

@@ -1,10 +1,13 @@
 #pragma once
 
-/// The eight view entries of the main menu; exactly one is checked, the one whose page is shown.
+/// The view entries of the main menu, in menu order; exactly one is checked, the one whose page
+/// is shown.
 enum class ViewAction {
     DeviceShort,
     DeviceState,
     DeviceCurve,
+    DeviceHistogram,
+    DeviceTable,
     DeviceAutoProg,
     FileInfo,
     FileCurve,

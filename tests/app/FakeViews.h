@@ -3,6 +3,7 @@
 #include "app/DeviceView.h"
 #include "app/FileView.h"
 
+#include <QSet>
 #include <QStringList>
 
 // Views that record what the main window asks of them.
@@ -12,8 +13,12 @@ class FakeDeviceView : public DeviceView {
 public:
     QList<int> pages;
     QStringList calls;
+    /// Pages with nothing to show for the current logger.
+    QSet<int> unavailable;
 
+    bool pageAvailable(int page) const override { return !unavailable.contains(page); }
     void showPage(int page) override { pages.append(page); }
+    void selectAnotherLogger() { emit sg_currentDeviceChanged(); }
     void sl_startSequenceNewMission() override { calls.append(QStringLiteral("newMission")); }
     void sl_stopCurrentDevice() override { calls.append(QStringLiteral("stop")); }
     void sl_saveCurrentDevice() override { calls.append(QStringLiteral("save")); }

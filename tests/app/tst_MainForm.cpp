@@ -17,9 +17,10 @@
 
 namespace {
 
-const QStringList kViewActions = {"a_device_short",  "a_device_state",    "a_device_curve",
-                                  "a_device_autoProg", "a_file_info",     "a_file_curve",
-                                  "a_file_processing", "a_file_validation"};
+const QStringList kViewActions = {"a_device_short",    "a_device_state",  "a_device_curve",
+                                  "a_device_histogram", "a_device_table", "a_device_autoProg",
+                                  "a_file_info",       "a_file_curve",    "a_file_processing",
+                                  "a_file_validation"};
 const QStringList kDeviceActions = {"a_device_newMission", "a_device_stopMission", "a_device_save"};
 
 QWidget* topLevel(const char* className)
@@ -85,8 +86,8 @@ private slots:
         for (QAction* menu : m_window->menuBar()->actions())
             titles.append(menu->text());
         QCOMPARE(titles, QStringList({"Регистраторы", "Сохранённые файлы", "Параметры", "О программе"}));
-        QCOMPARE(entries("m_device"), QStringList({"a_device_short", "-", "a_device_state", "a_device_curve", "-",
-                                                   "a_device_newMission", "a_device_stopMission", "-",
+        QCOMPARE(entries("m_device"), QStringList({"a_device_short", "-", "a_device_state", "a_device_curve",
+                                                   "a_device_histogram", "a_device_table", "-", "a_device_newMission", "a_device_stopMission", "-",
                                                    "a_device_save", "a_device_autoProg"}));
         QCOMPARE(entries("m_file"), QStringList({"a_file_open", "a_file_info", "a_file_curve", "-", "a_file_export",
                                                  "-", "a_file_processing", "a_file_validation"}));
@@ -105,6 +106,8 @@ private slots:
         QTest::newRow("summary") << "a_device_short" << false << 2 << false;
         QTest::newRow("state") << "a_device_state" << false << 3 << false;
         QTest::newRow("graph") << "a_device_curve" << false << 4 << false;
+        QTest::newRow("histogram") << "a_device_histogram" << false << 5 << false;
+        QTest::newRow("alarm table") << "a_device_table" << false << 6 << false;
         QTest::newRow("automatic") << "a_device_autoProg" << false << 7 << false;
         QTest::newRow("file info") << "a_file_info" << true << 2 << true;
         QTest::newRow("file graph") << "a_file_curve" << true << 3 << true;
@@ -160,6 +163,41 @@ private slots:
         m_device->askForStatePage();
         QCOMPARE(checkedViewActions(), QStringList({"a_device_state"}));
         QCOMPARE(m_device->pages.last(), 3);
+    }
+
+    // The histogram and table entries follow what the current logger keeps; losing the shown
+    // page's entry brings the summary back.
+    void pageEntriesFollowTheLogger()
+    {
+        action("a_device_histogram")->trigger();
+        QCOMPARE(checkedViewActions(), QStringList({"a_device_histogram"}));
+
+        m_device->unavailable = {5, 6};
+        m_device->pages.clear();
+        m_device->selectAnotherLogger();
+        QVERIFY(!action("a_device_histogram")->isEnabled());
+        QVERIFY(!action("a_device_table")->isEnabled());
+        QVERIFY(action("a_device_curve")->isEnabled());
+        QCOMPARE(checkedViewActions(), QStringList({"a_device_short"}));
+        QCOMPARE(m_device->pages, QList<int>({2}));
+
+        // Losing an entry that is not shown changes no page.
+        m_device->unavailable = {};
+        m_device->selectAnotherLogger();
+        action("a_device_table")->trigger();
+        m_device->unavailable = {5};
+        m_device->pages.clear();
+        m_device->selectAnotherLogger();
+        QVERIFY(!action("a_device_histogram")->isEnabled());
+        QVERIFY(action("a_device_table")->isEnabled());
+        QCOMPARE(checkedViewActions(), QStringList({"a_device_table"}));
+        QVERIFY(m_device->pages.isEmpty());
+
+        // While a file page is shown its entry stays checked.
+        action("a_file_curve")->trigger();
+        m_device->unavailable = {5, 6};
+        m_device->selectAnotherLogger();
+        QCOMPARE(checkedViewActions(), QStringList({"a_file_curve"}));
     }
 
     void unitChoiceIsStoredAndRefreshesViews()
@@ -260,7 +298,8 @@ private slots:
     void missingPartsLeaveTheirEntriesDisabled()
     {
         MainForm bare(nullptr, nullptr, nullptr);
-        for (const char* name : {"a_device_short", "a_device_state", "a_device_curve", "a_device_autoProg",
+        for (const char* name : {"a_device_short", "a_device_state", "a_device_curve", "a_device_histogram",
+                                 "a_device_table", "a_device_autoProg",
                                  "a_device_newMission", "a_device_stopMission", "a_device_save", "a_file_open",
                                  "a_file_info", "a_file_curve", "a_file_export", "a_file_processing",
                                  "a_file_validation", "a_password_enable", "a_password_set"})

@@ -1,0 +1,269 @@
+#include "views/CurveForm.h"
+
+#include "ui_CurveForm.h"
+
+#include "app/Formatting.h"
+#include "onewire/TabletDevice.h"
+#include "views/CurveAxisCaption.h"
+#include "views/CurveReduction.h"
+#include "views/PlotParts.h"
+
+#include <QEvent>
+#include <QTimerEvent>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_picker.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kYMargin = 2.0;
+constexpr double kZoomStep = 0.1;
+constexpr double kShowAllMargin = 5.0;
+constexpr int kRefreshMs = 1000;
+constexpr double kFarthestSample = 1e12;
+// Centres closer than this part of the width count as the same view.
+constexpr double kSameRange = 1e-9;
+// Six two-line date labels fit a narrow window without touching.
+constexpr int kMaxDateLabels = 6;
+
+QwtPlotCurve* makeLine(const QColor& colour, int width)
+{
+    auto* curve = new QwtPlotCurve;
+    curve->setPen(QPen(colour, width, Qt::SolidLine));
+    return curve;
+}
+
+void setLine(QwtPlotCurve* curve, double xEnd, double y)
+{
+    curve->setSamples(QVector<QPointF>{QPointF(0.0, y), QPointF(xEnd, y)});
+}
+
+} // namespace
+
+CurveForm::CurveForm(QWidget* parent)
+    : QWidget(parent),
+      ui(new Ui::CurveForm),
+      m_zeroLine(makeLine(Qt::black, 1)),
+      m_curve(makeLine(Qt::black, 2)),
+      m_lowLine(makeLine(QColor(0, 0, 255), 2)),
+      m_highLine(makeLine(QColor(255, 0, 0), 2)),
+      m_caption(new CurveAxisCaption)
+{
+    PlotParts::registerIcons();
+    ui->setupUi(this);
+    m_plot = PlotParts::makePlot(this);
+    ui->vLay->addWidget(m_plot);
+    m_plot->setAxisScaleDraw(QwtPlot::xBottom, m_caption);
+    m_plot->setAxisMaxMajor(QwtPlot::xBottom, kMaxDateLabels);
+    m_plot->setAxisScale(QwtPlot::yLeft, 0.0, 100.0);
+    m_plot->setAxisScale(QwtPlot::xBottom, m_xFrom, m_xTo);
+    m_zeroLine->attach(m_plot);
+    m_plot->canvas()->installEventFilter(this);
+
+    m_picker = PlotParts::makePicker(m_plot);
+    connect(m_picker, qOverload<const QPointF&>(&QwtPlotPicker::appended), this, &CurveForm::do_pickerClick);
+    connect(m_picker, qOverload<const QPointF&>(&QwtPlotPicker::moved), this, &CurveForm::do_pickerClick);
+    clear();
+}
+
+CurveForm::~CurveForm()
+{
+    // The plot owns only attached items.
+    for (QwtPlotItem* item : {m_curve, m_lowLine, m_highLine})
+        item->detach();
+    delete m_curve;
+    delete m_lowLine;
+    delete m_highLine;
+    delete ui;
+}
+
+void CurveForm::setDevice(TabletDevice* device)
+{
+    m_device = device;
+    if (m_device && m_device->hasStatistics())
+        fill();
+    else
+        clear();
+}
+
+bool CurveForm::showsSeries() const
+{
+    return m_device && m_device->hasStatistics();
+}
+
+void CurveForm::fill()
+{
+    const QSignalBlocker blocker(ui->cb_select);
+    ui->cb_select->clear();
+    m_caption->setSeries(m_device->logStartTime(), m_device->logInterval());
+    ui->bt_view_update->setVisible(m_device->isDevice());
+    for (int i = 0; i < m_device->channelCount(); ++i) {
+        const TabletDevice::Channel* channel = m_device->channel(i);
+        ui->cb_select->addItem(channel ? channel->name : QStringLiteral("Ошибочное поле %1").arg(i));
+    }
+    on_cb_select_currentIndexChanged(ui->cb_select->currentIndex());
+    on_bt_view_all_clicked();
+    if (!m_timerId)
+        m_timerId = startTimer(kRefreshMs, Qt::CoarseTimer);
+}
+
+void CurveForm::clear()
+{
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    {
+        const QSignalBlocker blocker(ui->cb_select);
+        ui->cb_select->clear();
+    }
+    m_curve->detach();
+    m_lowLine->detach();
+    m_highLine->detach();
+    m_values.clear();
+    m_unit.clear();
+    m_plot->replot();
+    for (QLineEdit* edit : {ui->ed_info_lim_l, ui->ed_info_lim_h, ui->ed_info_get_dt, ui->ed_info_get_val})
+        edit->clear();
+    ui->bt_view_update->setVisible(false);
+}
+
+double CurveForm::xEnd() const
+{
+    return m_values.size() < 3 ? 1.0 : m_values.size() - 1;
+}
+
+void CurveForm::on_cb_select_currentIndexChanged(int index)
+{
+    if (!showsSeries() || index < 0 || index >= m_device->channelCount())
+        return;
+    const TabletDevice::Channel* channel = m_device->channel(index);
+    if (!channel)
+        return;
+    m_kind = channel->kind;
+    m_unit = unitSuffix(m_kind);
+    m_values.clear();
+    m_values.reserve(channel->values.size());
+    for (double value : channel->values)
+        m_values.append(toDisplayUnit(value, m_kind));
+    m_curve->attach(m_plot);
+    setLine(m_zeroLine, xEnd(), 0.0);
+
+    double bottom = 0.0;
+    double top = 0.0;
+    if (!m_values.isEmpty()) {
+        const auto [lowest, highest] = std::minmax_element(m_values.cbegin(), m_values.cend());
+        bottom = *lowest;
+        top = *highest;
+    }
+    ui->ed_info_lim_l->clear();
+    ui->ed_info_lim_h->clear();
+    if (channel->hasThresholds) {
+        const double low = toDisplayUnit(channel->lowThreshold, m_kind);
+        const double high = toDisplayUnit(channel->highThreshold, m_kind);
+        setLine(m_lowLine, xEnd(), low);
+        setLine(m_highLine, xEnd(), high);
+        m_lowLine->attach(m_plot);
+        m_highLine->attach(m_plot);
+        ui->ed_info_lim_l->setText(QStringLiteral("%1 %2").arg(formatPlain(low, m_kind), m_unit));
+        ui->ed_info_lim_h->setText(QStringLiteral("%1 %2").arg(formatPlain(high, m_kind), m_unit));
+        bottom = std::min({bottom, low, high});
+        top = std::max({top, low, high});
+    } else {
+        m_lowLine->detach();
+        m_highLine->detach();
+    }
+    m_plot->setAxisScale(QwtPlot::yLeft, bottom - kYMargin, top + kYMargin);
+    setXRange(m_xFrom, m_xTo);
+}
+
+void CurveForm::setXRange(double min, double max)
+{
+    m_xFrom = min;
+    m_xTo = max;
+    m_plot->setAxisScale(QwtPlot::xBottom, min, max);
+    reduceCurve();
+    m_plot->replot();
+}
+
+void CurveForm::reduceCurve()
+{
+    m_curve->setSamples(reduceToPixelColumns(m_values, m_xFrom, m_xTo, m_plot->canvas()->width()));
+}
+
+void CurveForm::scrollTo(int position)
+{
+    // The series spans x 0 to its last sample, whatever part of it the curve holds.
+    const double centre = double(position) / kScrollRange * (m_values.isEmpty() ? 0.0 : m_values.size() - 1);
+    const double width = m_xTo - m_xFrom;
+    const double shift = centre - (m_xFrom + m_xTo) / 2.0;
+    if (std::abs(shift) > kSameRange * std::max(1.0, width))
+        setXRange(centre - width / 2.0, centre + width / 2.0);
+}
+
+void CurveForm::on_sb_view_sliderMoved(int position)
+{
+    scrollTo(position);
+}
+
+void CurveForm::zoom(double factor)
+{
+    if (!(m_xTo > m_xFrom))
+        return;
+    const double d = factor * (m_xTo - m_xFrom);
+    setXRange(m_xFrom + d, m_xTo - d);
+}
+
+void CurveForm::on_bt_view_in_clicked()
+{
+    zoom(kZoomStep);
+}
+
+void CurveForm::on_bt_view_out_clicked()
+{
+    zoom(-kZoomStep);
+}
+
+void CurveForm::on_bt_view_all_clicked()
+{
+    ui->sb_view->setValue(kScrollRange / 2);
+    setXRange(-kShowAllMargin, m_values.size() + kShowAllMargin);
+}
+
+void CurveForm::on_bt_view_update_clicked()
+{
+    emit sg_updateDevice();
+}
+
+void CurveForm::do_pickerClick(const QPointF& fPos)
+{
+    // A zoomed-out axis may reach far beyond any date.
+    if (m_values.isEmpty() || !(std::abs(fPos.x()) < kFarthestSample))
+        return;
+    const qint64 i = qint64(std::trunc(fPos.x()));
+    ui->ed_info_get_dt->setText(m_device->logStartTime().addSecs(i * m_device->logInterval()).toString(kDateTimeFormat));
+    if (i < 0 || i >= m_values.size())
+        ui->ed_info_get_val->setText(QStringLiteral("--- %1").arg(m_unit));
+    else
+        ui->ed_info_get_val->setText(QStringLiteral("%1 %2").arg(formatPlain(m_values.at(int(i)), m_kind), m_unit));
+}
+
+bool CurveForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_plot->canvas() && event->type() == QEvent::Resize)
+        reduceCurve();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CurveForm::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timerId)
+        return QWidget::timerEvent(event);
+    // Re-applying an unchanged scroll position moves nothing, so nothing is redrawn.
+    if (showsSeries())
+        scrollTo(ui->sb_view->value());
+}
