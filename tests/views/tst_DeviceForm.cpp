@@ -12,6 +12,7 @@
 #include "views/DeviceForm.h"
 #include "views/FileDialogs.h"
 #include "views/LoadingForm.h"
+#include "views/ShortForm.h"
 #include "views/StateForm.h"
 
 #include <QComboBox>
@@ -123,7 +124,7 @@ private slots:
             QCOMPARE(text(form, "ed_state"), device->isMissionRunning() ? QStringLiteral("Регистратор запущен")
                                                                         : QStringLiteral("Регистратор остановлен"));
             QCOMPARE(text(form, "ed_dtDevice"), device->deviceTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-            QVERIFY(form.findChild<QPushButton*>(QStringLiteral("bt_update"))->isVisibleTo(&form));
+            QVERIFY(form.findChild<ShortForm*>()->findChild<QPushButton*>(QStringLiteral("bt_update"))->isVisibleTo(&form));
         }
         QVERIFY(sim.messages.messages().isEmpty());
     }

@@ -342,8 +342,10 @@ private slots:
         QVERIFY(text(*form, "ed_info_get_val").endsWith(QStringLiteral(" °C")));
 
         series->setCurrentIndex(1);
-        QCOMPARE(text(*form, "ed_info_lim_l"), QStringLiteral("%1 %").arg(formatPlain(35.0, 2)));
-        QCOMPARE(text(*form, "ed_info_lim_h"), QStringLiteral("%1 %").arg(formatPlain(55.0, 2)));
+        // The logger keeps no alarm thresholds for its humidity series.
+        QVERIFY(text(*form, "ed_info_lim_l").isEmpty());
+        QVERIFY(text(*form, "ed_info_lim_h").isEmpty());
+        QVERIFY(!curveOf(*form, QColor(0, 0, 255), 2));
         form->do_pickerClick(QPointF(0.0, 0.0));
         QVERIFY(text(*form, "ed_info_get_val").endsWith(QLatin1String(" %")));
         const auto& humidity = device.currentDevice()->channel(1)->values;
