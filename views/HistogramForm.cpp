@@ -7,7 +7,10 @@
 #include "views/HistogramAxisCaption.h"
 #include "views/PlotParts.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <qwt_plot.h>
+#include <qwt_scale_widget.h>
 #include <qwt_plot_histogram.h>
 #include <qwt_plot_picker.h>
 
@@ -18,8 +21,8 @@ namespace {
 
 constexpr double kTopMargin = 10.0;
 constexpr double kRightMargin = 1.0;
-// Wider range labels than this many would overlap.
-constexpr double kMaxRangeLabels = 8.0;
+// Pixels between two range labels.
+constexpr int kLabelGap = 12;
 
 } // namespace
 
@@ -30,6 +33,8 @@ HistogramForm::HistogramForm(QWidget* parent)
     m_plot = PlotParts::makePlot(this);
     ui->vLay->addWidget(m_plot);
     m_plot->setAxisScaleDraw(QwtPlot::xBottom, m_caption);
+    m_plot->setAxisMaxMinor(QwtPlot::xBottom, 0);
+    m_plot->canvas()->installEventFilter(this);
     m_histogram->setPen(QPen(Qt::black, 1, Qt::SolidLine));
     m_histogram->setBrush(QBrush(QColor(127, 127, 255), Qt::SolidPattern));
     m_histogram->setStyle(QwtPlotHistogram::Columns);
@@ -76,11 +81,8 @@ void HistogramForm::fill()
         m_histogram->attach(m_plot);
     else
         m_histogram->detach();
-    const double right = m_counts.isEmpty() ? 0.5 : m_counts.size() - 0.5 + kRightMargin;
-    // Ticks on whole bars only: a tick between two bars would repeat a range.
-    const double step = std::max(1.0, std::ceil(m_counts.size() / kMaxRangeLabels));
-    m_plot->setAxisScale(QwtPlot::xBottom, leftLimit(), right, step);
-    m_plot->setAxisMaxMinor(QwtPlot::xBottom, 0);
+    m_xFrom = leftLimit();
+    m_xTo = m_counts.isEmpty() ? 0.5 : m_counts.size() - 0.5 + kRightMargin;
     const double largest = m_counts.isEmpty() ? 0.0 : std::max(0.0, *std::max_element(m_counts.cbegin(), m_counts.cend()));
     m_plot->setAxisScale(QwtPlot::yLeft, 0.0, largest + kTopMargin);
     m_flag = !m_flag;
@@ -97,18 +99,42 @@ void HistogramForm::fill()
         }
     }
     m_caption->setBins(labels, ranges);
-    m_plot->updateAxes();
+    m_labelWidth = 0;
+    const QFontMetrics metrics(m_plot->axisWidget(QwtPlot::xBottom)->font());
+    for (const QString& label : labels) {
+        for (const QString& line : label.split(QLatin1Char('\n')))
+            m_labelWidth = std::max(m_labelWidth, metrics.horizontalAdvance(line));
+    }
+    setBottomAxis();
+}
+
+// Ticks fall on whole bars only (a tick between two bars would repeat a range), and no closer
+// than the widest range label needs.
+void HistogramForm::setBottomAxis()
+{
+    const double bars = std::max(1.0, m_xTo - m_xFrom);
+    const double fitting = std::max(1.0, double(m_plot->canvas()->width()) / (m_labelWidth + kLabelGap));
+    const double step = std::max(1.0, std::ceil(bars / fitting));
+    m_plot->setAxisScale(QwtPlot::xBottom, m_xFrom, m_xTo, step);
     m_plot->replot();
+}
+
+bool HistogramForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_plot->canvas() && event->type() == QEvent::Resize)
+        setBottomAxis();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistogramForm::clear()
 {
     m_caption->setBins({}, {});
-    m_plot->setAxisScale(QwtPlot::xBottom, leftLimit(), 1.0);
+    m_xFrom = leftLimit();
+    m_xTo = 1.0;
+    m_labelWidth = 0;
     m_counts.clear();
     m_histogram->detach();
-    m_plot->updateAxes();
-    m_plot->replot();
+    setBottomAxis();
     ui->bt_update->setVisible(m_device && m_device->isDevice() && m_device->hasHistogram());
 }
 

@@ -31,9 +31,13 @@ public slots:
 private slots:
     void on_bt_update_clicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fill();
     void clear();
+    void setBottomAxis();
     double leftLimit() const;
 
     Ui::HistogramForm* ui;
@@ -44,5 +48,9 @@ private:
     HistogramAxisCaption* m_caption;
     /// Flips on every fill; consecutive fills alternate the left end of the x axis.
     bool m_flag = false;
+    double m_xFrom = -1.55;
+    double m_xTo = 1.0;
+    /// The widest line of the range labels, in pixels.
+    int m_labelWidth = 0;
     TabletDevice* m_device = nullptr;
 };
