@@ -84,7 +84,7 @@ CurveForm::~CurveForm()
 void CurveForm::setDevice(TabletDevice* device)
 {
     m_device = device;
-    if (m_device && m_device->hasStatistics())
+    if (showsSeries())
         fill();
     else
         clear();

@@ -350,6 +350,15 @@ private slots:
         QVERIFY(text(*form, "ed_info_get_val").endsWith(QLatin1String(" %")));
         const auto& humidity = device.currentDevice()->channel(1)->values;
         QCOMPARE(dataCurve(*form)->dataSize(), size_t(humidity.size()));
+
+        // The update button reads the logger again and the page shows it anew.
+        TabletDevice* logger = device.currentDevice();
+        QTest::mouseClick(form->findChild<QPushButton*>("bt_view_update"), Qt::LeftButton);
+        QCOMPARE(device.currentDevice(), logger);
+        QVERIFY(logger->isMemoryComplete());
+        QCOMPARE(device.page(), int(DeviceForm::PageCurve));
+        QCOMPARE(series->count(), 2);
+        QCOMPARE(series->currentIndex(), 0);
     }
 
     void ds1921HasHistogramAndTablePages()
