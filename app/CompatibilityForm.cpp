@@ -1,6 +1,5 @@
 #include "app/CompatibilityForm.h"
 
-#include "app/ProjectDocument.h"
 #include "ui_CompatibilityForm.h"
 
 CompatibilityForm::CompatibilityForm(QWidget* parent)
@@ -14,5 +13,5 @@ CompatibilityForm::~CompatibilityForm() = default;
 
 void CompatibilityForm::on_bt_openOnSite_clicked()
 {
-    openProjectDocument(QStringLiteral("README.md"));
+    showDocument(QStringLiteral("program.html#kvltool"));
 }

@@ -1,28 +1,24 @@
 #include "app/SupportedListForm.h"
 
-#include "app/ProjectDocument.h"
 #include "ui_SupportedListForm.h"
 
 namespace {
 
-const QString kCatalogue = QStringLiteral("doc/loggers.md");
-
 struct Entry {
     const char* model;
-    const char* link;
+    const char* page;
 };
 
-// Models without a section of their own lead to the whole list.
 const Entry kEntries[] = {
-    {"KV-1G (DS1921G-F5)", "doc/loggers.md#kv-1g"},
-    {"KV-1H (DS1921H-F5)", ""},
-    {"KV-1Z (DS1921Z-F5)", "doc/loggers.md#kv-1z"},
-    {"KV-2E (DS1922E-F5)", "doc/loggers.md#kv-2e"},
-    {"KV-2F (DS1922F-F5)", ""},
-    {"KV-2L (DS1922L-F5)", "doc/loggers.md#kv-2l"},
-    {"KV-2T (DS1922T-F5)", "doc/loggers.md#kv-2t"},
-    {"KV-2V (DS1923-F5)", "doc/loggers.md#kv-2v"},
-    {"VA-5V (DS1925L-F5)", "doc/loggers.md#va-5v"},
+    {"KV-1G (DS1921G-F5)", "kv-1g.html"},
+    {"KV-1H (DS1921H-F5)", "kv-1h.html"},
+    {"KV-1Z (DS1921Z-F5)", "kv-1z.html"},
+    {"KV-2E (DS1922E-F5)", "kv-2e.html"},
+    {"KV-2F (DS1922F-F5)", "kv-2f.html"},
+    {"KV-2L (DS1922L-F5)", "kv-2l.html"},
+    {"KV-2T (DS1922T-F5)", "kv-2t.html"},
+    {"KV-2V (DS1923-F5)", "kv-2v.html"},
+    {"VA-5V (DS1925L-F5)", "va-5v.html"},
 };
 
 } // namespace
@@ -34,7 +30,7 @@ SupportedListForm::SupportedListForm(QWidget* parent)
     ui->setupUi(this);
     for (const Entry& entry : kEntries) {
         auto* item = new QListWidgetItem(QString::fromUtf8(entry.model), ui->list_support);
-        item->setData(Qt::UserRole, QString::fromUtf8(entry.link));
+        item->setData(Qt::UserRole, QString::fromUtf8(entry.page));
     }
 }
 
@@ -52,9 +48,6 @@ void SupportedListForm::on_list_support_itemDoubleClicked(QListWidgetItem*)
 
 void SupportedListForm::openCurrentEntry()
 {
-    const QListWidgetItem* item = ui->list_support->currentItem();
-    if (!item)
-        return;
-    const QString link = item->data(Qt::UserRole).toString();
-    openProjectDocument(link.isEmpty() ? kCatalogue : link);
+    if (const QListWidgetItem* item = ui->list_support->currentItem())
+        showDocument(item->data(Qt::UserRole).toString());
 }

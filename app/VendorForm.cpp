@@ -1,6 +1,5 @@
 #include "app/VendorForm.h"
 
-#include "app/ProjectDocument.h"
 #include "ui_VendorForm.h"
 
 namespace {
@@ -15,8 +14,9 @@ VendorForm::VendorForm(QWidget* parent)
     , ui(new Ui::VendorForm)
 {
     ui->setupUi(this);
-    ui->lb_site0->setText(linkText(QStringLiteral("README.md"), QStringLiteral("Описание программы (README.md)")));
-    ui->lb_site1->setText(linkText(QStringLiteral("doc/loggers.md"), QStringLiteral("Поддерживаемые регистраторы (doc/loggers.md)")));
+    // There is no web site: the links lead to the documents built into the program.
+    ui->lb_site0->setText(linkText(QStringLiteral("program.html"), QStringLiteral("Описание программы")));
+    ui->lb_site1->setText(linkText(QStringLiteral("loggers.html"), QStringLiteral("Поддерживаемые регистраторы")));
     // The project has one contact line at most; empty second lines would only leave gaps.
     ui->lb_phone1->hide();
     ui->lb_mail1->hide();
@@ -26,10 +26,10 @@ VendorForm::~VendorForm() = default;
 
 void VendorForm::on_lb_site0_linkActivated(const QString& link)
 {
-    openProjectDocument(link);
+    showDocument(link);
 }
 
 void VendorForm::on_lb_site1_linkActivated(const QString& link)
 {
-    openProjectDocument(link);
+    showDocument(link);
 }

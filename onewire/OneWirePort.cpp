@@ -1,8 +1,8 @@
 #include "onewire/OneWirePort.h"
 
+#include "onewire/OneWireLog.h"
 #include "sim/SimScenario.h"
 
-#include <QDebug>
 #include <QMap>
 
 namespace {
@@ -42,7 +42,7 @@ std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText)
     QString error;
     std::shared_ptr<OneWireAdapter> line = SimScenario::loadLine(file, &error);
     if (!line) {
-        qWarning().noquote() << "Warning: OneWirePort::open:" << portText << "-" << error;
+        qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << error;
         return nullptr;
     }
     openPorts().insert(portText, line);

@@ -1,9 +1,8 @@
 #include "onewire/OneWireSession.h"
 
+#include "onewire/OneWireLog.h"
 #include "onewire/TabletDevice.h"
 #include "onewire/TabletDeviceFactory.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -50,21 +49,21 @@ bool OneWireSession::open()
         return false;
     handle = TMExtendedStartSession(portNumber, portType, nullptr);
     if (handle <= 0) {
-        qWarning().noquote() << "Error setup driver port";
+        qCDebug(kvOneWire).noquote() << "Error setup driver port";
         return false;
     }
     const quint16 setup = quint16(TMSetup(handle));
     if (setup != 1 && setup != 2) {
         TMEndSession(handle);
         handle = 0;
-        qWarning().noquote() << "Adapter not found";
+        qCDebug(kvOneWire).noquote() << "Adapter not found";
         return false;
     }
     if (TMAutoOverDrive(handle, &state, 1) == 1) {
-        qInfo().noquote() << "Info: OverDrive on";
+        qCInfo(kvOneWire).noquote() << "Info: OverDrive on";
     } else {
         TMAutoOverDrive(handle, &state, 0);
-        qInfo().noquote() << "Info: OverDrive off";
+        qCInfo(kvOneWire).noquote() << "Info: OverDrive off";
     }
     return true;
 }
@@ -75,13 +74,13 @@ bool OneWireSession::search(std::vector<RomCode>& found)
         adapterState_ = LineShort;
         TMEndSession(handle);
         handle = 0;
-        qWarning().noquote() << "Device not found";
+        qCDebug(kvOneWire).noquote() << "Device not found";
         return false;
     }
     adapterState_ = AdapterFound;
     RomCode buffer(8, 0);
     if (TMRom(handle, &state, buffer.data()) <= 0) {
-        qWarning().noquote() << "Fail on read ROM";
+        qCDebug(kvOneWire).noquote() << "Fail on read ROM";
         return true;
     }
     bool haveRom = true;

@@ -1,8 +1,8 @@
 #include "onewire/TMDriver.h"
 
+#include "onewire/OneWireLog.h"
 #include "onewire/OneWirePort.h"
 
-#include <QDebug>
 #include <QStringList>
 
 #include <map>
@@ -91,7 +91,7 @@ qint16 TMReadDefaultPort(qint16* portNumber, qint16* portType)
     if (text.isEmpty())
         return 0;
     if (!OneWirePort::isSupported(text)) {
-        qWarning().noquote() << "Warning: TMReadDefaultPort: port not supported:" << text;
+        qCDebug(kvOneWire).noquote() << "Warning: TMReadDefaultPort: port not supported:" << text;
         return -1;
     }
     QStringList& ports = driver().ports;

@@ -2,11 +2,11 @@
 
 #include "app/Crc16.h"
 #include "app/Settings.h"
+#include "onewire/OneWireLog.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
 #include "onewire/line/OneWireCrc.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QTextCodec>
 
@@ -37,7 +37,7 @@ TabletDevice::Range::Range(ConvertToValue toValue, ConvertToRaw toRaw, double mi
       rawMin(rawMin), rawMax(rawMax), thresholdShift(thresholdShift)
 {
     if (!this->toValue || !this->toRaw)
-        qWarning().noquote() << "ProgError: TabletDevice::Range: func_convert is nullptr";
+        qCWarning(kvOneWire).noquote() << "ProgError: TabletDevice::Range: func_convert is nullptr";
 }
 
 TabletDevice::TabletDevice(const RomCode& rom, OneWireSession* session) : rom(rom), session(session) {}
@@ -136,21 +136,21 @@ bool TabletDevice::isSnapshot() const { return false; }
 bool TabletDevice::select()
 {
     if (!session) {
-        qWarning().noquote() << "Warning: TabletDevice::select: session nullptr;";
+        qCWarning(kvOneWire).noquote() << "Warning: TabletDevice::select: session nullptr;";
         return false;
     }
     if (TMValidSession(session->handle) <= 0) {
-        qWarning().noquote() << "Warning: TabletDevice::select: session invalid;";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: session invalid;";
         return false;
     }
     // Word 0 is the non-zero family code, so this sets the current ROM.
     RomCode words = rom;
     if (words.size() != 8 || TMRom(session->handle, &session->state, words.data()) <= 0) {
-        qWarning().noquote() << "Warning: TabletDevice::select: write self ROM fail;";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: write self ROM fail;";
         return false;
     }
     if (TMStrongAccess(session->handle, &session->state) <= 0) {
-        qWarning().noquote() << "Warning: TabletDevice::select: StrongAccess fail;";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: StrongAccess fail;";
         return false;
     }
     return true;
@@ -169,16 +169,16 @@ bool TabletDevice::selectRetry()
 bool TabletDevice::reselect()
 {
     if (!session) {
-        qWarning().noquote() << "Warning: TabletDevice::reselect: session nullptr;";
+        qCWarning(kvOneWire).noquote() << "Warning: TabletDevice::reselect: session nullptr;";
         return false;
     }
     const qint16 reset = TMTouchReset(session->handle);
     if (reset != TMResetPresence && reset != TMResetAlarmPresence) {
-        qWarning().noquote() << "Warning: TabletDevice::reselect: reset fail";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: reset fail";
         return false;
     }
     if (TMOverAccess(session->handle, &session->state) <= 0) {
-        qWarning().noquote() << "Warning: TabletDevice::reselect: select fail";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: select fail";
         return false;
     }
     return true;

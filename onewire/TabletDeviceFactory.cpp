@@ -1,6 +1,6 @@
 #include "onewire/TabletDeviceFactory.h"
 
-#include <QDebug>
+#include "onewire/OneWireLog.h"
 
 #include <map>
 
@@ -15,7 +15,7 @@ std::map<int, TabletDeviceFactory::Factory*>& registry()
 const TabletDeviceFactory::Factory* factoryFor(const RomCode& rom)
 {
     if (rom.size() != 8) {
-        qWarning().noquote() << "Warning: TabletDeviceFactory::create: rom.size() != 8;";
+        qCWarning(kvOneWire).noquote() << "Warning: TabletDeviceFactory::create: rom.size() != 8;";
         return nullptr;
     }
     const auto found = registry().find(rom.at(0));
@@ -27,7 +27,7 @@ const TabletDeviceFactory::Factory* factoryFor(const RomCode& rom)
 void TabletDeviceFactory::addFactory(int familyId, Factory* factory)
 {
     if (!registry().emplace(familyId, factory).second)
-        qWarning().noquote() << "Warning: TabletDeviceFactory::addFactory: familyID already exists;";
+        qCWarning(kvOneWire).noquote() << "Warning: TabletDeviceFactory::addFactory: familyID already exists;";
 }
 
 TabletDevice* TabletDeviceFactory::create(const RomCode& rom, OneWireSession* session)

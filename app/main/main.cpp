@@ -1,3 +1,4 @@
+#include "app/ToolkitTranslation.h"
 #include "app/main/MainForm.h"
 #include "views/DeviceForm.h"
 #include "views/PasswordForm.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setLibraryPaths(paths);
 
     QApplication application(argc, argv);
+    installToolkitTranslation();
     // The file view joins here once it is built.
     MainForm mainForm(new DeviceForm, nullptr, new PasswordForm);
     mainForm.show();

@@ -5,10 +5,16 @@
 #include "data/tool/InfoCommand.h"
 #include "data/tool/ReadCommand.h"
 
+#include <QLoggingCategory>
+
 #include <memory>
 
-int KvlTool::run(const QStringList& arguments)
+int KvlTool::run(QStringList arguments)
 {
+    // The line's diagnostics are quiet unless asked for, wherever the option stands.
+    if (arguments.removeAll(QStringLiteral("--verbose")) > 0)
+        QLoggingCategory::setFilterRules(QStringLiteral("kv.*=true"));
+
     const QString command = arguments.value(0);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")
         || arguments.contains(QLatin1String("--help"))) {
@@ -38,7 +44,7 @@ int KvlTool::run(const QStringList& arguments)
 QString KvlTool::usage()
 {
     return QStringLiteral(
-        "Usage: kvltool COMMAND [OPTIONS] [PATH...]\n"
+        "Usage: kvltool [--verbose] COMMAND [OPTIONS] [PATH...]\n"
         "Checks, shows, converts and reads KV logger files without the window.\n"
         "\n"
         "Commands:\n"
@@ -63,5 +69,6 @@ QString KvlTool::usage()
         "\n"
         "DIR defaults to ~/KVMorvane/Autosave; the unit, precision, report language and colours\n"
         "default to the program's settings, which kvltool never changes.\n"
+        "--verbose, given anywhere, also prints the 1-Wire line's diagnostics on standard error.\n"
         "Exit status: 0 done, 1 a file or logger failed, 2 bad arguments.\n");
 }

@@ -9,9 +9,10 @@ class KvlTool
 public:
     KvlTool(QTextStream& out, QTextStream& err) : out(out), err(err) {}
 
-    /// Runs the subcommand named first in `arguments` (the program's name left out); returns the
-    /// exit status: 0 done, 1 a file or logger failed, 2 bad arguments.
-    int run(const QStringList& arguments);
+    /// Runs the subcommand named first in `arguments` (the program's name left out; `--verbose`
+    /// anywhere switches the diagnostics on); returns the exit status: 0 done, 1 a file or logger
+    /// failed, 2 bad arguments.
+    int run(QStringList arguments);
 
     static QString usage();
 

@@ -1,56 +1,54 @@
 #include "app/CompatibilityForm.h"
+#include "app/DocumentForm.h"
 #include "app/MessageRecorder.h"
 #include "app/SupportedListForm.h"
 #include "app/VendorForm.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
+#include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
-#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QtTest>
 
-// Stands in for the desktop's browser: records what would have been opened.
-class UrlCatcher : public QObject {
-    Q_OBJECT
+namespace {
 
-public:
-    QList<QUrl> urls;
+QString resourceText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
+// The document window an information window opened, with the page it shows.
+struct Shown {
+    bool visible = false;
+    QUrl source;
+    QString title;
 };
+
+Shown shownDocument(const QWidget& window)
+{
+    const auto* documents = window.findChild<DocumentForm*>();
+    if (!documents)
+        return {};
+    return {documents->isVisible(), documents->findChild<QTextBrowser*>("tb_document")->source(),
+            documents->windowTitle()};
+}
+
+} // namespace
 
 class TestInformationWindows : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
-        // The documents are looked up in the working folder, as the program finds them.
-        QVERIFY(m_folder.isValid());
-        QVERIFY(QDir().mkpath(m_folder.filePath(QStringLiteral("doc"))));
-        for (const char* name : {"README.md", "doc/loggers.md"}) {
-            QFile file(m_folder.filePath(QString::fromLatin1(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(QDir::setCurrent(m_folder.path()));
-    }
-
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    void init() { m_catcher.urls.clear(); }
-
     void cleanup()
     {
         QVERIFY(m_messages.messages().isEmpty());
         QVERIFY(m_messages.questions().isEmpty());
     }
 
-    void supportedListOpensEntryOrCatalogue()
+    void supportedListOpensEachModelsPage()
     {
         SupportedListForm form;
         auto* list = form.findChild<QListWidget*>("list_support");
@@ -63,44 +61,86 @@ private slots:
 
         list->setCurrentRow(-1);
         form.on_bt_openOnSite_clicked();
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(!shownDocument(form).visible);
 
-        const QString catalogue = m_folder.filePath(QStringLiteral("doc/loggers.md"));
-        list->setCurrentRow(0);
-        form.on_bt_openOnSite_clicked();
-        list->setCurrentRow(1);
-        form.on_list_support_itemDoubleClicked(list->item(1));
-        list->setCurrentRow(4);
-        form.on_bt_openOnSite_clicked();
-        QCOMPARE(m_catcher.urls.size(), 3);
-        QCOMPARE(m_catcher.urls.at(0).toLocalFile(), catalogue);
-        QCOMPARE(m_catcher.urls.at(0).fragment(), QStringLiteral("kv-1g"));
-        QCOMPARE(m_catcher.urls.at(1), QUrl::fromLocalFile(catalogue));
-        QCOMPARE(m_catcher.urls.at(2), QUrl::fromLocalFile(catalogue));
+        for (int row = 0; row < list->count(); ++row) {
+            list->setCurrentRow(row);
+            if (row % 2)
+                form.on_list_support_itemDoubleClicked(list->item(row));
+            else
+                form.on_bt_openOnSite_clicked();
+            const Shown shown = shownDocument(form);
+            const QString series = models.at(row).section(QLatin1Char(' '), 0, 0);
+            QVERIFY(shown.visible);
+            QCOMPARE(shown.source, DocumentForm::pageUrl(series.toLower() + QStringLiteral(".html")));
+            QCOMPARE(shown.title, models.at(row));
+        }
+        QCOMPARE(form.findChildren<DocumentForm*>().size(), 1);
     }
 
-    void vendorAndCompatibilityOpenProjectDocuments()
+    void vendorAndCompatibilityOpenBuiltInDocuments()
     {
         VendorForm vendor;
-        QVERIFY(vendor.findChild<QLabel*>("lb_site0")->text().contains(QStringLiteral("README.md")));
-        vendor.on_lb_site0_linkActivated(QStringLiteral("README.md"));
-        vendor.on_lb_site1_linkActivated(QStringLiteral("doc/loggers.md"));
+        vendor.on_lb_site0_linkActivated(QStringLiteral("program.html"));
+        QCOMPARE(shownDocument(vendor).source, DocumentForm::pageUrl(QStringLiteral("program.html")));
+        QCOMPARE(shownDocument(vendor).title, QStringLiteral("О программе KV Morvane"));
+        vendor.on_lb_site1_linkActivated(QStringLiteral("loggers.html"));
+        QCOMPARE(shownDocument(vendor).source, DocumentForm::pageUrl(QStringLiteral("loggers.html")));
+        for (const char* label : {"lb_site0", "lb_site1"}) {
+            const QString text = vendor.findChild<QLabel*>(label)->text();
+            const QString page = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(text).captured(1);
+            QVERIFY2(QFile::exists(QStringLiteral(":/doc/") + page), qPrintable(text));
+        }
+
         CompatibilityForm compatibility;
         compatibility.on_bt_openOnSite_clicked();
-        QCOMPARE(m_catcher.urls,
-                 QList<QUrl>({QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("README.md"))),
-                              QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("doc/loggers.md"))),
-                              QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("README.md")))}));
+        QVERIFY(shownDocument(compatibility).visible);
+        QCOMPARE(shownDocument(compatibility).source, DocumentForm::pageUrl(QStringLiteral("program.html#kvltool")));
     }
 
-    void missingDocumentIsReported()
+    // Every link of every document leads to a built-in page, and to a section that page has.
+    void documentLinksLeadToExistingPagesAndSections()
     {
-        VendorForm vendor;
-        vendor.on_lb_site0_linkActivated(QStringLiteral("doc/absent.md"));
-        QVERIFY(m_catcher.urls.isEmpty());
-        QCOMPARE(m_messages.messages().size(), 1);
-        QVERIFY(m_messages.messages().first().text.contains(QStringLiteral("doc/absent.md")));
-        m_messages.clear();
+        DocumentForm registersTheDocuments;
+        const QRegularExpression link(QStringLiteral("href=\"([^\"]+)\""));
+        QStringList pages;
+        QDirIterator files(QStringLiteral(":/doc"));
+        while (files.hasNext())
+            pages.append(files.next().section(QLatin1Char('/'), -1));
+        QCOMPARE(pages.size(), 11);
+        for (const QString& page : pages) {
+            const QString text = resourceText(QStringLiteral(":/doc/") + page);
+            QVERIFY2(QRegularExpression(QStringLiteral("<title>[^<]+</title>")).match(text).hasMatch(), qPrintable(page));
+            for (auto match = link.globalMatch(text); match.hasNext();) {
+                const QUrl target = DocumentForm::pageUrl(page).resolved(QUrl(match.next().captured(1)));
+                const QString where = page + QStringLiteral(" -> ") + target.toString();
+                QCOMPARE(target.scheme(), QStringLiteral("qrc"));
+                const QString targetText = resourceText(QLatin1Char(':') + target.path());
+                QVERIFY2(!targetText.isEmpty(), qPrintable(where));
+                if (target.hasFragment())
+                    QVERIFY2(targetText.contains(QStringLiteral("name=\"%1\"").arg(target.fragment())), qPrintable(where));
+            }
+        }
+    }
+
+    // A link is followed inside the window, and "Назад" returns to the page before.
+    void linksAreFollowedInTheWindow()
+    {
+        DocumentForm documents;
+        documents.open(QStringLiteral("loggers.html"));
+        QVERIFY(QTest::qWaitForWindowExposed(&documents));
+        auto* browser = documents.findChild<QTextBrowser*>("tb_document");
+        auto* back = documents.findChild<QAbstractButton*>("bt_back");
+        QVERIFY(!back->isEnabled());
+        browser->setFocus();
+        QTest::keyClick(browser, Qt::Key_Tab);
+        QTest::keyClick(browser, Qt::Key_Return);
+        QCOMPARE(browser->source(), DocumentForm::pageUrl(QStringLiteral("program.html")));
+        QCOMPARE(documents.windowTitle(), QStringLiteral("О программе KV Morvane"));
+        QVERIFY(back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(browser->source(), DocumentForm::pageUrl(QStringLiteral("loggers.html")));
+        QCOMPARE(documents.windowTitle(), QStringLiteral("Поддерживаемые регистраторы"));
     }
 
     void closeButtonHidesAndShowsAgainUnchanged()
@@ -115,9 +155,7 @@ private slots:
     }
 
 private:
-    UrlCatcher m_catcher;
     MessageRecorder m_messages;
-    QTemporaryDir m_folder;
 };
 
 QTEST_MAIN(TestInformationWindows)

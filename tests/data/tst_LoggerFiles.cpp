@@ -131,6 +131,30 @@ private slots:
         QCOMPARE(json.value("channels").toArray().at(0).toObject().value("values").toArray().size(),
                  json.value("missionSampleCount").toInt());
     }
+
+    // The line's diagnostics stay off the standard error unless --verbose asks for them.
+    void kvltoolIsQuietUnlessVerbose()
+    {
+        static QStringList written;
+        written.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { written.append(text); });
+        QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", dir.filePath("quiet"),
+                         "--format", "kvl"};
+        QString printed;
+        QString progress;
+        QTextStream printedStream(&printed);
+        QTextStream progressStream(&progress);
+        const int quietStatus = KvlTool(printedStream, progressStream).run(read);
+        const QStringList quiet = written;
+        read.append("--verbose");
+        const int verboseStatus = KvlTool(printedStream, progressStream).run(read);
+        qInstallMessageHandler(previous);
+        QCOMPARE(quietStatus, 0);
+        QCOMPARE(verboseStatus, 0);
+        QCOMPARE(quiet, QStringList());
+        QVERIFY2(written.contains("Info: OverDrive on"), qPrintable(written.join('|')));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_LoggerFiles)

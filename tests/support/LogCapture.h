@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QtGlobal>
 
-/// Collects the debug log lines written while it lives (one text per line, as written).
+/// Collects the debug log lines written while it lives (one text per line, as written), with
+/// every level of the program's own categories (kv.*) switched on, quiet as they are by default.
 class LogCapture
 {
 public:
@@ -18,7 +20,9 @@ public:
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text);
+    static void enableProgramCategories(QLoggingCategory* category);
 
     QStringList lines_;
     QtMessageHandler previous;
+    QLoggingCategory::CategoryFilter previousFilter;
 };

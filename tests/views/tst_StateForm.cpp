@@ -4,16 +4,20 @@
 #include "SimLineFixture.h"
 
 #include "app/DisplayFormat.h"
+#include "app/main/MainForm.h"
 #include "app/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceForm.h"
 #include "views/PasswordForm.h"
+#include "views/StateForm.h"
 #include "views/StateForm_SetComment.h"
 
 #include <algorithm>
 
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -167,6 +171,37 @@ private slots:
         QCOMPARE(shown(form, "bt_mission_stop"), true);
         QCOMPARE(shown(form, "ed_state_comment"), true);
         QVERIFY(sim.messages.messages().isEmpty());
+    }
+
+    // The page of every family, with its longest rows shown, fits the main window at its first
+    // size without sideways scrolling.
+    void statePageFitsTheDefaultWindow_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("DS1921") << "KV-1G";
+        QTest::newRow("DS1922") << "KV-2L";
+        QTest::newRow("DS1923") << "KV-2V";
+        QTest::newRow("DS1925") << "VA-5V";
+    }
+    void statePageFitsTheDefaultWindow()
+    {
+        QFETCH(QString, model);
+        SimLineFixture sim(kMissions);
+        Settings::instance().setPasswordEnabled(true);
+        auto* deviceForm = new DeviceForm;
+        MainForm window(deviceForm, nullptr, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(readLogger(*deviceForm, model));
+        Settings::instance().setPasswordEnabled(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* page = deviceForm->findChild<StateForm*>();
+        QVERIFY(page && page->isVisible());
+        auto* area = page->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        QVERIFY2(!area->horizontalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("page needs %1 px, has %2 px")
+                                .arg(area->widget()->minimumSizeHint().width())
+                                .arg(area->viewport()->width())));
     }
 
     void fahrenheitConvertsValuesWithOffsetAndStepsWithout()

@@ -1,5 +1,6 @@
 // The device and state views' decisions that need no display: list filter, save format,
 // clock window arithmetic and the input checks of the small windows.
+#include "app/Formatting.h"
 #include "views/ClockComparison.h"
 #include "views/DeviceListFilter.h"
 #include "views/SaveFormat.h"
@@ -108,6 +109,47 @@ private slots:
         QCOMPARE(texts.computer, QStringLiteral("2024-03-01 12:00 [00]"));
         QCOMPARE(texts.device, QStringLiteral("2024-03-01 12:00 [00]"));
         QCOMPARE(texts.difference, QStringLiteral("00с"));
+    }
+
+    void clockWindowDiscrepancyAgreesWithTheShownTimes_data()
+    {
+        QTest::addColumn<int>("readMsec");
+        QTest::addColumn<int>("loggerOffset");
+        QTest::addColumn<int>("nowMsec");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("difference");
+        // The logger clock is read in whole seconds while the read moment has milliseconds; a read
+        // late in the second must not make the shown discrepancy one second short.
+        QTest::newRow("behind, read at .600") << 600 << -2 << 300 << true << QStringLiteral("03с");
+        QTest::newRow("behind, read at .001") << 1 << -2 << 999 << true << QStringLiteral("03с");
+        QTest::newRow("behind, read on the second") << 0 << -2 << 500 << true << QStringLiteral("02с");
+        QTest::newRow("ahead, read at .600") << 600 << 3 << 300 << true << QStringLiteral("02с");
+        QTest::newRow("ahead, read at .999") << 999 << 3 << 0 << true << QStringLiteral("02с");
+        QTest::newRow("stopped, read at .600") << 600 << -2 << 300 << false << QStringLiteral("07с");
+    }
+    void clockWindowDiscrepancyAgreesWithTheShownTimes()
+    {
+        QFETCH(int, readMsec);
+        QFETCH(int, loggerOffset);
+        QFETCH(int, nowMsec);
+        QFETCH(bool, running);
+        QFETCH(QString, difference);
+        const QDateTime read(QDate(2024, 3, 1), QTime(12, 0, 0, readMsec));
+        const QDateTime logger(QDate(2024, 3, 1), QTime(12, 0, 0).addSecs(loggerOffset));
+        const ClockComparison clock(logger, read, running);
+        for (int second = 5; second < 8; ++second) {
+            const QDateTime now(QDate(2024, 3, 1), QTime(12, 0, second, nowMsec));
+            const ClockComparison::Texts texts = clock.at(now);
+            const QDateTime shownLogger = QDateTime::fromString(texts.device, kDateTimeWithSecondsFormat);
+            const QDateTime shownComputer = QDateTime::fromString(texts.computer, kDateTimeWithSecondsFormat);
+            QVERIFY(shownLogger.isValid() && shownComputer.isValid());
+            QCOMPARE(shownComputer.time(), QTime(12, 0, second));
+            QCOMPARE(texts.difference, formatDuration(int(shownLogger.secsTo(shownComputer))));
+            if (second == 5)
+                QCOMPARE(texts.difference, difference);
+            if (!running)
+                QCOMPARE(shownLogger, logger);
+        }
     }
 
     void passwordOfEightCharactersIsTheLimit()

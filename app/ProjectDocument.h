@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QString>
-
-/// Opens one of the program's own documents (a path relative to the working folder, where the build puts them, with an
-/// optional "#section") in the desktop's viewer; says so when it cannot.
-void openProjectDocument(const QString& link);
