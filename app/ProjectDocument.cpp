@@ -1,9 +1,9 @@
 #include "app/ProjectDocument.h"
 
+#include "app/DataFolder.h"
 #include "app/Messages.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -11,7 +11,7 @@ void openProjectDocument(const QString& link)
 {
     const QString path = link.section(QLatin1Char('#'), 0, 0);
     const QString section = link.section(QLatin1Char('#'), 1);
-    const QFileInfo file(QDir::current(), path);
+    const QFileInfo file(dataFilePath(path));
     if (!file.isFile()) {
         showMessage(QStringLiteral("Документ не найден: %1").arg(file.absoluteFilePath()), MessageWarning);
         return;

@@ -14,6 +14,8 @@ public:
     int run(const QStringList& arguments);
 
     static QString usage();
+    /// The project's version, as the build and the package carry it.
+    static QString version();
 
 private:
     QTextStream& out;

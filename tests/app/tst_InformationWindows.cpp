@@ -1,4 +1,5 @@
 #include "app/CompatibilityForm.h"
+#include "app/DataFolder.h"
 #include "app/MessageRecorder.h"
 #include "app/SupportedListForm.h"
 #include "app/VendorForm.h"
@@ -7,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -30,13 +32,11 @@ private slots:
     void initTestCase()
     {
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
-        // The documents are looked up in the working folder, as the program finds them.
+        // A working folder holding a document of its own: the program must not look there.
         QVERIFY(m_folder.isValid());
         QVERIFY(QDir().mkpath(m_folder.filePath(QStringLiteral("doc"))));
-        for (const char* name : {"README.md", "doc/loggers.md"}) {
-            QFile file(m_folder.filePath(QString::fromLatin1(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        QFile planted(m_folder.filePath(QStringLiteral("doc/planted.md")));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
         QVERIFY(QDir::setCurrent(m_folder.path()));
     }
 
@@ -65,7 +65,7 @@ private slots:
         form.on_bt_openOnSite_clicked();
         QVERIFY(m_catcher.urls.isEmpty());
 
-        const QString catalogue = m_folder.filePath(QStringLiteral("doc/loggers.md"));
+        const QString catalogue = dataFilePath(QStringLiteral("doc/loggers.md"));
         list->setCurrentRow(0);
         form.on_bt_openOnSite_clicked();
         list->setCurrentRow(1);
@@ -87,19 +87,23 @@ private slots:
         vendor.on_lb_site1_linkActivated(QStringLiteral("doc/loggers.md"));
         CompatibilityForm compatibility;
         compatibility.on_bt_openOnSite_clicked();
+        const QUrl readme = QUrl::fromLocalFile(dataFilePath(QStringLiteral("README.md")));
         QCOMPARE(m_catcher.urls,
-                 QList<QUrl>({QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("README.md"))),
-                              QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("doc/loggers.md"))),
-                              QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("README.md")))}));
+                 QList<QUrl>({readme, QUrl::fromLocalFile(dataFilePath(QStringLiteral("doc/loggers.md"))), readme}));
+        // The documents the build puts into the data folder beside the executables.
+        for (const QUrl& url : qAsConst(m_catcher.urls)) {
+            QVERIFY(QFileInfo(url.toLocalFile()).isFile());
+            QVERIFY(!url.toLocalFile().startsWith(m_folder.path()));
+        }
     }
 
-    void missingDocumentIsReported()
+    void documentOnlyInWorkingFolderIsReportedMissing()
     {
         VendorForm vendor;
-        vendor.on_lb_site0_linkActivated(QStringLiteral("doc/absent.md"));
+        vendor.on_lb_site0_linkActivated(QStringLiteral("doc/planted.md"));
         QVERIFY(m_catcher.urls.isEmpty());
         QCOMPARE(m_messages.messages().size(), 1);
-        QVERIFY(m_messages.messages().first().text.contains(QStringLiteral("doc/absent.md")));
+        QVERIFY(m_messages.messages().first().text.contains(dataFilePath(QStringLiteral("doc/planted.md"))));
         m_messages.clear();
     }
 
