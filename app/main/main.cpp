@@ -4,18 +4,17 @@
 #include "views/PasswordForm.h"
 
 #include <QApplication>
-#include <QStringList>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
-    // Image, platform and audio plug-ins may sit in "Plugins" beside the program; the search
-    // path has to be set before the application object exists.
-    QStringList paths = QCoreApplication::libraryPaths();
-    paths.append(QStringLiteral("Plugins"));
-    QCoreApplication::setLibraryPaths(paths);
-
+    // Plug-ins come from the toolkit's own folder only: a folder relative to the working folder
+    // would let whoever owns that folder run code in the program.
     QApplication application(argc, argv);
     installToolkitTranslation();
+    // The desktop matches the window to the installed menu entry and its icon by these names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kvmorvane"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kvmorvane")));
     // The file view joins here once it is built.
     MainForm mainForm(new DeviceForm, nullptr, new PasswordForm);
     mainForm.show();

@@ -22,6 +22,11 @@ int KvlTool::run(QStringList arguments)
         out.flush();
         return ToolCommand::Success;
     }
+    if (command == QLatin1String("--version")) {
+        out << QStringLiteral("kvltool %1\n").arg(version());
+        out.flush();
+        return ToolCommand::Success;
+    }
 
     std::unique_ptr<ToolCommand> tool;
     if (command == QLatin1String("check"))
@@ -39,6 +44,11 @@ int KvlTool::run(QStringList arguments)
                                                         : QStringLiteral("unknown command '%1'").arg(command));
     }
     return tool->run(arguments.mid(1));
+}
+
+QString KvlTool::version()
+{
+    return QStringLiteral(KV_PROJECT_VERSION);
 }
 
 QString KvlTool::usage()
@@ -70,5 +80,6 @@ QString KvlTool::usage()
         "DIR defaults to ~/KVMorvane/Autosave; the unit, precision, report language and colours\n"
         "default to the program's settings, which kvltool never changes.\n"
         "--verbose, given anywhere, also prints the 1-Wire line's diagnostics on standard error.\n"
-        "Exit status: 0 done, 1 a file or logger failed, 2 bad arguments.\n");
+        "Exit status: 0 done, 1 a file or logger failed, 2 bad arguments.\n"
+        "kvltool --version prints the version.\n");
 }

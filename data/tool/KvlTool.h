@@ -15,6 +15,8 @@ public:
     int run(QStringList arguments);
 
     static QString usage();
+    /// The project's version, as the build and the package carry it.
+    static QString version();
 
 private:
     QTextStream& out;

@@ -1,4 +1,5 @@
 #include "tests/support/FakeLogger.h"
+#include "app/ProgramVersion.h"
 #include "app/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "data/tool/KvlTool.h"
@@ -105,6 +106,14 @@ private slots:
         QCOMPARE(result.status, 0);
         for (const char* command : {"check", "info", "convert", "read"})
             QVERIFY(result.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+    }
+
+    // The build's version and the one the program writes into its settings and files must agree.
+    void versionIsTheProgramVersion()
+    {
+        const Result result = run({QStringLiteral("--version")});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QStringLiteral("kvltool %1\n").arg(kProgramVersion));
     }
 
     void checkFolderListsEveryFile()
