@@ -1,6 +1,7 @@
 #include "pdf/Document.h"
 
 #include <QtDebug>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -173,10 +174,31 @@ void Document::beginText(int x, int y)
 
 void Document::showText(const QByteArray& text)
 {
+    // Bytes that a text string cannot hold as they are, and the line breaks.
+    static const auto special = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char byte : {'\r', '\n', '\\', '\t', '\b', '(', ')'})
+            table[byte] = true;
+        return table;
+    }();
+    const char* p = text.constData();
+    const char* const end = p + qstrnlen(p, uint(text.size()));
     bool open = false;
-    for (const char byte : text) {
-        if (byte == '\0')
+    while (p < end) {
+        // Ordinary bytes go to the buffer a run at a time.
+        const char* const run = p;
+        while (p < end && !special[quint8(*p)])
+            ++p;
+        if (p > run) {
+            if (!open) {
+                buffer->put('(');
+                open = true;
+            }
+            buffer->put(run, size_t(p - run));
+        }
+        if (p == end)
             break;
+        const char byte = *p++;
         if (byte == '\r')
             continue;
         if (byte == '\n') {
@@ -193,8 +215,7 @@ void Document::showText(const QByteArray& text)
         case '\t': *this << "\\t"; break;
         case '\b': *this << "\\b"; break;
         case '(': *this << "\\("; break;
-        case ')': *this << "\\)"; break;
-        default: buffer->put(byte);
+        default: *this << "\\)"; break;
         }
     }
     if (open)
