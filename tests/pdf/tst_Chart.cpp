@@ -33,6 +33,20 @@ protected:
     }
 };
 
+// The plot area's left and bottom edges, read from the frame: the last black fill, whose top and
+// bottom bars come first.
+struct PlotEdges
+{
+    int left;
+    int bottom;
+};
+
+PlotEdges plotEdges(const QByteArray& content)
+{
+    const QList<QByteArray> bars = content.mid(content.lastIndexOf("0.00 0.00 0.00 rg\n")).split('\n');
+    return {bars.value(1).split(' ').value(0).toInt() + 6, -bars.value(2).split(' ').value(1).toInt() - 6};
+}
+
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 
@@ -115,7 +129,8 @@ private slots:
 
         // The curve starts at the left edge of the plot and ends at its right edge, and the
         // frame and grid are filled rectangles.
-        QVERIFY(written.content.contains("306 -"));
+        const QByteArray plotLeft = QByteArray::number(plotEdges(written.content).left);
+        QVERIFY(written.content.contains("\n" + plotLeft + " -"));
         QVERIFY(written.content.contains(" re\n"));
         QVERIFY(written.content.contains("\nf\n"));
         QVERIFY(written.content.endsWith(" l\nS\n0 J 0 j\n"));
@@ -184,12 +199,8 @@ private slots:
         const PdfCheck::Written written = PdfCheck::write(document, dir.filePath("labels.pdf"));
         QVERIFY(PdfCheck::problems(written).isEmpty());
         const QByteArray content = written.content;
-        const int frame = content.lastIndexOf("0.00 0.00 0.00 rg\n");
-        QVERIFY(frame > 0);
-        // The frame's top and bottom bars follow.
-        const QList<QByteArray> bars = content.mid(frame).split('\n');
-        const int plotLeft = bars.value(1).split(' ').value(0).toInt() + 6;
-        const int plotBottom = -bars.value(2).split(' ').value(1).toInt() - 6;
+        const PlotEdges plot = plotEdges(content);
+        QVERIFY(plot.left > 300 && plot.bottom < 8110);
         // Text positions: "... x -y Tm" after each BT; horizontal labels end left of the plot,
         // rotated ones start below it.
         int labels = 0;
@@ -200,7 +211,7 @@ private slots:
             const int x = fields.value(4).toInt();
             const int y = -fields.value(5).toInt();
             const bool rotated = fields.value(0) == "0";
-            QVERIFY2(rotated ? (y > plotBottom || x < plotLeft) : x < plotLeft,
+            QVERIFY2(rotated ? (y > plot.bottom || x < plot.left) : x < plot.left,
                      qPrintable(QStringLiteral("%1 %2 %3").arg(x).arg(y).arg(rotated)));
             ++labels;
         }
