@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 struct LogCase
 {
