@@ -171,6 +171,8 @@ struct ProcessRun
 };
 
 // `kvltool convert --pdf` of one KVL file, from the process's start to its exit, best of runs.
+// The peak memory is an upper bound: it also counts the forked copy of this process before it
+// turns into kvltool.
 ProcessRun convertProcess(const QString& kvl, const QString& folder)
 {
     const QByteArray tool = QFile::encodeName(QCoreApplication::applicationDirPath()
