@@ -1,9 +1,13 @@
 // Time and memory of the PDF report and the CSV table of full logger logs. Each log is read in
 // full from an emulated logger through its model, as the program reads a live one, and made
 // into a snapshot; each report and table is then written in a process of its own, so the peak
-// memory printed is that process's alone. Beside the report's wall time the benchmark prints the
-// bytes of drawing operators the report produced and the time zlib alone needs to compress those
-// same bytes, load by load, at the same level: the report should take at most 1.5 times that.
+// memory printed is that process's alone. The report is also made the way a user makes it, by
+// a whole `kvltool convert --pdf` process from the log's KVL file, timed from start to exit.
+//
+// The yardstick is zlib alone: the report's drawing operators, decompressed beforehand, are
+// compressed load by load through one deflate stream reset between loads, at the same level,
+// and only the compression is timed. The whole kvltool process should take at most 1.5 times
+// that, with a peak memory under 64 MiB.
 
 #include "data/TabletDevice_Data.h"
 #include "onewire/OneWireSession.h"
@@ -26,13 +30,14 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 struct LogCase
 {
@@ -120,13 +125,96 @@ int pageCount(const QByteArray& pdf)
     return tree < 0 || count < 0 ? 0 : pdf.mid(count + 7, 12).split('\n').value(0).toInt();
 }
 
+// Wall and CPU time of zlib alone compressing `loads` through one deflate stream, best of runs.
+struct Yardstick
+{
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+};
+
+Yardstick zlibAlone(const std::vector<QByteArray>& loads)
+{
+    Yardstick best;
+    z_stream stream{};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return best;
+    std::vector<unsigned char> compressed;
+    for (const QByteArray& load : loads)
+        compressed.resize(qMax<size_t>(compressed.size(), deflateBound(&stream, uLong(load.size()))));
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuStart = cpuNs();
+        for (const QByteArray& load : loads) {
+            deflateReset(&stream);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(load.constData()));
+            stream.avail_in = uInt(load.size());
+            stream.next_out = compressed.data();
+            stream.avail_out = uInt(compressed.size());
+            deflate(&stream, Z_FINISH);
+        }
+        const qint64 cpu = cpuNs() - cpuStart;
+        const qint64 wall = timer.nsecsElapsed();
+        best.wallNs = run == 0 ? wall : qMin(best.wallNs, wall);
+        best.cpuNs = run == 0 ? cpu : qMin(best.cpuNs, cpu);
+    }
+    deflateEnd(&stream);
+    return best;
+}
+
+struct ProcessRun
+{
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+// `kvltool convert --pdf` of one KVL file, from the process's start to its exit, best of runs.
+// The peak memory is an upper bound: it also counts the forked copy of this process before it
+// turns into kvltool.
+ProcessRun convertProcess(const QString& kvl, const QString& folder)
+{
+    const QByteArray tool = QFile::encodeName(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/kvltool"));
+    const QByteArray out = QFile::encodeName(folder);
+    const QByteArray file = QFile::encodeName(kvl);
+    ProcessRun best;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!std::freopen("/dev/null", "w", stdout))
+                _exit(127);
+            execl(tool.constData(), tool.constData(), "convert", "--pdf", "--overwrite", "--out",
+                  out.constData(), file.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
+            return {};
+        const qint64 wall = timer.nsecsElapsed();
+        const qint64 cpu = (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000
+                           + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+        best.wallNs = run == 0 ? wall : qMin(best.wallNs, wall);
+        best.cpuNs = run == 0 ? cpu : qMin(best.cpuNs, cpu);
+        best.peakMiB = qMax(best.peakMiB, usage.ru_maxrss / 1024.0);
+    }
+    best.ok = true;
+    return best;
+}
+
 void benchReport(const LogCase& log, const QString& folder)
 {
     std::unique_ptr<TabletDevice_Data> snapshot = readSnapshot(log);
     if (!snapshot)
         return;
     const double before = peakMiB();
-    const QString path = folder + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(log.name));
+    const QString base = folder + QLatin1Char('/') + QString::fromLatin1(log.name);
+    const QString path = base + QStringLiteral(".pdf");
     qint64 best = 0;
     qint64 bestCpu = 0;
     for (int run = 0; run < runs; ++run) {
@@ -148,40 +236,39 @@ void benchReport(const LogCase& log, const QString& folder)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray pdf = file.readAll();
-    std::vector<unsigned char> compressed;
+    std::vector<QByteArray> loads;
     qint64 operatorBytes = 0;
-    qint64 zlibBest = 0;
-    qint64 zlibBestCpu = 0;
-    for (int run = 0; run < runs; ++run) {
-        qint64 zlibNs = 0;
-        qint64 zlibCpu = 0;
-        operatorBytes = 0;
-        const bool read = forEachContentLoad(pdf, [&](const QByteArray& load) {
-            compressed.resize(compressBound(uLong(load.size())));
-            uLongf length = uLongf(compressed.size());
-            QElapsedTimer timer;
-            timer.start();
-            const qint64 cpuStart = cpuNs();
-            compress(compressed.data(), &length, reinterpret_cast<const Bytef*>(load.constData()),
-                     uLong(load.size()));
-            zlibCpu += cpuNs() - cpuStart;
-            zlibNs += timer.nsecsElapsed();
-            operatorBytes += load.size();
-        });
-        if (!read) {
-            std::printf("%-24s the report's content streams do not read back\n", log.name);
-            return;
-        }
-        zlibBest = run == 0 ? zlibNs : qMin(zlibBest, zlibNs);
-        zlibBestCpu = run == 0 ? zlibCpu : qMin(zlibBestCpu, zlibCpu);
+    const bool read = forEachContentLoad(pdf, [&](const QByteArray& load) {
+        loads.push_back(load);
+        operatorBytes += load.size();
+    });
+    if (!read) {
+        std::printf("%-24s the report's content streams do not read back\n", log.name);
+        return;
     }
+    const Yardstick zlib = zlibAlone(loads);
+
+    const QString kvl = base + QStringLiteral(".kvl");
+    const QString kvlFailure = snapshot->saveKvl(kvl);
+    const ProcessRun tool = kvlFailure.isEmpty() ? convertProcess(kvl, folder) : ProcessRun{};
+
     std::printf("%-24s report %4d pages %7.1f KiB, peak %5.1f MiB (%5.1f before the report), "
                 "operators %lld bytes\n"
-                "%-24s   wall %7.1f ms, zlib alone %7.1f ms, ratio %.2f; "
-                "CPU %7.1f ms, zlib alone %7.1f ms, ratio %.2f\n",
+                "%-24s   in process: wall %7.1f ms, CPU %7.1f ms\n"
+                "%-24s   zlib alone, one reused stream: wall %7.1f ms, CPU %7.1f ms\n",
                 log.name, pageCount(pdf), pdf.size() / 1024.0, peak, before, operatorBytes, "",
-                best / 1e6, zlibBest / 1e6, double(best) / double(zlibBest), bestCpu / 1e6,
-                zlibBestCpu / 1e6, double(bestCpu) / double(zlibBestCpu));
+                best / 1e6, bestCpu / 1e6, "", zlib.wallNs / 1e6, zlib.cpuNs / 1e6);
+    if (tool.ok) {
+        std::printf("%-24s   kvltool convert --pdf: wall %7.1f ms, CPU %7.1f ms, peak %5.1f MiB "
+                    "(%s 64 MiB)\n"
+                    "%-24s   ratio to zlib alone (at most 1.50): wall %.2f, CPU %.2f\n",
+                    "", tool.wallNs / 1e6, tool.cpuNs / 1e6, tool.peakMiB,
+                    tool.peakMiB < 64 ? "under" : "NOT under", "",
+                    double(tool.wallNs) / double(zlib.wallNs), double(tool.cpuNs) / double(zlib.cpuNs));
+    } else {
+        std::printf("%-24s   kvltool convert --pdf failed (%s)\n", "",
+                    kvlFailure.isEmpty() ? "see its exit status" : qPrintable(kvlFailure));
+    }
 }
 
 void benchCsv(const LogCase& log, const QString& folder)
@@ -241,7 +328,9 @@ int main(int argc, char** argv)
                                          highResolution}}}};
     };
     const LogCase logs[] = {
-        // A DS1925 log holds 125,440 samples at 8 bits or 62,720 at 16 bits.
+        // A DS1925 log holds 125,440 samples at 8 bits or 62,720 at 16 bits; 70,000 samples
+        // make a report of 207 pages.
+        {"DS1925L 70000 x 8-bit", "DS1925", fullLog(70000, false)},
         {"DS1925L 125440 x 8-bit", "DS1925", fullLog(125440, false)},
         {"DS1925L 62720 x 16-bit", "DS1925", fullLog(62720, true)},
         {"DS1922L 8192 x 8-bit", "DS1922L", fullLog(8192, false)},
@@ -249,6 +338,8 @@ int main(int argc, char** argv)
 
     // bench_report [FOLDER]: keeps the files written in FOLDER, to look at them.
     QTemporaryDir temporary;
+    // The kvltool runs take the default settings, not the user's.
+    qputenv("HOME", QFile::encodeName(temporary.path()));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create the folder %s\n", qPrintable(folder));

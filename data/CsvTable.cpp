@@ -16,6 +16,23 @@ QString dateText(const QDateTime& time)
     return time.toString(kTableDateTimeFormat);
 }
 
+// A text cell a spreadsheet program would take for a formula gets a leading apostrophe, so it
+// stays text.
+QString textCell(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text : text;
+}
+
+// A text cell between double quotes, its own quotes doubled, so nothing in it (a quote, a
+// separator, a line break) ends the cell.
+QString quotedCell(const QString& text)
+{
+    QString cell = textCell(text);
+    cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}
+
 QString yesNo(int count)
 {
     return count != 0 ? QStringLiteral("Да") : QStringLiteral("Нет");
@@ -87,18 +104,18 @@ void CsvTable::fileInformation(const QDateTime& saveTime)
 void CsvTable::logger()
 {
     line(sectionLine(QStringLiteral("Регистратор")));
-    row(QStringLiteral("Тип регистратора"), s.modelName());
+    row(QStringLiteral("Тип регистратора"), textCell(s.modelName()));
     row(QStringLiteral("Серийный номер"), QStringLiteral("'%1'").arg(s.romString()));
     row(QStringLiteral("Время регистратора"), dateText(s.deviceTime()));
     if (s.isWritable())
-        row(QStringLiteral("Комментарий"), QStringLiteral("\"%1\"").arg(s.comment()));
+        row(QStringLiteral("Комментарий"), quotedCell(s.comment()));
     line();
 }
 
 void CsvTable::mission()
 {
     line(sectionLine(QStringLiteral("Миссия")));
-    row(QStringLiteral("Состояние миссии"), s.missionStateText());
+    row(QStringLiteral("Состояние миссии"), textCell(s.missionStateText()));
     row(QStringLiteral("Начало миссии"), dateText(s.missionStartTime()));
     row(QStringLiteral("Конец миссии"), dateText(s.missionEndTime()));
     line();
@@ -168,7 +185,7 @@ void CsvTable::statistics(const TabletDevice::Channel& channel)
 void CsvTable::graphData(const TabletDevice::Channel& channel)
 {
     line(sectionLine(QStringLiteral("Графические данные")));
-    row(QStringLiteral("Имя графика"), channel.name);
+    row(QStringLiteral("Имя графика"), textCell(channel.name));
     row(QStringLiteral("Тип графика"), kindCaption(channel.kind));
     row(QStringLiteral("---Время---"), QStringLiteral("---Значение[%1]---").arg(unitSuffix(channel.kind)));
     const QDateTime start = s.logStartTime();

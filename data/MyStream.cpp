@@ -26,6 +26,12 @@ bool MyStream::open(const QString& fileName)
 
 qint64 MyStream::write(const char* bytes, qint64 length)
 {
+    // A block as large as the buffer goes to the file as it is, not through the buffer.
+    if (length >= qint64(sizeof buffer)) {
+        flush();
+        store(bytes, length);
+        return length;
+    }
     qint64 done = 0;
     while (done < length) {
         const int count = int(qMin<qint64>(length - done, qint64(sizeof buffer) - fill));
@@ -40,13 +46,18 @@ qint64 MyStream::write(const char* bytes, qint64 length)
 
 void MyStream::flush()
 {
-    if (file.isOpen() && ok) {
-        if (file.write(buffer, fill) == fill)
-            written += fill;
-        else
-            fail();
-    }
+    store(buffer, fill);
     fill = 0;
+}
+
+void MyStream::store(const char* bytes, qint64 length)
+{
+    if (!file.isOpen() || !ok || length == 0)
+        return;
+    if (file.write(bytes, length) == length)
+        written += length;
+    else
+        fail();
 }
 
 void MyStream::fail()

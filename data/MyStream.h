@@ -28,6 +28,8 @@ public:
 
 private:
     void flush();
+    /// Hands bytes to the file, counting them, or notes the failure.
+    void store(const char* bytes, qint64 length);
     void fail();
 
     QSaveFile file;

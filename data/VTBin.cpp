@@ -6,7 +6,7 @@ VTBin::VTBin(quint8 minimumDigits) : minimumDigits(minimumDigits)
 {
 }
 
-QByteArray VTBin::text(qint32 value) const
+QByteArray VTBin::text(qint64 value) const
 {
     return unsignedDigits(quint32(value), 2, minimumDigits);
 }

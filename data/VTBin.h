@@ -8,7 +8,7 @@ class VTBin : public VTFormatter
 public:
     explicit VTBin(quint8 minimumDigits);
 
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
 
 private:
     quint8 minimumDigits;

@@ -1,6 +1,6 @@
 #include "data/VTCyberSize.h"
 
-QByteArray VTCyberSize::text(qint32 value) const
+QByteArray VTCyberSize::text(qint64 value) const
 {
     const quint32 bytes = quint32(value);
     if (bytes % (1u << 30) == 0)

@@ -6,5 +6,5 @@
 class VTCyberSize : public VTFormatter
 {
 public:
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
 };

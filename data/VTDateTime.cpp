@@ -7,33 +7,52 @@
 namespace {
 
 const QDate epoch(2000, 1, 1);
-constexpr quint32 secondsPerDay = 86400;
-constexpr quint32 hundredYears = 3155760000u;
+constexpr qint64 secondsPerDay = 86400;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
 
 struct CivilDate
 {
-    int year, month, day;
+    qint64 year;
+    int month, day;
 };
 
-// The calendar date of a day counted from 2000-01-01 (proleptic Gregorian; H. Hinnant's
-// civil_from_days), without the cost of a QDate for every time stamp of a long log.
-CivilDate civilDate(quint32 daysSince2000)
+// The calendar date of a day counted from 2000-01-01 (proleptic Gregorian, with a year 0;
+// H. Hinnant's civil_from_days), without the cost of a QDate for every time stamp of a long log.
+CivilDate civilDate(qint64 daysSince2000)
 {
-    const qint64 z = qint64(daysSince2000) + 10957 + 719468;  // days since 0000-03-01
-    const qint64 era = z / 146097;
+    const qint64 z = daysSince2000 + 10957 + 719468;  // days since 0000-03-01
+    const qint64 era = floorDiv(z, 146097);
     const qint64 dayOfEra = z - era * 146097;
     const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
     const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
     const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    return {int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-char* putTwoDigits(char* out, int number)
+char* putTwoDigits(char* out, qint64 number)
 {
     *out++ = char('0' + number / 10 % 10);
     *out++ = char('0' + number % 10);
+    return out;
+}
+
+// All digits of a number, at least two.
+char* putNumber(char* out, quint64 number)
+{
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number != 0 || count < 2);
+    while (count > 0)
+        *out++ = digits[--count];
     return out;
 }
 
@@ -43,7 +62,7 @@ VTDateTime::VTDateTime(quint8 fields) : fields(fields)
 {
 }
 
-QByteArray VTDateTime::text(qint32 value) const
+QByteArray VTDateTime::text(qint64 value) const
 {
     static const QList<QByteArray> weekdays = [] {
         QList<QByteArray> names;
@@ -52,15 +71,14 @@ QByteArray VTDateTime::text(qint32 value) const
         return names;
     }();
 
-    const quint32 seconds = quint32(value);
-    if (seconds >= hundredYears)
+    if (value == invalid)
         return {};
-    const quint32 days = seconds / secondsPerDay;
-    const quint32 secondOfDay = seconds % secondsPerDay;
+    const qint64 days = floorDiv(value, secondsPerDay);
+    const qint64 secondOfDay = value - days * secondsPerDay;
     const CivilDate date = civilDate(days);
 
     // Written into a buffer: this runs once for every row of a report's measurement pages.
-    char text[32];
+    char text[64];
     char* out = text;
     const auto separate = [&out, &text](char separator) {
         if (out != text)
@@ -68,7 +86,7 @@ QByteArray VTDateTime::text(qint32 value) const
     };
     if (fields & Weekday) {
         // 2000-01-01 was a Saturday.
-        const QByteArray& name = weekdays.at(int((days + 5) % 7));
+        const QByteArray& name = weekdays.at(int((days % 7 + 7 + 5) % 7));
         out = std::copy(name.begin(), name.end(), out);
     }
     if (fields & Day) {
@@ -81,10 +99,14 @@ QByteArray VTDateTime::text(qint32 value) const
     }
     if (fields & (Century | Year)) {
         separate(fields & (Day | Month) ? '.' : ' ');
+        // The toolkit has no year 0: the year before 1 is -1.
+        const quint64 year = date.year > 0 ? quint64(date.year) : quint64(1 - date.year);
+        if (date.year <= 0 && (fields & Century))
+            *out++ = '-';
         if (fields & Century)
-            out = putTwoDigits(out, date.year / 100);
+            out = putNumber(out, year / 100);
         if (fields & Year)
-            out = putTwoDigits(out, date.year % 100);
+            out = putTwoDigits(out, qint64(year % 100));
     }
     const char* const endOfDate = out;
     const auto putTimeField = [&](int number) {
@@ -116,10 +138,9 @@ const QVector<quint32>& VTDateTime::steps() const
 qint64 VTDateTime::secondsSince2000(const QDateTime& moment)
 {
     if (!moment.isValid())
-        return -1;
-    const QDate date = moment.date();
-    const int yearsSince2000 = ((date.year() - 2000) % 256 + 256) % 256;
-    const QDate startOfYear(2000 + yearsSince2000, 1, 1);
-    const qint64 days = epoch.daysTo(startOfYear) + date.dayOfYear() - 1;
+        return invalid;
+    // Beyond this a count of seconds would not fit; no logger reaches it.
+    constexpr qint64 dayLimit = std::numeric_limits<qint64>::max() / secondsPerDay - 1;
+    const qint64 days = qBound(-dayLimit, epoch.daysTo(moment.date()), dayLimit);
     return days * secondsPerDay + moment.time().msecsSinceStartOfDay() / 1000;
 }

@@ -7,9 +7,9 @@ VTDec::VTDec(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits)
 {
 }
 
-QByteArray VTDec::text(qint32 value) const
+QByteArray VTDec::text(qint64 value) const
 {
-    return decimalText(signMode == Unsigned ? qint64(quint32(value)) : qint64(value));
+    return decimalText(signMode == Unsigned ? qint64(quint32(value)) : value);
 }
 
 QByteArray VTDec::decimalText(qint64 value) const

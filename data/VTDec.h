@@ -14,7 +14,7 @@ public:
 
     VTDec(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits);
 
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
     const QVector<quint32>& steps() const override;
     bool isSigned() const override { return signMode != Unsigned; }
 

@@ -1,5 +1,6 @@
 #include "data/VTDecSuffixConvert1.h"
 
+#include <limits>
 #include <utility>
 
 VTDecSuffixConvert1::VTDecSuffixConvert1(quint8 fractionDigits, SignMode signMode,
@@ -10,16 +11,22 @@ VTDecSuffixConvert1::VTDecSuffixConvert1(quint8 fractionDigits, SignMode signMod
 {
 }
 
-QByteArray VTDecSuffixConvert1::text(qint32 value) const
+QByteArray VTDecSuffixConvert1::text(qint64 value) const
 {
     return decimalText(scaled(value));
 }
 
-qint64 VTDecSuffixConvert1::scaled(qint32 value) const
+qint64 VTDecSuffixConvert1::scaled(qint64 value) const
 {
-    const qint64 half = divisor / 2;
     if (!isSigned())
-        return qint64((quint64(quint32(value)) * multiplier + half) / divisor);
-    const qint64 product = qint64(value) * multiplier;
-    return (product > 0 ? product + half : product - half) / qint64(divisor);
+        return qint64((quint64(quint32(value)) * multiplier + divisor / 2) / divisor);
+    qint64 product = 0;
+    if (__builtin_mul_overflow(value, qint64(multiplier), &product))
+        product = value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    // Rounded from quotient and remainder, which cannot overflow as product ± divisor / 2 can.
+    const qint64 quotient = product / qint64(divisor);
+    const qint64 remainder = product % qint64(divisor);
+    if (2 * (remainder < 0 ? -remainder : remainder) >= qint64(divisor))
+        return remainder < 0 ? quotient - 1 : quotient + 1;
+    return quotient;
 }

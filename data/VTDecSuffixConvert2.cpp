@@ -1,5 +1,6 @@
 #include "data/VTDecSuffixConvert2.h"
 
+#include <limits>
 #include <utility>
 
 VTDecSuffixConvert2::VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMode,
@@ -11,7 +12,10 @@ VTDecSuffixConvert2::VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMod
 {
 }
 
-QByteArray VTDecSuffixConvert2::text(qint32 value) const
+QByteArray VTDecSuffixConvert2::text(qint64 value) const
 {
-    return decimalText(scaled(value) + offset);
+    qint64 shifted = 0;
+    if (__builtin_add_overflow(scaled(value), qint64(offset), &shifted))
+        shifted = offset < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return decimalText(shifted);
 }

@@ -10,7 +10,7 @@ public:
     VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
                         QByteArray suffix, quint32 divisor, quint32 multiplier, qint32 offset);
 
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
 
 private:
     qint32 offset;

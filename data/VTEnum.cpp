@@ -6,8 +6,9 @@ VTEnum::VTEnum(QList<QByteArray> texts, int first) : texts(std::move(texts)), fi
 {
 }
 
-QByteArray VTEnum::text(qint32 value) const
+QByteArray VTEnum::text(qint64 value) const
 {
-    const qint64 index = qint64(value) - first;
-    return index >= 0 && index < texts.size() ? texts.at(int(index)) : QByteArray();
+    if (value < first || value >= qint64(first) + texts.size())
+        return {};
+    return texts.at(int(value - first));
 }

@@ -11,7 +11,7 @@ class VTEnum : public VTFormatter
 public:
     explicit VTEnum(QList<QByteArray> texts, int first = 0);
 
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
 
 private:
     QList<QByteArray> texts;

@@ -6,7 +6,7 @@ VTHex::VTHex(quint8 minimumDigits) : minimumDigits(minimumDigits)
 {
 }
 
-QByteArray VTHex::text(qint32 value) const
+QByteArray VTHex::text(qint64 value) const
 {
     return unsignedDigits(quint32(value), 16, minimumDigits);
 }

@@ -8,7 +8,7 @@ class VTHex : public VTFormatter
 public:
     explicit VTHex(quint8 minimumDigits);
 
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
     const QVector<quint32>& steps() const override;
 
 private:

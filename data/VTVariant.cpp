@@ -13,7 +13,7 @@ const VTFormatter* VTVariant::selected() const
     return index >= 0 && index < items.size() ? items.at(index) : nullptr;
 }
 
-QByteArray VTVariant::text(qint32 value) const
+QByteArray VTVariant::text(qint64 value) const
 {
     const VTFormatter* item = selected();
     return item ? item->text(value) : QByteArray();

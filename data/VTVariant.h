@@ -12,7 +12,7 @@ public:
     /// Borrows the selector and the items; they must outlive this object.
     VTVariant(const int* selector, QVector<const VTFormatter*> items);
 
-    QByteArray text(qint32 value) const override;
+    QByteArray text(qint64 value) const override;
     QByteArray suffix() const override;
     const QVector<quint32>& steps() const override;
     bool isSigned() const override;

@@ -1,6 +1,5 @@
 #include "pdf/Chart.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "data/VTFormatter.h"
@@ -17,6 +16,10 @@ constexpr int majorTickLength = 80;
 constexpr int minorTickLength = 40;
 // Minor ticks closer than this are left out.
 constexpr int minorTickSpacing = 20;
+// Between the frame, the labels and the caption.
+constexpr int labelGap = 30;
+// The room of the upward caption across the page: its font size and the descent of its glyphs.
+constexpr int captionWidth = labelSize * 5 / 4;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -35,9 +38,21 @@ struct Multiples
     qint64 last;
 };
 
-Multiples multiplesOf(quint32 step, qint64 min, qint64 max)
+Multiples multiplesOf(qint64 step, qint64 min, qint64 max)
 {
     return {ceilDiv(min, step), floorDiv(max, step)};
+}
+
+// A page position, rounded and kept near the span it belongs to: a value far off the chart,
+// or not a number, must not write an unbounded coordinate.
+int pageCoordinate(double position, int low, int high)
+{
+    const double slack = high - low;
+    if (!(position >= low - slack))
+        return int(low - slack);
+    if (position > high + slack)
+        return int(high + slack);
+    return int(std::lround(position));
 }
 
 }
@@ -51,15 +66,17 @@ Chart::Chart(Document& document, int left, int top, int right, int bottom)
 
 void Chart::setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax)
 {
-    const auto widened = [](qint64 min, qint64 max) {
+    const auto widened = [](qint64 a, qint64 b) {
+        const qint64 min = qBound(-valueLimit, qMin(a, b), valueLimit);
+        const qint64 max = qBound(-valueLimit, qMax(a, b), valueLimit);
         const qint64 margin = qMax<qint64>((max - min) / 32, 1);
         return Range{min - margin, max + margin};
     };
-    xRange = widened(qMin(xMin, xMax), qMax(xMin, xMax));
-    yRange = widened(qMin(yMin, yMax), qMax(yMin, yMax));
+    xRange = widened(xMin, xMax);
+    yRange = widened(yMin, yMax);
 }
 
-qint64 Chart::tickCount(qint64 min, qint64 max, quint32 step)
+qint64 Chart::tickCount(qint64 min, qint64 max, qint64 step)
 {
     const Multiples ticks = multiplesOf(step, min, max);
     return ticks.last - ticks.first + 1;
@@ -70,39 +87,47 @@ Chart::Steps Chart::chooseSteps(qint64 min, qint64 max, int length,
 {
     if (steps.isEmpty())
         return {1, 1};
-    const qint64 allowed = length / 100 - 2;
+    const qint64 allowed = qMax(length / 100 - 2, 1);
     int major = 0;
-    if (tickCount(min, max, steps.last()) > allowed) {
-        // Even the largest step is too dense: take it anyway rather than a denser one.
-        major = steps.size() - 1;
-    } else {
-        for (int i = steps.size() - 1; i > 0; --i) {
-            if (tickCount(min, max, steps.at(i - 1)) > allowed) {
-                major = i;
-                break;
-            }
+    for (int i = steps.size() - 1; i > 0; --i) {
+        if (tickCount(min, max, steps.at(i - 1)) > allowed) {
+            major = i;
+            break;
         }
     }
-    quint32 minor = 1;
+    qint64 minor = 1;
     for (int i = major - 1; i >= 0; --i) {
         if (steps.at(major) % steps.at(i) == 0) {
             minor = steps.at(i);
             break;
         }
     }
-    return {steps.at(major), minor};
+    const qint64 chosen = steps.at(major);
+    if (tickCount(min, max, chosen) <= allowed)
+        return {chosen, minor};
+    // Even the largest step is too dense: take the smallest round multiple of it that is not,
+    // so the tick count stays bounded whatever the range.
+    for (qint64 decade = 1;; decade *= 10) {
+        for (const qint64 factor : {1, 2, 5}) {
+            const qint64 step = chosen * factor * decade;
+            if (tickCount(min, max, step) <= allowed)
+                return {step, chosen};
+        }
+    }
 }
 
 int Chart::pageX(double x) const
 {
-    return int(std::lround(plotLeft + (x - xRange.min) * (plotRight - plotLeft)
-                                          / double(xRange.max - xRange.min)));
+    return pageCoordinate(plotLeft + (x - xRange.min) * (plotRight - plotLeft)
+                                         / double(xRange.max - xRange.min),
+                          plotLeft, plotRight);
 }
 
 int Chart::pageY(double y) const
 {
-    return int(std::lround(plotBottom - (y - yRange.min) * (plotBottom - plotTop)
-                                            / double(yRange.max - yRange.min)));
+    return pageCoordinate(plotBottom - (y - yRange.min) * (plotBottom - plotTop)
+                                           / double(yRange.max - yRange.min),
+                          plotTop, plotBottom);
 }
 
 void Chart::fillRect(int left, int top, int width, int height)
@@ -116,34 +141,55 @@ void Chart::setFillGrey(int percent)
     document << level << ' ' << level << ' ' << level << " rg\n";
 }
 
+int Chart::widestLabel(const Range& range, const VTFormatter& labels) const
+{
+    // Round ticks lie between the ends of the range, and their labels are no wider.
+    return qMax(document.textWidth(labels.text(range.min)),
+                document.textWidth(labels.text(range.max)));
+}
+
 void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
                      const QByteArray& yCaption)
 {
-    const Steps xSteps =
-        chooseSteps(xRange.min, xRange.max, plotRight - plotLeft, xLabels.steps());
-    const Steps ySteps =
-        chooseSteps(yRange.min, yRange.max, plotBottom - plotTop, yLabels.steps());
-
     const int savedSize = document.fontSize();
     const int savedRotation = document.rotation();
     const bool savedBold = document.isBold();
     document.setFontSize(labelSize);
     document.setBold(false);
 
-    // The caption reads upward along the left edge, ending near the top.
+    // Left to right: the caption, the value labels, the plot; below the plot, the time labels.
+    const int captionLeft = frameLeft;
+    plotLeft = captionLeft + captionWidth + labelGap + widestLabel(yRange, yLabels) + labelGap
+               + frameWidth;
+    plotBottom = frameBottom - widestLabel(xRange, xLabels) - labelGap - frameWidth;
+    plotTop = frameTop + frameWidth;
+    plotRight = frameRight - frameWidth;
+
+    const Steps xSteps =
+        chooseSteps(xRange.min, xRange.max, plotRight - plotLeft, xLabels.steps());
+    const Steps ySteps =
+        chooseSteps(yRange.min, yRange.max, plotBottom - plotTop, yLabels.steps());
+
+    // The caption reads upward, centred on the plot's height.
     document.setRotation(3);
-    const int captionX = plotLeft + 20 + labelSize;
-    document.beginText(captionX,
-                       plotTop + 30 + document.textWidth(yCaption) - labelSize);
+    const int captionLength = document.textWidth(yCaption);
+    document.beginText(captionLeft + labelSize,
+                       (plotTop + plotBottom + captionLength) / 2 - labelSize);
     document.showText(yCaption);
     document.endText();
+    document.setRotation(0);
 
-    drawYTicks(ySteps, yLabels, captionX + 40, drawXTicks(xSteps, xLabels));
+    drawTickMarks(Axis::X, xSteps);
+    drawTickMarks(Axis::Y, ySteps);
+    drawXLabels(xSteps, xLabels);
+    drawYLabels(ySteps, yLabels);
 
     setFillGrey(0);
-    fillRect(frameLeft, frameTop, frameRight - frameLeft, frameWidth);
-    fillRect(frameLeft, plotBottom, frameRight - frameLeft, frameWidth);
-    fillRect(frameLeft, plotTop, frameWidth, plotBottom - plotTop);
+    const int outerLeft = plotLeft - frameWidth;
+    const int outerWidth = plotRight + frameWidth - outerLeft;
+    fillRect(outerLeft, plotTop - frameWidth, outerWidth, frameWidth);
+    fillRect(outerLeft, plotBottom, outerWidth, frameWidth);
+    fillRect(outerLeft, plotTop, frameWidth, plotBottom - plotTop);
     fillRect(plotRight, plotTop, frameWidth, plotBottom - plotTop);
     document << "f\n";
 
@@ -172,7 +218,7 @@ void Chart::drawTickMarks(Axis axis, const Steps& steps)
     const int across = axis == Axis::X ? plotBottom - plotTop : plotRight - plotLeft;
     const Multiples major = multiplesOf(steps.major, range.min, range.max);
     const Multiples minor = multiplesOf(steps.minor, range.min, range.max);
-    const auto fillMarks = [&](const Multiples& ticks, quint32 step, int thickness, int length) {
+    const auto fillMarks = [&](const Multiples& ticks, qint64 step, int thickness, int length) {
         for (qint64 tick = ticks.first; tick <= ticks.last; ++tick)
             fillMark(axis, pagePosition(axis, double(tick * step)), thickness, length);
         document << "f\n";
@@ -188,43 +234,31 @@ void Chart::drawTickMarks(Axis axis, const Steps& steps)
     fillMarks(major, steps.major, frameWidth, majorTickLength);
 }
 
-QVector<Chart::Box> Chart::drawXTicks(const Steps& steps, const VTFormatter& labels)
+void Chart::drawXLabels(const Steps& steps, const VTFormatter& labels)
 {
-    drawTickMarks(Axis::X, steps);
-
-    // Labels read upward from the bottom edge, just right of their grid line.
+    // Each label ends just below the plot, centred on its grid line.
     const Multiples ticks = multiplesOf(steps.major, xRange.min, xRange.max);
-    QVector<Box> boxes;
-    const int labelBottom = plotBottom - majorTickLength - 20;
+    const int labelTop = plotBottom + frameWidth + labelGap;
     document.setRotation(3);
     for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
-        const int x = pageX(double(tick * steps.major)) + 10 + labelSize;
-        const QByteArray label = labels.text(qint32(tick * steps.major));
-        document.beginText(x, labelBottom - labelSize);
+        const QByteArray label = labels.text(tick * steps.major);
+        const int x = pageX(double(tick * steps.major)) + labelSize * 3 / 8;
+        document.beginText(x, labelTop + document.textWidth(label) - labelSize);
         document.showText(label);
         document.endText();
-        boxes.append({x - labelSize, labelBottom - document.textWidth(label), x + labelSize / 4,
-                      labelBottom});
     }
     document.setRotation(0);
-    return boxes;
 }
 
-void Chart::drawYTicks(const Steps& steps, const VTFormatter& labels, int labelLeft,
-                       const QVector<Box>& taken)
+void Chart::drawYLabels(const Steps& steps, const VTFormatter& labels)
 {
-    drawTickMarks(Axis::Y, steps);
-
-    // Labels sit just above their grid line.
+    // Each label ends just left of the plot, level with its grid line.
     const Multiples ticks = multiplesOf(steps.major, yRange.min, yRange.max);
+    const int labelRight = plotLeft - frameWidth - labelGap;
     for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
-        const int y = pageY(double(tick * steps.major)) - 10 - labelSize;
-        const QByteArray label = labels.text(qint32(tick * steps.major));
-        const Box box{labelLeft, y, labelLeft + document.textWidth(label), y + labelSize};
-        if (std::any_of(taken.begin(), taken.end(),
-                        [&box](const Box& other) { return box.intersects(other); }))
-            continue;
-        document.beginText(labelLeft, y);
+        const QByteArray label = labels.text(tick * steps.major);
+        document.beginText(labelRight - document.textWidth(label),
+                           pageY(double(tick * steps.major)) - labelSize * 5 / 8);
         document.showText(label);
         document.endText();
     }
@@ -234,13 +268,14 @@ void Chart::drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, d
 {
     if (values.isEmpty())
         return;
+    // In floating point: a hostile start or step must not overflow.
     int lastX = pageX(double(x0));
     int lastY = pageY(values.first() * yScale);
     // Round caps and joins; a single point then shows as a dot.
     document << "1 J 1 j\n" << lastX << ' ' << -lastY << " m\n";
     bool drawn = false;
     for (int k = 1; k < values.size(); ++k) {
-        const int x = pageX(double(x0 + k * xStep));
+        const int x = pageX(double(x0) + double(k) * double(xStep));
         const int y = pageY(values.at(k) * yScale);
         // Points that fall on the same page unit add nothing to the line.
         if (x == lastX && y == lastY)

@@ -9,24 +9,31 @@ namespace DynamicPdf {
 
 class Document;
 
-/// A line chart drawn into a document page: a framed plot area with grid lines, ticks and labels
-/// at round steps on both axes, then series and horizontal lines in data coordinates. The value
-/// axis grows upward. Colours, widths and dashes of the lines are the caller's.
+/// A line chart drawn into a page rectangle: the caption of the value axis along the left edge,
+/// the value labels beside it, the time labels along the bottom, and the framed plot area with
+/// grid lines and ticks at round steps filling the rest, so no curve crosses a label. Series and
+/// horizontal lines are drawn in data coordinates; the value axis grows upward. Colours, widths
+/// and dashes of the lines are the caller's.
 class Chart
 {
 public:
     struct Steps
     {
-        quint32 major;
-        quint32 minor;
+        qint64 major;
+        qint64 minor;
     };
 
-    /// A chart whose frame spans the given page rectangle; the plot area lies 6 units inside.
+    /// Data values beyond this magnitude are taken as this magnitude.
+    static constexpr qint64 valueLimit = qint64(1) << 60;
+
+    /// A chart within the given page rectangle; until the axes are drawn, the plot area lies
+    /// 6 units inside it.
     Chart(Document& document, int left, int top, int right, int bottom);
 
     /// Sets the data ranges; each is widened on both sides by 1/32 of its span, at least by 1.
     void setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax);
-    /// Draws grid lines, ticks, the frame, the tick labels and the caption of the value axis.
+    /// Lays the chart out for its labels, then draws the caption of the value axis, the tick
+    /// labels, grid lines, ticks and the frame.
     void drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
                   const QByteArray& yCaption);
     /// Strokes one polyline through (x0 + k × xStep, values[k] × yScale).
@@ -35,23 +42,14 @@ public:
     void drawHorizontalLine(double y);
 
     /// The tick steps for an axis of `length` page units spanning `min` to `max`: the major step
-    /// is the smallest of `steps` giving at most length / 100 - 2 ticks, the minor step the largest
-    /// smaller step dividing it (1 if none).
+    /// is the smallest of `steps` giving at most length / 100 - 2 ticks (at least one), or, when
+    /// even the largest gives more, the smallest 1-2-5 multiple of the largest that does; the
+    /// minor step is the largest smaller step dividing it (1 if none).
     static Steps chooseSteps(qint64 min, qint64 max, int length, const QVector<quint32>& steps);
     /// Multiples of `step` from min to max.
-    static qint64 tickCount(qint64 min, qint64 max, quint32 step);
+    static qint64 tickCount(qint64 min, qint64 max, qint64 step);
 
 private:
-    struct Box
-    {
-        int left, top, right, bottom;
-        bool intersects(const Box& other) const
-        {
-            return left < other.right && other.left < right && top < other.bottom
-                   && other.top < bottom;
-        }
-    };
-
     struct Range
     {
         qint64 min = 0;
@@ -70,11 +68,12 @@ private:
     void fillMark(Axis axis, int at, int thickness, int length);
     /// The grid lines, minor ticks and major ticks of one axis.
     void drawTickMarks(Axis axis, const Steps& steps);
-    /// Tick marks and labels of the x axis; returns the boxes its labels take.
-    QVector<Box> drawXTicks(const Steps& steps, const VTFormatter& labels);
-    /// Tick marks and labels of the y axis; leaves out labels that would cover one in `taken`.
-    void drawYTicks(const Steps& steps, const VTFormatter& labels, int labelLeft,
-                    const QVector<Box>& taken);
+    /// The labels of the x axis, reading upward below the plot area.
+    void drawXLabels(const Steps& steps, const VTFormatter& labels);
+    /// The labels of the y axis, left of the plot area, each level with its grid line.
+    void drawYLabels(const Steps& steps, const VTFormatter& labels);
+    /// The widest label of an axis, in the current font.
+    int widestLabel(const Range& range, const VTFormatter& labels) const;
 
     Document& document;
     int frameLeft, frameTop, frameRight, frameBottom;

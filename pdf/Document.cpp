@@ -1,10 +1,12 @@
 #include "pdf/Document.h"
 
 #include <QtDebug>
+#include <array>
+#include <cstdio>
 #include <cstring>
-#include <zlib.h>
 
 #include "data/WOStream.h"
+#include "pdf/Deflater.h"
 #include "pdf/EmbeddedFont.h"
 
 namespace DynamicPdf {
@@ -16,11 +18,6 @@ const char* const rotationPrefixes[4] = {"1 0 0 1 ", "0 -1 1 0 ", "-1 0 0 -1 ", 
 QByteArray reference(quint32 object)
 {
     return QByteArray::number(object) + " 0 R";
-}
-
-void writeTo(WOStream& output, const QByteArray& bytes)
-{
-    output.write(bytes.constData(), bytes.size());
 }
 
 }
@@ -69,7 +66,7 @@ bool Document::write(WOStream& stream, int bufferSize)
     loadLost = false;
     output = &stream;
     const int capacity = bufferSize + 100;
-    compressed.resize(compressBound(uLong(capacity)));
+    deflater = std::make_unique<Deflater>();
     buffer = std::make_unique<WOBufStreamDelimeter>(
         capacity, bufferSize, '\n',
         [this](const char* bytes, int length) { flushLoad(bytes, length); });
@@ -91,7 +88,7 @@ bool Document::write(WOStream& stream, int bufferSize)
     buffer->flush();
     buffer.reset();
     output = nullptr;
-    compressed = {};
+    deflater.reset();
     return !loadLost;
 }
 
@@ -101,21 +98,22 @@ void Document::flushLoad(const char* bytes, int length)
         output->write(bytes, length);
         return;
     }
-    uLongf compressedLength = uLongf(compressed.size());
-    if (compress(compressed.data(), &compressedLength, reinterpret_cast<const Bytef*>(bytes),
-                 uLong(length)) != Z_OK) {
+    const int compressedLength = deflater->compress(bytes, length);
+    if (compressedLength < 0) {
         qWarning("Warning: DynamicPdf::Document::write: compress() failed!");
         loadLost = true;
         return;
     }
     // The buffer is being emptied: the object starts where the output stands.
     contentOffsets.push_back(output->size());
-    writeTo(*output, QByteArray::number(nextContentStream) + " 0 obj\n<</Length "
-                         + QByteArray::number(quint64(compressedLength))
-                         + "/Filter/FlateDecode/Length1 " + QByteArray::number(length)
-                         + ">> \nstream\n");
-    output->write(reinterpret_cast<const char*>(compressed.data()), qint64(compressedLength));
-    writeTo(*output, "\nendstream\nendobj\n\n");
+    char header[96];
+    const int headerLength = std::snprintf(
+        header, sizeof header, "%u 0 obj\n<</Length %d/Filter/FlateDecode/Length1 %d>> \nstream\n",
+        unsigned(nextContentStream), compressedLength, length);
+    output->write(header, headerLength);
+    output->write(reinterpret_cast<const char*>(deflater->data()), compressedLength);
+    static const char trailer[] = "\nendstream\nendobj\n\n";
+    output->write(trailer, sizeof trailer - 1);
     ++nextContentStream;
 }
 
@@ -176,10 +174,31 @@ void Document::beginText(int x, int y)
 
 void Document::showText(const QByteArray& text)
 {
+    // Bytes that a text string cannot hold as they are, and the line breaks.
+    static const auto special = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char byte : {'\r', '\n', '\\', '\t', '\b', '(', ')'})
+            table[byte] = true;
+        return table;
+    }();
+    const char* p = text.constData();
+    const char* const end = p + qstrnlen(p, uint(text.size()));
     bool open = false;
-    for (const char byte : text) {
-        if (byte == '\0')
+    while (p < end) {
+        // Ordinary bytes go to the buffer a run at a time.
+        const char* const run = p;
+        while (p < end && !special[quint8(*p)])
+            ++p;
+        if (p > run) {
+            if (!open) {
+                buffer->put('(');
+                open = true;
+            }
+            buffer->put(run, size_t(p - run));
+        }
+        if (p == end)
             break;
+        const char byte = *p++;
         if (byte == '\r')
             continue;
         if (byte == '\n') {
@@ -196,8 +215,7 @@ void Document::showText(const QByteArray& text)
         case '\t': *this << "\\t"; break;
         case '\b': *this << "\\b"; break;
         case '(': *this << "\\("; break;
-        case ')': *this << "\\)"; break;
-        default: buffer->put(byte);
+        default: *this << "\\)"; break;
         }
     }
     if (open)

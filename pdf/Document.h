@@ -12,6 +12,8 @@ class WOStream;
 
 namespace DynamicPdf {
 
+class Deflater;
+
 /// A forward-only PDF 1.4 writer. A subclass draws its pages in `buildPages`; each page's
 /// drawing operators are compressed into content streams as the buffer fills, so the document
 /// is never held in memory. Coordinates are whole units with the origin at the top-left corner
@@ -142,7 +144,7 @@ private:
     // Byte offsets of the objects, indexed by number, and of the content streams in order.
     std::vector<qint64> objectOffsets;
     std::vector<qint64> contentOffsets;
-    std::vector<unsigned char> compressed;
+    std::unique_ptr<Deflater> deflater;
     bool loadLost = false;
 };
 

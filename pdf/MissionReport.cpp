@@ -142,6 +142,13 @@ qint64 ceilDivide(qint64 a, qint64 b)
     return (a + b - 1) / b;
 }
 
+// A value in the chart's fixed-point units; one that is not a number counts as 0.
+qint64 chartValue(double value)
+{
+    const double limit = double(DynamicPdf::Chart::valueLimit);
+    return std::isnan(value) ? 0 : std::llround(qBound(-limit, value, limit));
+}
+
 }
 
 MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
@@ -257,7 +264,7 @@ void MissionReport::drawTitle(int y, bool bold)
     const Captions& c = captions();
     const qint64 saved = VTDateTime::secondsSince2000(saveTime);
     const QByteArray savedText =
-        saved < 0 ? QByteArray(" --") : " " + VTDDMMCCYYhhmm().text(qint32(saved));
+        saved == VTDateTime::invalid ? QByteArray(" --") : " " + VTDDMMCCYYhhmm().text(saved);
     document.setBold(bold);
     writeText(left, y,
               text(c.title) + ' ' + toWindows1251(device.modelName()) + " ["
@@ -400,16 +407,19 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
 {
     const Captions& c = captions();
     constexpr double valueScale = 10000;
-    const qint64 first = VTDateTime::secondsSince2000(device.firstSampleTime());
-    const qint64 last = VTDateTime::secondsSince2000(device.lastSampleTime());
+    // The samples' times, as the CSV table gives them.
+    const qint64 first = VTDateTime::secondsSince2000(device.logStartTime());
+    if (first == VTDateTime::invalid)
+        return;
+    const qint64 interval = device.logInterval();
+    const qint64 last = first + qint64(channel.values.size() - 1) * interval;
     const double lowest = qMin(qMin(channel.minimum, channel.maximum),
                                qMin(channel.lowThreshold, channel.highThreshold));
     const double highest = qMax(qMax(channel.minimum, channel.maximum),
                                 qMax(channel.lowThreshold, channel.highThreshold));
 
     DynamicPdf::Chart chart(document, left, top, graphRight, graphBottom);
-    chart.setRanges(first, last, std::llround(lowest * valueScale),
-                    std::llround(highest * valueScale));
+    chart.setRanges(first, last, chartValue(lowest * valueScale), chartValue(highest * valueScale));
     chart.drawAxes(VTDDMMhhmm(), VT_Dat1(),
                    text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis));
 
@@ -430,7 +440,7 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
         strokeColour(100, 50, 0);
     else
         strokeColour(0, 0, 100);
-    chart.drawSeries(first, device.sampleInterval(), channel.values, valueScale);
+    chart.drawSeries(first, interval, channel.values, valueScale);
     strokeColour(0, 0, 0);
     document << "4 w\n";
 }
@@ -455,8 +465,9 @@ void MissionReport::drawMeasurementPages()
         return fourDigits(channel->kind == kTemperature ? kTemperature : kHumidity);
     };
 
-    const qint64 firstTime = VTDateTime::secondsSince2000(device.firstSampleTime());
-    const qint64 interval = device.sampleInterval();
+    // The samples' times, as the CSV table gives them.
+    const qint64 firstTime = VTDateTime::secondsSince2000(device.logStartTime());
+    const qint64 interval = device.logInterval();
     const VTDDMMCCYYhhmmss timeStamp;
 
     std::unique_ptr<DynamicPdf::Table> group;
@@ -493,7 +504,9 @@ void MissionReport::drawMeasurementPages()
             }
         }
         group->cell(0, QByteArray::number(k));
-        group->cell(1, timeStamp.text(qint32(firstTime + (k - 1) * interval)));
+        group->cell(1, firstTime == VTDateTime::invalid
+                           ? QByteArray()
+                           : timeStamp.text(firstTime + (k - 1) * interval));
         group->cell(2, formatterOf(channels[0]).text(channels[0]->values.at(k - 1)));
         if (twoChannels)
             group->cell(3, formatterOf(channels[1]).text(channels[1]->values.at(k - 1)));

@@ -48,7 +48,7 @@ private slots:
 Тип регистратора;KV-2H (DS1923-F5)
 Серийный номер;'%1'
 Время регистратора;31.08.2021 14:05:09
-Комментарий;"Склад "Север""
+Комментарий;"Склад ""Север"""
 
 // Миссия \\
 Состояние миссии;Миссия завершена
@@ -104,6 +104,55 @@ private slots:
 
 )").arg(logger.romString());
         QCOMPARE(table(logger), expected);
+    }
+
+    // A comment stays one quoted cell whatever it holds, and a spreadsheet keeps it as text.
+    void commentIsOneTextCell_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("plain") << QStringLiteral("Склад 3") << QStringLiteral("\"Склад 3\"");
+        QTest::newRow("quotes doubled") << QStringLiteral("a\"b\"") << QStringLiteral("\"a\"\"b\"\"\"");
+        QTest::newRow("only a quote") << QStringLiteral("\"") << QStringLiteral("\"\"\"\"");
+        QTest::newRow("separator and quote")
+            << QStringLiteral("x\";y") << QStringLiteral("\"x\"\";y\"");
+        QTest::newRow("line break stays inside")
+            << QStringLiteral("one\n\"two\"\nthree") << QStringLiteral("\"one\n\"\"two\"\"\nthree\"");
+        QTest::newRow("formula") << QStringLiteral("=1+2") << QStringLiteral("\"'=1+2\"");
+        QTest::newRow("plus") << QStringLiteral("+7") << QStringLiteral("\"'+7\"");
+        QTest::newRow("minus") << QStringLiteral("-3") << QStringLiteral("\"'-3\"");
+        QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("\"'@SUM(A1)\"");
+        QTest::newRow("tab") << QStringLiteral("\tx") << QStringLiteral("\"'\tx\"");
+        QTest::newRow("carriage return") << QStringLiteral("\rx") << QStringLiteral("\"'\rx\"");
+        QTest::newRow("formula with quotes")
+            << QStringLiteral("=HYPERLINK(\"h\")") << QStringLiteral("\"'=HYPERLINK(\"\"h\"\")\"");
+        QTest::newRow("sign inside") << QStringLiteral("a=-b") << QStringLiteral("\"a=-b\"");
+        QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
+    }
+
+    void commentIsOneTextCell()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QString, cell);
+        FakeLogger logger;
+        logger.commentText = comment;
+        const QString text = table(logger);
+        QVERIFY2(text.contains(QStringLiteral("\nКомментарий;") + cell + QStringLiteral("\n\n// Миссия")),
+                 qPrintable(text.left(400)));
+        // Everything else is as with a plain comment: the comment added no row.
+        logger.commentText = QStringLiteral("Склад 3");
+        QCOMPARE(text.count(QLatin1Char('\n')) - comment.count(QLatin1Char('\n')),
+                 table(logger).count(QLatin1Char('\n')));
+    }
+
+    // Numbers, negative ones included, are written as they are.
+    void negativeValuesStayNumbers()
+    {
+        FakeLogger logger;
+        logger.channels[0].values = {-12.5, 3.0, -0.5};
+        const QString text = table(logger);
+        QVERIFY2(text.contains(QStringLiteral("\n30.08.2021 10:00:00;-12,5\n")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\n30.08.2021 10:20:00;-0,5\n")));
     }
 
     void loggerWithoutLogHasFileLoggerAndMissionOnly()

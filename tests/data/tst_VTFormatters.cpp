@@ -30,6 +30,8 @@ qint32 moment(int year, int month, int day, int hours, int minutes, int seconds)
         QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds))));
 }
 
+const QDateTime epoch2000(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+
 const VTFormatter& formatter(const QByteArray& name)
 {
     static int variantSelector = 0;
@@ -125,12 +127,8 @@ private slots:
                                            << QByteArray("31.08 14:05");
         QTest::newRow("date-time epoch") << QByteArray("ddmmccyyhhmmss") << 0
                                          << QByteArray("01.01.2000 00:00:00");
-        QTest::newRow("date-time last second")
-            << QByteArray("ddmmccyyhhmmss") << qint32(3155759999u)
-            << QByteArray("31.12.2099 23:59:59");
-        QTest::newRow("date-time 100 years") << QByteArray("ddmmccyyhhmmss")
-                                             << qint32(3155760000u) << QByteArray();
-        QTest::newRow("date-time invalid") << QByteArray("ddmmccyyhhmmss") << -1 << QByteArray();
+        QTest::newRow("date-time a second before 2000")
+            << QByteArray("ddmmccyyhhmmss") << -1 << QByteArray("31.12.1999 23:59:59");
         QTest::newRow("weekday, Saturday") << QByteArray("weekdayDate") << 0
                                            << toWindows1251(QStringLiteral("Сб 01.01"));
         QTest::newRow("weekday, Tuesday") << QByteArray("weekdayDate") << example
@@ -229,18 +227,64 @@ private slots:
     void dateTimeAgreesWithTheCalendar()
     {
         const VTDDMMCCYYhhmmss formatter;
-        const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
-        for (quint32 seconds = 0; seconds < 3155760000u; seconds += 86400 * 13 + 3671) {
-            const QByteArray expected = epoch.addSecs(seconds)
+        for (qint64 seconds = -qint64(3155760000u); seconds < 3 * qint64(3155760000u);
+             seconds += 86400 * 13 + 3671) {
+            const QByteArray expected = epoch2000.addSecs(seconds)
                                             .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
                                             .toLatin1();
-            QCOMPARE(formatter.text(qint32(seconds)), expected);
+            QCOMPARE(formatter.text(seconds), expected);
+        }
+    }
+
+    // Every date a logger's log can reach, and beyond, reads as the toolkit writes it.
+    void datesFarFrom2000_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        const auto at = [](int year, int month, int day, int hours, int minutes, int seconds) {
+            return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds), Qt::UTC);
+        };
+        QTest::newRow("1970") << at(1970, 1, 1, 0, 0, 0);
+        QTest::newRow("last second of 2099") << at(2099, 12, 31, 23, 59, 59);
+        QTest::newRow("2100") << at(2100, 1, 1, 0, 0, 0);
+        QTest::newRow("2100 has no 29 February") << at(2100, 3, 1, 12, 0, 0);
+        QTest::newRow("2136, the end of a 32-bit clock from 2000") << at(2136, 2, 7, 6, 28, 15);
+        QTest::newRow("2200") << at(2200, 6, 15, 8, 30, 1);
+        QTest::newRow("2255, the old year wrap") << at(2256, 1, 1, 0, 0, 0);
+        QTest::newRow("2400, a leap century") << at(2400, 2, 29, 23, 0, 0);
+        QTest::newRow("9999") << at(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("10000") << at(10000, 1, 1, 0, 0, 0);
+        QTest::newRow("17844") << at(17844, 5, 15, 0, 53, 20);
+        QTest::newRow("year 1") << at(1, 1, 1, 0, 0, 0);
+        QTest::newRow("year before 1") << at(-1, 12, 31, 23, 59, 59);
+        QTest::newRow("5 BC") << at(-5, 3, 1, 0, 0, 0);
+    }
+
+    void datesFarFrom2000()
+    {
+        QFETCH(QDateTime, moment);
+        const qint64 seconds = VTDateTime::secondsSince2000(moment);
+        QCOMPARE(seconds, epoch2000.secsTo(moment));
+        QCOMPARE(VTDDMMCCYYhhmmss().text(seconds),
+                 moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1());
+        QCOMPARE(VTDDMMCCYYhhmm().text(seconds),
+                 moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toLatin1());
+        QCOMPARE(VTDDMMhhmm().text(seconds), moment.toString(QStringLiteral("dd.MM HH:mm")).toLatin1());
+    }
+
+    void dateTimeExtremes()
+    {
+        const VTDDMMCCYYhhmmss formatter;
+        QCOMPARE(formatter.text(VTDateTime::invalid), QByteArray());
+        // Every other value gives a date, without overflow, however far away.
+        for (const qint64 value : {VTDateTime::invalid + 1, std::numeric_limits<qint64>::max()}) {
+            const QByteArray text = formatter.text(value);
+            QVERIFY2(text.size() > 19 && text.size() < 40, text.constData());
         }
     }
 
     void secondsSince2000()
     {
-        QCOMPARE(VTDateTime::secondsSince2000(QDateTime()), qint64(-1));
+        QCOMPARE(VTDateTime::secondsSince2000(QDateTime()), VTDateTime::invalid);
         QCOMPARE(moment(2000, 1, 1, 0, 0, 0), 0);
         QCOMPARE(moment(2000, 3, 1, 0, 0, 1), (31 + 29) * 86400 + 1);
         // Local date and time as they read, whatever the zone they are given in.

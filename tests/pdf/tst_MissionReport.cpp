@@ -2,6 +2,8 @@
 
 #include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
+#include "data/CsvTable.h"
+#include "data/TabletDevice_Data.h"
 #include "data/Windows1251.h"
 #include "pdf/Document.h"
 #include "pdf/MissionReport.h"
@@ -261,6 +263,56 @@ private slots:
             if (line.endsWith(" RG"))
                 QCOMPARE(line, QByteArray("0.00 0.00 0.00 RG"));
         }
+    }
+
+    // Every sample time the CSV table shows, the measurement pages show too, and the chart has
+    // time labels, however far from 2000 the log lies.
+    void sampleTimesAsInTheTable_data()
+    {
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("samples");
+        const auto at = [](int year, int month, int day, int hours) {
+            return QDateTime(QDate(year, month, day), QTime(hours, 0), Qt::UTC);
+        };
+        QTest::newRow("into 2100") << at(2099, 12, 31, 20) << 600 << 60;
+        QTest::newRow("into 2200") << at(2199, 12, 1, 0) << 86400 << 62;
+        QTest::newRow("a DS1925 mission past 2200")
+            << at(2150, 1, 1, 0) << 65535 * 60 << 400;
+        QTest::newRow("a DS1925 clock from 1970") << at(1975, 6, 1, 12) << 3600 * 24 * 7 << 300;
+        QTest::newRow("beyond 9999") << at(9990, 1, 1, 0) << 982980 << 500;
+    }
+
+    void sampleTimesAsInTheTable()
+    {
+        QFETCH(QDateTime, first);
+        QFETCH(int, interval);
+        QFETCH(int, samples);
+        FakeLogger logger = FakeLogger::withoutLog();
+        logger.firstSample = first;
+        logger.interval = interval;
+        logger.logSamples(samples, true, false);
+        QString text;
+        QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
+
+        const TabletDevice_Data snapshot(&logger);
+        const QStringList rows = CsvTable::text(snapshot, savedAt).split(QLatin1Char('\n'));
+        const QRegularExpression sampleRow(QStringLiteral("^(\\d\\d\\.\\d\\d\\.\\d{4,} \\d\\d:\\d\\d:\\d\\d);"));
+        int listed = 0;
+        for (const QString& row : rows) {
+            const QRegularExpressionMatch match = sampleRow.match(row);
+            if (!match.hasMatch())
+                continue;
+            ++listed;
+            const QString expected = QStringLiteral("%1 %2").arg(listed).arg(match.captured(1));
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        }
+        QCOMPARE(listed, samples);
+
+        // Time labels "dd.MM HH:mm" are the chart's alone.
+        const QRegularExpression timeLabel(
+            QStringLiteral("(?<![\\d.])\\d\\d\\.\\d\\d \\d\\d:\\d\\d(?![:\\d])"));
+        QVERIFY2(text.count(timeLabel) >= 3, qPrintable(text.left(2000)));
     }
 
     void durations_data()
