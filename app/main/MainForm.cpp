@@ -12,6 +12,8 @@
 #include "app/VendorForm.h"
 #include "ui_MainForm.h"
 
+#include <QDebug>
+
 #include <optional>
 
 namespace {
@@ -62,7 +64,8 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
 
     m_viewActions = {ui->a_device_short, ui->a_device_state, ui->a_device_curve,
                      ui->a_device_autoProg, ui->a_file_info, ui->a_file_curve,
-                     ui->a_file_processing, ui->a_file_validation};
+                     ui->a_file_histogram, ui->a_file_table, ui->a_file_processing,
+                     ui->a_file_validation};
     m_deviceActions = {ui->a_device_newMission, ui->a_device_stopMission, ui->a_device_save};
     m_unitActions = {ui->a_temperature_d1, ui->a_temperature_d2, ui->a_temperature_d3};
     m_temperaturePrecisionActions = {ui->a_temperature_p1, ui->a_temperature_p2,
@@ -75,6 +78,8 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
 
     if (m_deviceView)
         connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
+    if (m_fileView)
+        connect(m_fileView, &FileView::sg_pagesChanged, this, &MainForm::offerFilePages);
     ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }
@@ -108,9 +113,33 @@ void MainForm::disableMissingParts()
     if (!m_fileView) {
         for (QAction* action : m_viewActions.mid(4) + QList<QAction*>{ui->a_file_open, ui->a_file_export})
             action->setEnabled(false);
+    } else {
+        offerFilePages();
     }
     if (!m_passwordForm)
         ui->a_password_enable->setEnabled(false);
+}
+
+// The file entries follow the pages the file view can show for the open file; when the page on
+// show is no longer offered, the file's information takes its place.
+void MainForm::offerFilePages()
+{
+    for (int i = static_cast<int>(ViewAction::FileInfo); i < m_viewActions.size(); ++i) {
+        QAction* action = m_viewActions.at(i);
+        action->setEnabled(m_fileView->hasPage(ViewSwitch::to(static_cast<ViewAction>(i)).filePage));
+        if (action->isChecked() && !action->isEnabled())
+            on_a_file_info_triggered(false);
+    }
+}
+
+void MainForm::openFromCommandLine(const QStringList& paths)
+{
+    if (paths.isEmpty() || !m_fileView)
+        return;
+    for (const QString& ignored : paths.mid(1))
+        qInfo().noquote() << "Only the first file of the command line is opened; ignored:" << ignored;
+    if (m_fileView->openPath(paths.first()))
+        on_a_file_info_triggered(false);
 }
 
 void MainForm::showView(ViewAction action)
@@ -171,6 +200,8 @@ void MainForm::on_a_file_open_triggered(bool)
 
 void MainForm::on_a_file_info_triggered(bool) { showView(ViewAction::FileInfo); }
 void MainForm::on_a_file_curve_triggered(bool) { showView(ViewAction::FileCurve); }
+void MainForm::on_a_file_histogram_triggered(bool) { showView(ViewAction::FileHistogram); }
+void MainForm::on_a_file_table_triggered(bool) { showView(ViewAction::FileTable); }
 
 void MainForm::on_a_file_export_triggered(bool)
 {

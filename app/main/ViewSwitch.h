@@ -1,6 +1,6 @@
 #pragma once
 
-/// The eight view entries of the main menu; exactly one is checked, the one whose page is shown.
+/// The view entries of the main menu; exactly one is checked, the one whose page is shown.
 enum class ViewAction {
     DeviceShort,
     DeviceState,
@@ -8,6 +8,8 @@ enum class ViewAction {
     DeviceAutoProg,
     FileInfo,
     FileCurve,
+    FileHistogram,
+    FileTable,
     FileProcessing,
     FileValidation,
 };
@@ -20,7 +22,7 @@ struct ViewSwitch {
     int filePage;
     /// Whether the mission and save entries apply (only to the device view).
     bool deviceActionsEnabled;
-    /// Whether "Экспорт текущего" applies (the file view's information and graph pages).
+    /// Whether "Экспорт текущего" applies (the file view's pages that show the open file).
     bool fileExportEnabled;
 
     bool showsFileView() const { return filePage >= 0; }

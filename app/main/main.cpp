@@ -1,5 +1,6 @@
 #include "app/main/MainForm.h"
 #include "views/DeviceForm.h"
+#include "views/FileForm.h"
 #include "views/PasswordForm.h"
 
 #include <QApplication>
@@ -13,9 +14,11 @@ int main(int argc, char* argv[])
     paths.append(QStringLiteral("Plugins"));
     QCoreApplication::setLibraryPaths(paths);
 
+    // The toolkit takes its own options out of argv; what is left are files to open, as a
+    // desktop file manager passes them.
     QApplication application(argc, argv);
-    // The file view joins here once it is built.
-    MainForm mainForm(new DeviceForm, nullptr, new PasswordForm);
+    MainForm mainForm(new DeviceForm, new FileForm, new PasswordForm);
     mainForm.show();
+    mainForm.openFromCommandLine(QCoreApplication::arguments().mid(1));
     return application.exec();
 }
