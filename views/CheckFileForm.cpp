@@ -9,10 +9,6 @@
 #include "views/FileDialogs.h"
 #include "views/ResultTable.h"
 
-namespace {
-const QString kKvlFilter = QStringLiteral("Бинарник (*.kvl);;Все файлы (*.*)");
-}
-
 CheckFileForm::CheckFileForm(QWidget* parent) : QWidget(parent), ui(new Ui::CheckFileForm)
 {
     ui->setupUi(this);
@@ -49,7 +45,7 @@ void CheckFileForm::addRow(const QString& fileName)
 void CheckFileForm::on_check_file_clicked()
 {
     const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"),
-                                                       Settings::instance().validationDir(), kKvlFilter);
+                                                       Settings::instance().validationDir(), FileDialogs::kvlFilter());
     if (fileName.isEmpty())
         return;
     resetTable();

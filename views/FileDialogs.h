@@ -8,6 +8,9 @@ class FileDialogs {
 public:
     using Handler = std::function<QString(const QString& caption, const QString& folder, const QString& filters)>;
 
+    /// The filter of the dialogs that open KVL files.
+    static QString kvlFilter() { return QStringLiteral("Бинарник (*.kvl);;Все файлы (*.*)"); }
+
     /// The toolkit's save dialog without parent; an empty name when cancelled.
     static QString saveFileName(const QString& caption, const QString& folder, const QString& filters);
     /// The toolkit's open dialog for an existing file; an empty name when cancelled.

@@ -102,7 +102,7 @@ void FileForm::openFile()
 {
     Settings& settings = Settings::instance();
     const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), settings.openDir(),
-                                                       QStringLiteral("Бинарник (*.kvl);;Все файлы (*.*)"));
+                                                       FileDialogs::kvlFilter());
     if (fileName.isEmpty())
         return;
     settings.setOpenDir(parentDirectory(fileName));

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kKvlFilter = QStringLiteral("Бинарник (*.kvl);;Все файлы (*.*)");
-
 KvlBatchConverter::Conflict askAboutExistingTarget(const QString& target)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Действие"),
@@ -148,7 +146,7 @@ void ProcessingFileForm::on_bt_procFile_clicked()
 {
     if (!checkOutputFolder())
         return;
-    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), choices_.inDir, kKvlFilter);
+    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), choices_.inDir, FileDialogs::kvlFilter());
     if (fileName.isEmpty()
         || !prepare(parentDirectory(fileName), QStringLiteral("Ошибка: Не выбран целевой формат преобразования файла.")))
         return;

@@ -2,6 +2,7 @@
 // the signature check page, and the main window opening a file named on the command line.
 #include "DeviceListHelpers.h"
 #include "FileDialogAnswers.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 
 #include "app/DeviceView.h"
@@ -37,19 +38,6 @@ public:
     void sl_stopCurrentDevice() override {}
     void sl_saveCurrentDevice() override {}
 };
-
-QByteArray readBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList column(QTableWidget* table, int index)
 {

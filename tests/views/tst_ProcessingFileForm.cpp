@@ -2,6 +2,7 @@
 // the existing-target question, the result rows and cancelling a long folder.
 #include "DeviceListHelpers.h"
 #include "FileDialogAnswers.h"
+#include "tests/support/FileBytes.h"
 
 #include "app/Settings.h"
 #include "views/ProcessingFileForm.h"
@@ -68,9 +69,7 @@ private slots:
         QVERIFY(QDir().mkpath(in));
         QVERIFY(QFile::copy(referenceFile("ds1921g.kvl"), in + "/a.kvl"));
         QVERIFY(QFile::copy(referenceFile("ds1923.kvl"), in + "/b.kvl"));
-        QFile text(in + "/notes.txt");
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("not a logger file\n");
+        writeBytes(in + "/notes.txt", "not a logger file\n");
     }
 
     void startsWithTheStoredChoicesOrTheDefaultFolder()
@@ -212,9 +211,7 @@ private slots:
         QCOMPARE(dialogs.asked.size(), 1);
 
         // A path that cannot be made: back to the default folder when agreed.
-        QFile blocker(dir.filePath("blocker"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        writeBytes(dir.filePath("blocker"), "");
         setOutput(form, dir.filePath("blocker/out"));
         messages.clear();
         messages.answer(true);
