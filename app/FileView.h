@@ -9,10 +9,10 @@ class FileView : public QWidget {
 public:
     using QWidget::QWidget;
 
-    /// Whether inner page `page` can be shown now: the view has it and, for pages that only
-    /// some loggers' data fill, the open file has that data. Changes are announced by
-    /// sg_pagesChanged.
-    virtual bool hasPage(int page) const
+    /// Whether inner page `page` has something to show for the open file: the view has the page
+    /// and, for pages only some loggers fill, the file has their data. Its menu entry is enabled
+    /// only then.
+    virtual bool pageAvailable(int page) const
     {
         Q_UNUSED(page);
         return true;
@@ -29,6 +29,6 @@ public slots:
     virtual void exportFile() = 0;
 
 signals:
-    /// The pages hasPage offers may have changed (another file was opened).
-    void sg_pagesChanged();
+    /// Another file was opened: pageAvailable may answer differently.
+    void sg_currentFileChanged();
 };

@@ -67,7 +67,7 @@ QWidget* FileForm::currentPage() const
     return ui->stackedWidget->currentWidget();
 }
 
-bool FileForm::hasPage(int mode) const
+bool FileForm::pageAvailable(int mode) const
 {
     if (mode < kFirstPage || mode > ModeCheck)
         return false;
@@ -120,7 +120,7 @@ bool FileForm::openPath(const QString& path)
     snapshot_ = std::move(loaded);
     ui->ed_filename->setText(path);
     showPage(ModeKeep);
-    emit sg_pagesChanged();
+    emit sg_currentFileChanged();
     return true;
 }
 

@@ -48,7 +48,7 @@ public:
     explicit FileForm(DataPages pages, QWidget* parent = nullptr);
     ~FileForm() override;
 
-    bool hasPage(int page) const override;
+    bool pageAvailable(int page) const override;
     int mode() const { return mode_; }
     TabletDevice_Data* snapshot() const { return snapshot_.get(); }
     QWidget* currentPage() const;

@@ -79,7 +79,7 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     if (m_deviceView)
         connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
     if (m_fileView)
-        connect(m_fileView, &FileView::sg_pagesChanged, this, &MainForm::offerFilePages);
+        connect(m_fileView, &FileView::sg_currentFileChanged, this, &MainForm::updateFileEntries);
     ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }
@@ -110,26 +110,31 @@ void MainForm::disableMissingParts()
                 m_viewActions.at(i)->setEnabled(false);
         }
     }
+    updateFileEntries();
     if (!m_fileView) {
-        for (QAction* action : m_viewActions.mid(4) + QList<QAction*>{ui->a_file_open, ui->a_file_export})
-            action->setEnabled(false);
-    } else {
-        offerFilePages();
+        ui->a_file_open->setEnabled(false);
+        ui->a_file_export->setEnabled(false);
     }
     if (!m_passwordForm)
         ui->a_password_enable->setEnabled(false);
 }
 
-// The file entries follow the pages the file view can show for the open file; when the page on
-// show is no longer offered, the file's information takes its place.
-void MainForm::offerFilePages()
+// A file view entry is enabled only while its page has something to show for the open file;
+// when the shown page loses its entry, the file's information takes its place.
+void MainForm::updateFileEntries()
 {
-    for (int i = static_cast<int>(ViewAction::FileInfo); i < m_viewActions.size(); ++i) {
+    bool shownPageLost = false;
+    for (int i = 0; i < m_viewActions.size(); ++i) {
+        const ViewSwitch view = ViewSwitch::to(static_cast<ViewAction>(i));
+        if (!view.showsFileView())
+            continue;
         QAction* action = m_viewActions.at(i);
-        action->setEnabled(m_fileView->hasPage(ViewSwitch::to(static_cast<ViewAction>(i)).filePage));
-        if (action->isChecked() && !action->isEnabled())
-            on_a_file_info_triggered(false);
+        const bool available = m_fileView && m_fileView->pageAvailable(view.filePage);
+        action->setEnabled(available);
+        shownPageLost = shownPageLost || (action->isChecked() && !available);
     }
+    if (shownPageLost && m_fileView && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
+        on_a_file_info_triggered(false);
 }
 
 void MainForm::openFromCommandLine(const QStringList& paths)

@@ -91,7 +91,7 @@ private:
     void refreshViews();
     void applyStoredSettings();
     void disableMissingParts();
-    void offerFilePages();
+    void updateFileEntries();
 
     std::unique_ptr<Ui::MainForm> ui;
     DeviceView* m_deviceView;

@@ -26,10 +26,10 @@ class FakeFileView : public FileView {
 public:
     QList<int> pages;
     QStringList calls;
-    /// Pages hasPage refuses; openPath succeeds for names ending in ".kvl".
+    /// Pages pageAvailable refuses; openPath succeeds for names ending in ".kvl".
     QList<int> missingPages;
 
-    bool hasPage(int page) const override { return !missingPages.contains(page); }
+    bool pageAvailable(int page) const override { return !missingPages.contains(page); }
     bool openPath(const QString& path) override
     {
         calls.append(QStringLiteral("open %1").arg(path));
@@ -38,7 +38,7 @@ public:
     void offer(const QList<int>& missing)
     {
         missingPages = missing;
-        emit sg_pagesChanged();
+        emit sg_currentFileChanged();
     }
 
     void showPage(int page) override

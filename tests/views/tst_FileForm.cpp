@@ -104,9 +104,9 @@ private slots:
         FileDialogAnswers dialogs;
         Pages pages;
         FileForm form(pages.wiring());
-        QVERIFY(!form.hasPage(FileForm::ModeHistogram));
-        QVERIFY(!form.hasPage(FileForm::ModeTable));
-        QSignalSpy offered(&form, &FileView::sg_pagesChanged);
+        QVERIFY(!form.pageAvailable(FileForm::ModeHistogram));
+        QVERIFY(!form.pageAvailable(FileForm::ModeTable));
+        QSignalSpy offered(&form, &FileView::sg_currentFileChanged);
 
         dialogs.names << dir.filePath(name);
         form.findChild<QPushButton*>("bt_open")->click();
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(text(form, "ed_state_caption"), model);
         QCOMPARE(Settings::instance().openDir(), dir.path());
         QCOMPARE(offered.count(), 1);
-        QCOMPARE(form.hasPage(FileForm::ModeHistogram), form.snapshot()->hasHistogram());
-        QCOMPARE(form.hasPage(FileForm::ModeTable), form.snapshot()->hasAlarmList());
+        QCOMPARE(form.pageAvailable(FileForm::ModeHistogram), form.snapshot()->hasHistogram());
+        QCOMPARE(form.pageAvailable(FileForm::ModeTable), form.snapshot()->hasAlarmList());
 
         for (int mode : {3, 4, 5}) {
             form.showPage(mode);
@@ -211,9 +211,9 @@ private slots:
         FileForm form;
         QVERIFY(form.openPath(ds1925));
         for (int mode : {3, 4, 5})
-            QVERIFY(!form.hasPage(mode));
+            QVERIFY(!form.pageAvailable(mode));
         for (int mode : {2, 6, 7})
-            QVERIFY(form.hasPage(mode));
+            QVERIFY(form.pageAvailable(mode));
     }
 
     void exportWritesByTheNameEnding_data()
