@@ -28,4 +28,6 @@ void ResultTable::appendRow(QTableWidget* table, const QStringList& cells)
         item->setTextAlignment(kAlignment);
         table->setItem(row, i, item);
     }
+    // The newest row stays in sight while a long batch adds rows.
+    table->scrollToBottom();
 }
