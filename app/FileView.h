@@ -9,11 +9,26 @@ class FileView : public QWidget {
 public:
     using QWidget::QWidget;
 
+    /// Whether inner page `page` has something to show for the open file: the view has the page
+    /// and, for pages only some loggers fill, the file has their data. Its menu entry is enabled
+    /// only then.
+    virtual bool pageAvailable(int page) const
+    {
+        Q_UNUSED(page);
+        return true;
+    }
+
 public slots:
     /// Shows inner page `page`; 0 redraws the current page.
     virtual void showPage(int page) = 0;
     /// Asks the user for a KVL file and opens it.
     virtual void openFile() = 0;
+    /// Opens the KVL file `path` without asking; false, after telling the user, when it does not open.
+    virtual bool openPath(const QString& path) = 0;
     /// Saves the open file as a PDF report or a CSV table.
     virtual void exportFile() = 0;
+
+signals:
+    /// Another file was opened: pageAvailable may answer differently.
+    void sg_currentFileChanged();
 };

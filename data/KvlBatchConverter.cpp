@@ -21,10 +21,14 @@ bool KvlBatchConverter::convertFile(const QString& path)
 
 bool KvlBatchConverter::convertFolder(const QString& folder)
 {
-    for (const QString& path : filesInFolder(folder)) {
-        if (!convert(path, folder, false))
+    const QStringList files = filesInFolder(folder);
+    for (int i = 0; i < files.size(); ++i) {
+        stopping = progress && !progress(i, files.size());
+        if (!convert(files.at(i), folder, false) || stopping)
             return false;
     }
+    if (progress)
+        progress(files.size(), files.size());
     return true;
 }
 
@@ -69,7 +73,7 @@ bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, 
     result += name;
 
     const bool exists = QFileInfo::exists(target);
-    const Conflict choice = exists ? question(target) : Conflict::Replace;
+    const Conflict choice = stopping ? Conflict::Abort : exists ? question(target) : Conflict::Replace;
     if (choice == Conflict::Abort) {
         result += QStringLiteral("(прервано)");
         return false;

@@ -26,6 +26,8 @@ public:
         bool failed = false;
     };
     using RowSink = std::function<void(const Row&)>;
+    /// Told before each file of a folder how many are done of how many; false asks to stop.
+    using Progress = std::function<bool(int done, int total)>;
 
     struct Options
     {
@@ -41,10 +43,14 @@ public:
 
     KvlBatchConverter(const Options& options, ConflictQuestion question, RowSink sink);
 
+    /// A stop asked for by `progress` ends the folder like "Прервать" on the next file: a
+    /// recognised file gets its row ending in "(прервано)", and nothing more is converted.
+    void setProgress(Progress progress) { this->progress = std::move(progress); }
+
     /// Converts a file chosen on its own; an unrecognised file gives a row. False when aborted.
     bool convertFile(const QString& path);
     /// Converts every plain file directly in `folder`; unrecognised files give no row. Stops at
-    /// an abort and returns false.
+    /// an abort or a stop and returns false.
     bool convertFolder(const QString& folder);
 
 private:
@@ -56,4 +62,6 @@ private:
     Options options;
     ConflictQuestion question;
     RowSink sink;
+    Progress progress;
+    bool stopping = false;
 };

@@ -152,8 +152,10 @@ QString TabletDevice_Data::savePdf(const QString& fileName, int language, bool c
     MyStream stream;
     if (!stream.open(fileName))
         return failed;
-    const bool complete = write(stream, 10240);
-    return stream.close() && complete ? QString() : failed;
+    // An incomplete report is discarded with the stream, so it never replaces the target.
+    if (!write(stream, 10240))
+        return failed;
+    return stream.close() ? QString() : failed;
 }
 
 void TabletDevice_Data::buildPages()

@@ -3,13 +3,24 @@
 #include <QString>
 #include <functional>
 
-/// The views' file-name dialogs, through one replaceable handler so tests can answer them.
+/// The views' file-name dialogs, each through a replaceable handler so tests can answer them.
 class FileDialogs {
 public:
     using Handler = std::function<QString(const QString& caption, const QString& folder, const QString& filters)>;
 
+    /// The filter of the dialogs that open KVL files.
+    static QString kvlFilter() { return QStringLiteral("Бинарник (*.kvl);;Все файлы (*.*)"); }
+
     /// The toolkit's save dialog without parent; an empty name when cancelled.
     static QString saveFileName(const QString& caption, const QString& folder, const QString& filters);
-    /// Replaces the save dialog; an empty handler brings the dialog back.
+    /// The toolkit's open dialog for an existing file; an empty name when cancelled.
+    static QString openFileName(const QString& caption, const QString& folder, const QString& filters);
+    /// The toolkit's folder dialog (symbolic links kept as they are); empty when cancelled.
+    /// Its handler gets empty filters.
+    static QString folderName(const QString& caption, const QString& folder);
+
+    /// Replace the dialogs; an empty handler brings the dialog back.
     static void setSaveHandler(Handler handler);
+    static void setOpenHandler(Handler handler);
+    static void setFolderHandler(Handler handler);
 };

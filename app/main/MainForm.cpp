@@ -12,6 +12,8 @@
 #include "app/VendorForm.h"
 #include "ui_MainForm.h"
 
+#include <QDebug>
+
 #include <optional>
 
 namespace {
@@ -62,7 +64,8 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
 
     m_viewActions = {ui->a_device_short, ui->a_device_state, ui->a_device_curve,
                      ui->a_device_histogram, ui->a_device_table, ui->a_device_autoProg,
-                     ui->a_file_info, ui->a_file_curve, ui->a_file_processing,
+                     ui->a_file_info, ui->a_file_curve, ui->a_file_histogram, ui->a_file_table,
+                     ui->a_file_processing,
                      ui->a_file_validation};
     m_deviceActions = {ui->a_device_newMission, ui->a_device_stopMission, ui->a_device_save};
     m_unitActions = {ui->a_temperature_d1, ui->a_temperature_d2, ui->a_temperature_d3};
@@ -76,8 +79,10 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
 
     if (m_deviceView) {
         connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
-        connect(m_deviceView, &DeviceView::sg_currentDeviceChanged, this, &MainForm::updateDeviceEntries);
+        connect(m_deviceView, &DeviceView::sg_currentDeviceChanged, this, &MainForm::updateViewEntries);
     }
+    if (m_fileView)
+        connect(m_fileView, &FileView::sg_currentFileChanged, this, &MainForm::updateViewEntries);
     ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }
@@ -103,12 +108,8 @@ void MainForm::disableMissingParts()
         for (QAction* action : m_deviceActions)
             action->setEnabled(false);
     }
-    updateDeviceEntries();
+    updateViewEntries();
     if (!m_fileView) {
-        for (int i = 0; i < m_viewActions.size(); ++i) {
-            if (ViewSwitch::to(static_cast<ViewAction>(i)).showsFileView())
-                m_viewActions.at(i)->setEnabled(false);
-        }
         ui->a_file_open->setEnabled(false);
         ui->a_file_export->setEnabled(false);
     }
@@ -116,22 +117,36 @@ void MainForm::disableMissingParts()
         ui->a_password_enable->setEnabled(false);
 }
 
-// A device view entry is enabled only while its page has something to show for the current
-// logger; when the shown page loses its entry, the summary takes its place.
-void MainForm::updateDeviceEntries()
+// A view entry is enabled only while its page has something to show for the current logger or
+// the open file; when the shown page loses its entry, the view's first page takes its place.
+void MainForm::updateViewEntries()
 {
-    bool shownPageLost = false;
+    std::optional<bool> lostFilePage;
     for (int i = 0; i < m_viewActions.size(); ++i) {
         const ViewSwitch view = ViewSwitch::to(static_cast<ViewAction>(i));
-        if (view.showsFileView())
-            continue;
+        const bool available = view.showsFileView() ? m_fileView && m_fileView->pageAvailable(view.filePage)
+                                                    : m_deviceView && m_deviceView->pageAvailable(view.devicePage);
         QAction* action = m_viewActions.at(i);
-        const bool available = m_deviceView && m_deviceView->pageAvailable(view.devicePage);
         action->setEnabled(available);
-        shownPageLost = shownPageLost || (action->isChecked() && !available);
+        if (action->isChecked() && !available)
+            lostFilePage = view.showsFileView();
     }
-    if (shownPageLost && m_deviceView && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
+    if (!lostFilePage)
+        return;
+    if (*lostFilePage && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
+        on_a_file_info_triggered(false);
+    else if (!*lostFilePage && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
         on_a_device_short_triggered(false);
+}
+
+void MainForm::openFromCommandLine(const QStringList& paths)
+{
+    if (paths.isEmpty() || !m_fileView)
+        return;
+    for (const QString& ignored : paths.mid(1))
+        qInfo().noquote() << "Only the first file of the command line is opened; ignored:" << ignored;
+    if (m_fileView->openPath(paths.first()))
+        on_a_file_info_triggered(false);
 }
 
 void MainForm::showView(ViewAction action)
@@ -194,6 +209,8 @@ void MainForm::on_a_file_open_triggered(bool)
 
 void MainForm::on_a_file_info_triggered(bool) { showView(ViewAction::FileInfo); }
 void MainForm::on_a_file_curve_triggered(bool) { showView(ViewAction::FileCurve); }
+void MainForm::on_a_file_histogram_triggered(bool) { showView(ViewAction::FileHistogram); }
+void MainForm::on_a_file_table_triggered(bool) { showView(ViewAction::FileTable); }
 
 void MainForm::on_a_file_export_triggered(bool)
 {

@@ -3,6 +3,7 @@
 #include "app/main/ViewSwitch.h"
 
 #include <QList>
+#include <QStringList>
 #include <QMainWindow>
 #include <memory>
 
@@ -31,6 +32,11 @@ public:
              QWidget* parent = nullptr);
     ~MainForm() override;
 
+    /// Opens the first of the paths given on the command line in the file view and shows it;
+    /// further paths are ignored (a line in the log). A file that does not open leaves the
+    /// device view shown.
+    void openFromCommandLine(const QStringList& paths);
+
 public slots:
     void on_a_device_short_triggered(bool checked = false);
     void on_a_device_state_triggered(bool checked = false);
@@ -45,6 +51,8 @@ public slots:
     void on_a_file_open_triggered(bool checked = false);
     void on_a_file_info_triggered(bool checked = false);
     void on_a_file_curve_triggered(bool checked = false);
+    void on_a_file_histogram_triggered(bool checked = false);
+    void on_a_file_table_triggered(bool checked = false);
     void on_a_file_export_triggered(bool checked = false);
     void on_a_file_processing_triggered(bool checked = false);
     void on_a_file_validation_triggered(bool checked = false);
@@ -85,7 +93,7 @@ private:
     void refreshViews();
     void applyStoredSettings();
     void disableMissingParts();
-    void updateDeviceEntries();
+    void updateViewEntries();
 
     std::unique_ptr<Ui::MainForm> ui;
     DeviceView* m_deviceView;

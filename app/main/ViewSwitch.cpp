@@ -16,6 +16,8 @@ ViewSwitch ViewSwitch::to(ViewAction action)
     case ViewAction::DeviceAutoProg: return {7, kNoFilePage, true, false};
     case ViewAction::FileInfo: return {kDeviceViewDetached, 2, false, true};
     case ViewAction::FileCurve: return {kDeviceViewDetached, 3, false, true};
+    case ViewAction::FileHistogram: return {kDeviceViewDetached, 4, false, true};
+    case ViewAction::FileTable: return {kDeviceViewDetached, 5, false, true};
     case ViewAction::FileProcessing: return {kDeviceViewDetached, 6, false, false};
     case ViewAction::FileValidation: return {kDeviceViewDetached, 7, false, false};
     }

@@ -11,6 +11,8 @@ enum class ViewAction {
     DeviceAutoProg,
     FileInfo,
     FileCurve,
+    FileHistogram,
+    FileTable,
     FileProcessing,
     FileValidation,
 };
@@ -23,7 +25,7 @@ struct ViewSwitch {
     int filePage;
     /// Whether the mission and save entries apply (only to the device view).
     bool deviceActionsEnabled;
-    /// Whether "Экспорт текущего" applies (the file view's information and graph pages).
+    /// Whether "Экспорт текущего" applies (the file view's pages that show the open file).
     bool fileExportEnabled;
 
     bool showsFileView() const { return filePage >= 0; }

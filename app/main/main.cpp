@@ -1,6 +1,10 @@
 #include "app/ToolkitTranslation.h"
 #include "app/main/MainForm.h"
+#include "views/CurveForm.h"
 #include "views/DeviceForm.h"
+#include "views/FileForm.h"
+#include "views/HistogramForm.h"
+#include "views/TableForm.h"
 #include "views/PasswordForm.h"
 
 #include <QApplication>
@@ -10,13 +14,18 @@ int main(int argc, char* argv[])
 {
     // Plug-ins come from the toolkit's own folder only: a folder relative to the working folder
     // would let whoever owns that folder run code in the program.
+    // The toolkit takes its own options out of argv; what is left are files to open, as a
+    // desktop file manager passes them.
     QApplication application(argc, argv);
     installToolkitTranslation();
     // The desktop matches the window to the installed menu entry and its icon by these names.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvmorvane"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kvmorvane")));
-    // The file view joins here once it is built.
-    MainForm mainForm(new DeviceForm, nullptr, new PasswordForm);
+    MainForm mainForm(new DeviceForm,
+                      new FileForm({FileForm::DataPage::of(new CurveForm), FileForm::DataPage::of(new HistogramForm),
+                                    FileForm::DataPage::of(new TableForm)}),
+                      new PasswordForm);
     mainForm.show();
+    mainForm.openFromCommandLine(QCoreApplication::arguments().mid(1));
     return application.exec();
 }

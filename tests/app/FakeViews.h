@@ -31,6 +31,20 @@ class FakeFileView : public FileView {
 public:
     QList<int> pages;
     QStringList calls;
+    /// Pages pageAvailable refuses; openPath succeeds for names ending in ".kvl".
+    QList<int> missingPages;
+
+    bool pageAvailable(int page) const override { return !missingPages.contains(page); }
+    bool openPath(const QString& path) override
+    {
+        calls.append(QStringLiteral("open %1").arg(path));
+        return path.endsWith(QLatin1String(".kvl"));
+    }
+    void offer(const QList<int>& missing)
+    {
+        missingPages = missing;
+        emit sg_currentFileChanged();
+    }
 
     void showPage(int page) override
     {

@@ -17,9 +17,10 @@
 
 namespace {
 
-const QStringList kViewActions = {"a_device_short",    "a_device_state",  "a_device_curve",
-                                  "a_device_histogram", "a_device_table", "a_device_autoProg",
-                                  "a_file_info",       "a_file_curve",    "a_file_processing",
+const QStringList kViewActions = {"a_device_short",    "a_device_state",   "a_device_curve",
+                                  "a_device_histogram", "a_device_table",  "a_device_autoProg",
+                                  "a_file_info",       "a_file_curve",     "a_file_histogram",
+                                  "a_file_table",      "a_file_processing",
                                   "a_file_validation"};
 const QStringList kDeviceActions = {"a_device_newMission", "a_device_stopMission", "a_device_save"};
 
@@ -89,7 +90,8 @@ private slots:
         QCOMPARE(entries("m_device"), QStringList({"a_device_short", "-", "a_device_state", "a_device_curve",
                                                    "a_device_histogram", "a_device_table", "-", "a_device_newMission", "a_device_stopMission", "-",
                                                    "a_device_save", "a_device_autoProg"}));
-        QCOMPARE(entries("m_file"), QStringList({"a_file_open", "a_file_info", "a_file_curve", "-", "a_file_export",
+        QCOMPARE(entries("m_file"), QStringList({"a_file_open", "a_file_info", "a_file_curve", "a_file_histogram",
+                                                 "a_file_table", "-", "a_file_export",
                                                  "-", "a_file_processing", "a_file_validation"}));
         QCOMPARE(entries("m_settings"), QStringList({"m_sensType", "m_temperature", "m_humidity", "m_autoSave",
                                                      "m_password", "-", "m_pdfColor", "m_pdfLeng"}));
@@ -111,6 +113,8 @@ private slots:
         QTest::newRow("automatic") << "a_device_autoProg" << false << 7 << false;
         QTest::newRow("file info") << "a_file_info" << true << 2 << true;
         QTest::newRow("file graph") << "a_file_curve" << true << 3 << true;
+        QTest::newRow("file histogram") << "a_file_histogram" << true << 4 << true;
+        QTest::newRow("file table") << "a_file_table" << true << 5 << true;
         QTest::newRow("conversion") << "a_file_processing" << true << 6 << false;
         QTest::newRow("validation") << "a_file_validation" << true << 7 << false;
     }
@@ -198,6 +202,35 @@ private slots:
         m_device->unavailable = {5, 6};
         m_device->selectAnotherLogger();
         QCOMPARE(checkedViewActions(), QStringList({"a_file_curve"}));
+    }
+
+    // Entries of pages the open file lacks are disabled; leaving the shown one empty brings
+    // the file's information.
+    void filePagesFollowTheOpenFile()
+    {
+        action("a_file_table")->trigger();
+        m_file->offer({4, 5});
+        QVERIFY(!action("a_file_histogram")->isEnabled());
+        QVERIFY(!action("a_file_table")->isEnabled());
+        QVERIFY(action("a_file_curve")->isEnabled());
+        QCOMPARE(checkedViewActions(), QStringList({"a_file_info"}));
+        QCOMPARE(m_file->pages.last(), 2);
+        m_file->offer({});
+        QVERIFY(action("a_file_table")->isEnabled());
+    }
+
+    void commandLineOpensTheFirstFile()
+    {
+        m_file->calls.clear();
+        m_window->openFromCommandLine({"a.kvl", "b.kvl"});
+        QCOMPARE(m_file->calls, QStringList({"open a.kvl", "page 2"}));
+        QCOMPARE(checkedViewActions(), QStringList({"a_file_info"}));
+
+        action("a_device_short")->trigger();
+        m_file->calls.clear();
+        m_window->openFromCommandLine({"broken.txt"});
+        QCOMPARE(m_file->calls, QStringList({"open broken.txt"}));
+        QCOMPARE(checkedViewActions(), QStringList({"a_device_short"}));
     }
 
     void unitChoiceIsStoredAndRefreshesViews()

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/FileView.h"
+
+#include <functional>
+#include <memory>
+
+class CheckFileForm;
+class ProcessingFileForm;
+class StateForm;
+class TabletDevice;
+class TabletDevice_Data;
+namespace Ui { class FileForm; }
+
+/// The file page of the main window: a bar with the open KVL file above an inner stack with the
+/// file's state, graph, histogram and table pages, the batch conversion page and the signature
+/// check page. Owns the open file's snapshot and hands it to the page shown.
+class FileForm : public FileView {
+    Q_OBJECT
+public:
+    /// Inner pages, as showPage takes them; any other number shows the state page empty.
+    enum Mode { ModeKeep = 0, ModeState = 2, ModeGraph = 3, ModeHistogram = 4, ModeTable = 5,
+                ModeProcessing = 6, ModeCheck = 7 };
+
+    /// A page that shows a logger's data, with the call that hands it the device (null: let go).
+    struct DataPage {
+        QWidget* widget = nullptr;
+        std::function<void(TabletDevice*)> setDevice;
+
+        /// Any page class with `setDevice(TabletDevice*)`.
+        template<class Page>
+        static DataPage of(Page* page)
+        {
+            return {page, [page](TabletDevice* device) { page->setDevice(device); }};
+        }
+    };
+    /// The graph, histogram and table pages; a missing one (no widget) is never offered.
+    /// Wired as `{DataPage::of(new CurveForm), DataPage::of(new HistogramForm),
+    /// DataPage::of(new TableForm)}`.
+    struct DataPages {
+        DataPage graph;
+        DataPage histogram;
+        DataPage table;
+    };
+
+    /// Without graph, histogram and table pages.
+    explicit FileForm(QWidget* parent = nullptr);
+    explicit FileForm(DataPages pages, QWidget* parent = nullptr);
+    ~FileForm() override;
+
+    bool pageAvailable(int page) const override;
+    int mode() const { return mode_; }
+    TabletDevice_Data* snapshot() const { return snapshot_.get(); }
+    QWidget* currentPage() const;
+
+public slots:
+    void showPage(int mode) override;
+    void openFile() override;
+    bool openPath(const QString& path) override;
+    void exportFile() override;
+    void on_bt_open_clicked();
+
+private:
+    const DataPage& page(int mode) const;
+    /// Gives the page of `mode` the device, when it takes one.
+    void hand(int mode, TabletDevice* device) const;
+    static bool showsData(int mode) { return mode >= ModeState && mode <= ModeTable; }
+
+    Ui::FileForm* ui;
+    int mode_ = ModeState;
+    StateForm* stateForm_;
+    ProcessingFileForm* processingForm_;
+    CheckFileForm* checkForm_;
+    /// Pages by mode 2 to 7.
+    DataPage pages_[6];
+    std::unique_ptr<TabletDevice_Data> snapshot_;
+};

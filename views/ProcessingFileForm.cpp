@@ -1,0 +1,173 @@
+#include "views/ProcessingFileForm.h"
+
+#include "ui_ProcessingFileForm.h"
+
+#include "app/FileNames.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "views/BatchProgress.h"
+#include "views/FileDialogs.h"
+#include "views/ResultTable.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+KvlBatchConverter::Conflict askAboutExistingTarget(const QString& target)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Действие"),
+                    QStringLiteral("Файл %1 уже существует!").arg(QDir::toNativeSeparators(target)));
+    QPushButton* replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::AcceptRole);
+    QPushButton* skip = box.addButton(QStringLiteral("Пропустить"), QMessageBox::ActionRole);
+    QPushButton* abort = box.addButton(QStringLiteral("Прервать"), QMessageBox::RejectRole);
+    box.setDefaultButton(replace);
+    // Closing the box stops the conversion: nothing is written that the user did not choose.
+    box.setEscapeButton(abort);
+    box.exec();
+    if (box.clickedButton() == replace)
+        return KvlBatchConverter::Conflict::Replace;
+    return box.clickedButton() == skip ? KvlBatchConverter::Conflict::Skip : KvlBatchConverter::Conflict::Abort;
+}
+
+} // namespace
+
+ProcessingFileForm::ProcessingFileForm(QWidget* parent)
+    : QWidget(parent), ui(new Ui::ProcessingFileForm), choices_(Settings::instance().batchSettings()),
+      question_(askAboutExistingTarget)
+{
+    ui->setupUi(this);
+    if (choices_.outDir.isEmpty() || !QDir(choices_.outDir).exists())
+        choices_.outDir = defaultOutputFolder();
+    ui->ed_outPath->setText(choices_.outDir);
+    ui->cb_pdfFlag->setChecked(choices_.toPdf);
+    ui->cb_csvFlag->setChecked(choices_.toCsv);
+    on_bt_clear_clicked();
+}
+
+ProcessingFileForm::~ProcessingFileForm()
+{
+    delete ui;
+}
+
+QString ProcessingFileForm::defaultOutputFolder()
+{
+    return Settings::homeFolder() + QStringLiteral("/Autosave");
+}
+
+void ProcessingFileForm::setConflictQuestion(KvlBatchConverter::ConflictQuestion question)
+{
+    question_ = question ? std::move(question) : askAboutExistingTarget;
+}
+
+bool ProcessingFileForm::checkOutputFolder()
+{
+    const QString path = ui->ed_outPath->text();
+    if (path == defaultOutputFolder() || QDir(path).exists())
+        return true;
+    if (!askYesNo(QStringLiteral("Путь для формирования файлов `%1` не существует.\nСоздать?").arg(path)))
+        return false;
+    if (QDir().mkpath(path)) {
+        ui->ed_outPath->setText(QDir(path).absolutePath());
+        return true;
+    }
+    if (!askYesNo(QStringLiteral("Не удалось создать путь!\nВернуть путь по умолчанию?")))
+        return false;
+    ui->ed_outPath->setText(defaultOutputFolder());
+    return true;
+}
+
+void ProcessingFileForm::storeChoices()
+{
+    choices_.toPdf = ui->cb_pdfFlag->isChecked();
+    choices_.toCsv = ui->cb_csvFlag->isChecked();
+    choices_.outDir = ui->ed_outPath->text();
+    Settings::instance().setBatchSettings(choices_);
+}
+
+// The default folder passes the check without existing; it is made when first needed.
+bool ProcessingFileForm::makeOutputFolder()
+{
+    if (QDir().mkpath(choices_.outDir))
+        return true;
+    showMessage(QStringLiteral("Ошибка: Путь `%1` не доступен!").arg(choices_.outDir), MessageCritical);
+    return false;
+}
+
+void ProcessingFileForm::on_bt_changePath_clicked()
+{
+    const QString folder = FileDialogs::folderName(QStringLiteral("Выбор папки"), ui->ed_outPath->text());
+    if (!folder.isEmpty())
+        ui->ed_outPath->setText(folder);
+}
+
+void ProcessingFileForm::on_bt_openPath_clicked()
+{
+    if (!checkOutputFolder())
+        return;
+    storeChoices();
+    if (makeOutputFolder())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(choices_.outDir));
+}
+
+bool ProcessingFileForm::prepare(const QString& inputFolder, const QString& noFormatText)
+{
+    storeChoices();
+    choices_.inDir = inputFolder;
+    Settings::instance().setBatchSettings(choices_);
+    if (!choices_.toPdf && !choices_.toCsv) {
+        showMessage(noFormatText, MessageCritical);
+        return false;
+    }
+    return makeOutputFolder();
+}
+
+KvlBatchConverter::Options ProcessingFileForm::options() const
+{
+    const Settings& settings = Settings::instance();
+    KvlBatchConverter::Options options;
+    options.toPdf = choices_.toPdf;
+    options.toCsv = choices_.toCsv;
+    options.outputFolder = choices_.outDir;
+    options.pdfLanguage = settings.pdfLanguage();
+    options.pdfColour = settings.pdfColour() == 1;
+    return options;
+}
+
+void ProcessingFileForm::addRow(const KvlBatchConverter::Row& row)
+{
+    ResultTable::appendRow(ui->tb_table, {row.file, row.result});
+}
+
+void ProcessingFileForm::on_bt_procFile_clicked()
+{
+    if (!checkOutputFolder())
+        return;
+    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), choices_.inDir, FileDialogs::kvlFilter());
+    if (fileName.isEmpty()
+        || !prepare(parentDirectory(fileName), QStringLiteral("Ошибка: Не выбран целевой формат преобразования файла.")))
+        return;
+    KvlBatchConverter(options(), question_, [this](const KvlBatchConverter::Row& row) { addRow(row); })
+        .convertFile(fileName);
+}
+
+void ProcessingFileForm::on_bt_procFolder_clicked()
+{
+    if (!checkOutputFolder())
+        return;
+    const QString folder = FileDialogs::folderName(QStringLiteral("Выбор папки"), choices_.inDir);
+    if (folder.isEmpty() || !prepare(folder, QStringLiteral("Ошибка: Не выбран целевой формат преобразования файлов.")))
+        return;
+    KvlBatchConverter converter(options(), question_, [this](const KvlBatchConverter::Row& row) { addRow(row); });
+    BatchProgress progress(QStringLiteral("Преобразование файлов..."), this);
+    converter.setProgress([&progress](int done, int total) { return progress.step(done, total); });
+    converter.convertFolder(folder);
+}
+
+void ProcessingFileForm::on_bt_clear_clicked()
+{
+    ResultTable::reset(ui->tb_table, {{QStringLiteral("Файл"), 500}, {QStringLiteral("Преобразован в"), 300}});
+}
