@@ -133,9 +133,9 @@ void MainForm::updateViewEntries()
     }
     if (!lostFilePage)
         return;
-    if (*lostFilePage && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
+    if (*lostFilePage && m_fileView && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
         on_a_file_info_triggered(false);
-    else if (!*lostFilePage && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
+    else if (!*lostFilePage && m_deviceView && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
         on_a_device_short_triggered(false);
 }
 
