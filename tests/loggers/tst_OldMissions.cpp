@@ -1,5 +1,6 @@
 // Missions that started decades before the line's clock: the emulators count the samples their
-// logs cannot keep instead of taking each one, so the counters must still come out exact.
+// logs cannot keep instead of taking each one, so the counters must still come out exact (the
+// DS1922/DS1923 emulator leaves the factory with 1200 samples counted).
 #include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
@@ -44,21 +45,22 @@ private slots:
         QTest::addColumn<int>("firstSampleAfter");
         QTest::addColumn<bool>("waitsForAlarm");
         QTest::addColumn<int>("missionCounter"); // the device counter follows it
+        QTest::addColumn<int>("deviceCountBefore");
         QTest::newRow("DS1921G ring, every minute since 1900")
             << R"("model": "DS1921G", "mission": {"started": "1900-01-01T00:00:00Z", "rate": 1, "rollover": true})"
-            << "1900-01-01T00:00:00Z" << 60 << 60 << false << 0x21A;
+            << "1900-01-01T00:00:00Z" << 60 << 60 << false << 0x21A << 0;
         QTest::newRow("DS1921Z one-shot, every minute since 1970")
             << R"("model": "DS1921Z", "mission": {"started": "1970-01-01T00:00:00Z", "rate": 1})"
-            << "1970-01-01T00:00:00Z" << 60 << 60 << false << 0x21A;
+            << "1970-01-01T00:00:00Z" << 60 << 60 << false << 0x21A << 0;
         QTest::newRow("DS1922L ring, every second since 1970")
             << R"("model": "DS1922L", "mission": {"started": "1970-01-01T00:00:00Z", "rate": 1, "seconds": true, "rollover": true})"
-            << "1970-01-01T00:00:00Z" << 1 << 0 << false << 0x220;
+            << "1970-01-01T00:00:00Z" << 1 << 0 << false << 0x220 << 1200;
         QTest::newRow("DS1923 waiting for an alarm since 1900")
             << R"("model": "DS1923", "mission": {"started": "1900-01-01T00:00:00Z", "rate": 1, "seconds": true, "startOnAlarm": true})"
-            << "1900-01-01T00:00:00Z" << 1 << 0 << true << 0x220;
+            << "1900-01-01T00:00:00Z" << 1 << 0 << true << 0x220 << 1200;
         QTest::newRow("DS1925 waiting for an alarm since 1970")
             << R"("model": "DS1925", "mission": {"started": "1970-01-01T00:00:00Z", "rate": 1, "seconds": true, "startOnAlarm": true})"
-            << "1970-01-01T00:00:00Z" << 1 << 0 << true << 0x220;
+            << "1970-01-01T00:00:00Z" << 1 << 0 << true << 0x220 << 0;
     }
 
     void countersComeOutExact()
@@ -69,6 +71,7 @@ private slots:
         QFETCH(int, firstSampleAfter);
         QFETCH(bool, waitsForAlarm);
         QFETCH(int, missionCounter);
+        QFETCH(int, deviceCountBefore);
         const QDateTime now(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
         const QByteArray json = QStringLiteral(R"({"clock": "%1", "adapter": {}, "loggers": [
             {"serial": "000000000042", "temperature": 21.0, %2}]})")
@@ -82,7 +85,7 @@ private slots:
         const qint64 taken =
             (QDateTime::fromString(started, Qt::ISODate).secsTo(now) - firstSampleAfter) / intervalSeconds + 1;
         const QByteArray memory = memoryOf(line->chip(1));
-        QCOMPARE(counter24(memory, missionCounter + 3), int(taken & 0xFFFFFF));
+        QCOMPARE(counter24(memory, missionCounter + 3), int((deviceCountBefore + taken) & 0xFFFFFF));
         QCOMPARE(counter24(memory, missionCounter), waitsForAlarm ? 0 : int(taken & 0xFFFFFF));
 
         // The models read the log the catching up left.
