@@ -280,8 +280,8 @@ int MissionReport::drawLoggerDetails(int y)
     table.drawColumnRules();
     if (!device.isCalibrationDamaged())
         return table.rowTop() + 100;
-    writeText(left, table.rowTop() + 100, text(c.calibrationDamaged));
-    return table.rowTop() + 200;
+    writeText(left, table.rowTop() + 110, text(c.calibrationDamaged));
+    return table.rowTop() + 240;
 }
 
 int MissionReport::drawMissionDetails(int y)
