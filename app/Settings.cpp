@@ -158,10 +158,34 @@ void Settings::load()
         QFile::remove(filePath());
         return;
     }
-    in >> m_temperatureUnit >> m_temperaturePrecision >> m_humidityPrecision >> m_reservedInt
-       >> m_addCommentToFileName >> m_kvFamily >> m_openDir >> m_saveDir >> m_validationDir
-       >> m_pdfColour >> m_pdfLanguage >> m_autoProgSettings >> m_autoSaveSettings
-       >> m_batchSettings;
+    // Read into copies so that a file whose fields end early changes nothing.
+    int temperatureUnit = 0, temperaturePrecision = 0, humidityPrecision = 0, reservedInt = 0;
+    int addCommentToFileName = 0, kvFamily = 0, pdfColour = 0, pdfLanguage = 0;
+    QString openDir, saveDir, validationDir;
+    AutoProgSettings autoProg;
+    AutoSaveSettings autoSave;
+    BatchSettings batch;
+    in >> temperatureUnit >> temperaturePrecision >> humidityPrecision >> reservedInt >> addCommentToFileName
+       >> kvFamily >> openDir >> saveDir >> validationDir >> pdfColour >> pdfLanguage >> autoProg >> autoSave
+       >> batch;
+    if (in.status() != QDataStream::Ok) {
+        QFile::remove(filePath());
+        return;
+    }
+    m_temperatureUnit = temperatureUnit;
+    m_temperaturePrecision = temperaturePrecision;
+    m_humidityPrecision = humidityPrecision;
+    m_reservedInt = reservedInt;
+    m_addCommentToFileName = addCommentToFileName;
+    m_kvFamily = kvFamily;
+    m_openDir = openDir;
+    m_saveDir = saveDir;
+    m_validationDir = validationDir;
+    m_pdfColour = pdfColour;
+    m_pdfLanguage = pdfLanguage;
+    m_autoProgSettings = autoProg;
+    m_autoSaveSettings = autoSave;
+    m_batchSettings = batch;
 }
 
 QByteArray Settings::serialize() const

@@ -73,8 +73,8 @@ public:
     /// Kept in memory only.
     void setKvlKey(const QByteArray& key);
 
-    /// Reads the settings file; a damaged, empty or foreign-version file is deleted and the
-    /// current values stay.
+    /// Reads the settings file; a damaged, empty or foreign-version file, or one whose fields
+    /// end early, is deleted and the current values stay.
     void load();
     /// Writes every stored field to the settings file, replacing it in one step.
     void save() const;

@@ -19,7 +19,16 @@ int readKvl(const QString& fileName, RomCode* rom, QByteArray* image)
     if (!KvlFormat::isPlausibleSize(file.size()))
         return 0;
     const QByteArray content = file.readAll();
-    return KvlFormat::decode(content, Settings::instance().kvlKey(), rom, image) ? 1 : 0;
+    RomCode storedRom;
+    QByteArray storedImage;
+    if (!KvlFormat::decode(content, Settings::instance().kvlKey(), &storedRom, &storedImage)
+        || !TabletDeviceFactory::isImageLongEnough(storedRom, storedImage))
+        return 0;
+    if (rom)
+        *rom = storedRom;
+    if (image)
+        *image = storedImage;
+    return 1;
 }
 
 TabletDevice_Data* loadKvl(const QString& fileName)

@@ -1,5 +1,6 @@
 #include "data/TabletDevice_Data.h"
 
+#include "app/DisplayChoices.h"
 #include "app/Settings.h"
 #include "data/CsvTable.h"
 #include "data/KvlFormat.h"
@@ -60,6 +61,7 @@ void TabletDevice_Data::copyFrom(const TabletDevice& source)
     }
 
     m_logValid = source.isLogValid();
+    m_calibrationDamaged = source.isCalibrationDamaged();
     if (m_logValid) {
         m_logOverflowed = source.isLogOverflowed();
         m_logCapacity = source.logCapacity();
@@ -139,8 +141,8 @@ QString TabletDevice_Data::saveCsv(const QString& fileName) const
 
 QString TabletDevice_Data::savePdf(const QString& fileName)
 {
-    const Settings& settings = Settings::instance();
-    return savePdf(fileName, settings.pdfLanguage(), settings.pdfColour() == 1);
+    const DisplayChoices stored = DisplayChoices::from(Settings::instance());
+    return savePdf(fileName, stored.pdfLanguage, stored.pdfColour);
 }
 
 QString TabletDevice_Data::savePdf(const QString& fileName, int language, bool colour)

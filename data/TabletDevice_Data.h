@@ -69,6 +69,7 @@ public:
     Thresholds newHumidityThresholds() const override { return m_humidityThresholds; }
 
     bool isLogValid() const override { return m_logValid; }
+    bool isCalibrationDamaged() const override { return m_calibrationDamaged; }
     bool isLogOverflowed() const override { return m_logOverflowed; }
     int logCapacity() const override { return m_logCapacity; }
     int newLogCapacity() const override { return m_logCapacity; }
@@ -135,6 +136,7 @@ private:
     bool m_humidityLowAlarm = false;
 
     bool m_logValid = false;
+    bool m_calibrationDamaged = false;
     bool m_logOverflowed = false;
     int m_logCapacity = 0;
     int m_missionSampleCount = 0;

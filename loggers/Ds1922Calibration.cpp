@@ -3,6 +3,7 @@
 #include "loggers/Ds1922Model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,6 +70,30 @@ void Ds1922Calibration::correctHumidities(QVector<double>& values) const
         return;
     for (double& h : values)
         h -= p * h + q * h * h + r;
+}
+
+bool Ds1922Calibration::correct(QVector<double>& temperatures, QVector<double>& humidities) const
+{
+    constexpr double maxTemperatureShift = 10.0;
+    constexpr double maxHumidityShift = 20.0;
+    // A sound factory calibration moves a reading by a fraction of a degree; anything far larger
+    // (or not a number) comes from a damaged record.
+    const auto plausible = [](const QVector<double>& raw, const QVector<double>& corrected, double limit) {
+        for (int i = 0; i < raw.size(); ++i)
+            if (!(std::abs(corrected[i] - raw[i]) <= limit))
+                return false;
+        return true;
+    };
+    QVector<double> correctedTemperatures = temperatures;
+    QVector<double> correctedHumidities = humidities;
+    correctTemperatures(correctedTemperatures);
+    correctHumidities(correctedHumidities);
+    if (!plausible(temperatures, correctedTemperatures, maxTemperatureShift)
+        || !plausible(humidities, correctedHumidities, maxHumidityShift))
+        return false;
+    temperatures = correctedTemperatures;
+    humidities = correctedHumidities;
+    return true;
 }
 
 void Ds1922Calibration::compensateHumidities(QVector<double>& humidity, const QVector<double>& temperature)

@@ -19,6 +19,10 @@ public:
     void correctTemperatures(QVector<double>& values) const;
     /// Subtracts the humidity error curve from every sample (DS1923); nothing without a curve.
     void correctHumidities(QVector<double>& values) const;
+    /// Applies both corrections, or neither when the record is damaged: false, leaving the values
+    /// as converted, when a correction would move a temperature by more than 10 °C or a humidity
+    /// by more than 20 %RH.
+    bool correct(QVector<double>& temperatures, QVector<double>& humidities) const;
     /// Compensates each humidity sample for the temperature taken with it.
     static void compensateHumidities(QVector<double>& humidity, const QVector<double>& temperature);
 

@@ -113,9 +113,10 @@ TabletDevice* TabletDevice_DS1921::create(const RomCode& rom, OneWireSession* se
 
 TabletDevice* TabletDevice_DS1921::create(const RomCode& rom, const QByteArray& memoryImage)
 {
+    if (memoryImage.size() < imageSize)
+        return nullptr;
     auto* device = new TabletDevice_DS1921(rom, nullptr);
-    if (memoryImage.size() >= imageSize)
-        device->image = memoryImage.left(imageSize);
+    device->image = memoryImage.left(imageSize);
     device->decode();
     if (device->modelName().isEmpty()) {
         delete device;

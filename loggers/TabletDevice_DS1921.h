@@ -22,9 +22,9 @@ public:
     TabletDevice_DS1921(const RomCode& rom, OneWireSession* session);
 
     static TabletDevice* create(const RomCode& rom, OneWireSession* session);
-    /// Null when the model cannot be named from the ROM; an image shorter than the memory is not
-    /// taken (the device stays empty).
+    /// Null when the model cannot be named from the ROM or the image is shorter than the memory.
     static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
+    static int requiredImageSize(const QByteArray&) { return imageSize; }
 
     bool isDevice() const override;
     bool readIdentity() override;

@@ -331,6 +331,7 @@ void TabletDevice_DS1922::decodeLog()
 {
     temperature.values.clear();
     humidity.values.clear();
+    calibrationDamaged = false;
     if (!model || !isMemoryComplete())
         return;
 
@@ -358,8 +359,7 @@ void TabletDevice_DS1922::decodeLog()
                                           this->humidityRange());
 
         const Ds1922Calibration calibration(*model, image.mid(calibrationAddress, calibrationSize));
-        calibration.correctTemperatures(temperature.values);
-        calibration.correctHumidities(humidity.values);
+        calibrationDamaged = !calibration.correct(temperature.values, humidity.values);
         Ds1922Calibration::compensateHumidities(humidity.values, temperature.values);
     }
     computeStatistics(temperature);

@@ -24,6 +24,7 @@ public:
 
     static TabletDevice* create(const RomCode& rom, OneWireSession* session);
     static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
+    static int requiredImageSize(const QByteArray&) { return imageSize; }
 
     bool isDevice() const override { return true; }
     bool readIdentity() override;
@@ -75,6 +76,7 @@ public:
     Thresholds newHumidityThresholds() const override { return nextHumidityThresholds; }
     QString setNewHumidityThresholds(const Thresholds& thresholds) override;
     bool isLogValid() const override { return true; }
+    bool isCalibrationDamaged() const override { return calibrationDamaged; }
     const QStringList& channelModeNames() const override;
     int newChannelMode() const override { return nextChannelMode; }
     void setNewChannelMode(int index) override;
@@ -170,6 +172,7 @@ private:
     Thresholds nextHumidityThresholds;
     int nextInterval = 60;
     int nextStartDelay = 0;
+    bool calibrationDamaged = false;
     bool nextSecondsSampling = false;
     bool nextTemperature16Bit = false;
     bool nextHumidity16Bit = false;

@@ -114,8 +114,8 @@ TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, const QByteArray& 
     if (rom.size() != 8 || rom.at(0) != familyCode)
         return nullptr;
     auto* device = new TabletDevice_DS1925(rom, nullptr);
-    if (memoryImage.size() >= requiredLength(memoryImage)) {
-        device->image = memoryImage.left(requiredLength(memoryImage));
+    if (memoryImage.size() >= requiredImageSize(memoryImage)) {
+        device->image = memoryImage.left(requiredImageSize(memoryImage));
         device->decode();
     }
     if (device->modelName().isEmpty()) {
@@ -125,7 +125,7 @@ TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, const QByteArray& 
     return device;
 }
 
-int TabletDevice_DS1925::requiredLength(const QByteArray& image)
+int TabletDevice_DS1925::requiredImageSize(const QByteArray& image)
 {
     if (image.size() < registersEnd)
         return fullImageSize;
@@ -203,7 +203,7 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
         readStartTime = QDateTime::currentDateTime();
 
     if (complete) {
-        image.truncate(requiredLength(image));
+        image.truncate(requiredImageSize(image));
         readContinues = false;
     } else {
         bool done = false;
@@ -228,13 +228,13 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
             return false;
     }
     if (percent)
-        *percent = int(std::min<qint64>(100, qint64(image.size()) * 100 / requiredLength(image)));
+        *percent = int(std::min<qint64>(100, qint64(image.size()) * 100 / requiredImageSize(image)));
     return true;
 }
 
 bool TabletDevice_DS1925::isMemoryComplete() const
 {
-    return requiredLength(image) <= image.size();
+    return requiredImageSize(image) <= image.size();
 }
 
 bool TabletDevice_DS1925::readRegisters()

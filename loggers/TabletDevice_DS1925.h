@@ -24,7 +24,7 @@ public:
 
     /// The image length a full read needs: all of memory while the registers are not yet held,
     /// afterwards up to the last logged sample.
-    static int requiredLength(const QByteArray& image);
+    static int requiredImageSize(const QByteArray& image);
     /// A clock count as a time: 0xFFFFFFFF is none; counts below 946684801 are seconds from
     /// 2000-01-01, larger ones seconds from 1970-01-01 (local time).
     static QDateTime decodeTime(quint32 count);

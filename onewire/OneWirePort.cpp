@@ -17,6 +17,13 @@ QMap<QString, std::shared_ptr<OneWireAdapter>>& openPorts()
     return ports;
 }
 
+/// Why each port that failed to open did so, by port text.
+QMap<QString, QString>& openErrors()
+{
+    static QMap<QString, QString> errors;
+    return errors;
+}
+
 } // namespace
 
 QString OneWirePort::configuredText()
@@ -43,10 +50,17 @@ std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText)
     std::shared_ptr<OneWireAdapter> line = SimScenario::loadLine(file, &error);
     if (!line) {
         qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << error;
+        openErrors().insert(portText, error);
         return nullptr;
     }
+    openErrors().remove(portText);
     openPorts().insert(portText, line);
     return line;
+}
+
+QString OneWirePort::openError(const QString& portText)
+{
+    return openErrors().value(portText);
 }
 
 void OneWirePort::install(const QString& portText, std::shared_ptr<OneWireAdapter> adapter)

@@ -19,6 +19,9 @@ public:
     static bool isSupported(const QString& portText);
     /// The adapter behind the port, or null when it cannot be opened (the reason is logged).
     static std::shared_ptr<OneWireAdapter> open(const QString& portText);
+    /// Why the port failed to open the last time (for a scenario: the file, the field and the
+    /// reason); empty when it did not fail.
+    static QString openError(const QString& portText);
     /// Puts a ready adapter behind a port text (tests and tools); null removes it.
     static void install(const QString& portText, std::shared_ptr<OneWireAdapter> adapter);
 };

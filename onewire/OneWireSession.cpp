@@ -1,6 +1,7 @@
 #include "onewire/OneWireSession.h"
 
 #include "onewire/OneWireLog.h"
+#include "onewire/OneWirePort.h"
 #include "onewire/TabletDevice.h"
 #include "onewire/TabletDeviceFactory.h"
 
@@ -127,7 +128,7 @@ QString OneWireSession::adapterSerial() const
 
 QString OneWireSession::adapterDescription() const
 {
-    return handle > 0 ? TMAdapterDescription(handle) : QString();
+    return handle > 0 ? TMAdapterDescription(handle) : OneWirePort::openError(OneWirePort::configuredText());
 }
 
 TabletDevice* OneWireSession::device(int index) const

@@ -31,7 +31,8 @@ public:
     int adapterState() const { return adapterState_; }
     /// The adapter's ROM, word 7 first, while the adapter is found; otherwise empty.
     QString adapterSerial() const;
-    /// The adapter's own description (for example that it is the simulator); empty without session.
+    /// The adapter's own description (for example that it is the simulator); without session, why
+    /// the port failed to open, if it did.
     QString adapterDescription() const;
     const RomCode& adapterRom() const { return adapterRom_; }
 

@@ -83,6 +83,12 @@ TabletDevice::Thresholds TabletDevice::humidityThresholds() const { return Thres
 TabletDevice::Thresholds TabletDevice::newHumidityThresholds() const { return Thresholds(); }
 QString TabletDevice::setNewHumidityThresholds(const Thresholds&) { return QString(); }
 bool TabletDevice::isLogValid() const { return false; }
+bool TabletDevice::isCalibrationDamaged() const { return false; }
+
+QString TabletDevice::calibrationDamagedText()
+{
+    return QStringLiteral("Калибровочные данные повреждены, поправка не применена");
+}
 const QStringList& TabletDevice::channelModeNames() const { return emptyList(); }
 int TabletDevice::newChannelMode() const { return 0; }
 void TabletDevice::setNewChannelMode(int) {}

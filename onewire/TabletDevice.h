@@ -131,6 +131,10 @@ public:
     virtual Thresholds newHumidityThresholds() const;
     virtual QString setNewHumidityThresholds(const Thresholds& thresholds);
     virtual bool isLogValid() const;
+    /// The logger's calibration record is damaged, so its correction was left out of the log.
+    virtual bool isCalibrationDamaged() const;
+    /// What the pages, the report and kvltool say when isCalibrationDamaged().
+    static QString calibrationDamagedText();
     virtual const QStringList& channelModeNames() const;
     virtual int newChannelMode() const;
     virtual void setNewChannelMode(int index);

@@ -42,6 +42,12 @@ TabletDevice* TabletDeviceFactory::create(const RomCode& rom, const QByteArray& 
     return factory ? factory->create(rom, memoryImage) : nullptr;
 }
 
+bool TabletDeviceFactory::isImageLongEnough(const RomCode& rom, const QByteArray& memoryImage)
+{
+    const Factory* factory = factoryFor(rom);
+    return !factory || memoryImage.size() >= factory->requiredImageSize(memoryImage);
+}
+
 QList<int> TabletDeviceFactory::families()
 {
     QList<int> families;

@@ -22,6 +22,8 @@ public:
         virtual TabletDevice* create(const RomCode& rom, OneWireSession* session) const = 0;
         /// A device without session decoded from a stored memory image; null when it is not valid.
         virtual TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage) const = 0;
+        /// The length a stored memory image needs to be decoded (it may depend on its registers).
+        virtual int requiredImageSize(const QByteArray& memoryImage) const = 0;
     };
 
     /// Registers `factory` (not owned) for `familyId`; a family already present keeps its first
@@ -30,6 +32,9 @@ public:
     /// Null for a ROM not of 8 words (logged), an unknown family, or a failed construction.
     static TabletDevice* create(const RomCode& rom, OneWireSession* session);
     static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
+    /// False when the model of the ROM's family needs a longer image than `memoryImage`; true
+    /// for a family no model knows.
+    static bool isImageLongEnough(const RomCode& rom, const QByteArray& memoryImage);
     /// The registered family codes, ascending.
     static QList<int> families();
 };
@@ -37,6 +42,7 @@ public:
 /// The factory of one model class. The model provides
 ///   static TabletDevice* create(const RomCode& rom, OneWireSession* session);
 ///   static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
+///   static int requiredImageSize(const QByteArray& memoryImage);
 /// which are called only with 8-word ROM codes of its own family. One static instance per model,
 /// in the model's source file, registers it:
 ///   static RegisterTabletDeviceFactory<TabletDevice_DS1921> registerDS1921(0x21);
@@ -57,6 +63,11 @@ public:
     TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage) const override
     {
         return fits(rom) ? Model::create(rom, memoryImage) : nullptr;
+    }
+
+    int requiredImageSize(const QByteArray& memoryImage) const override
+    {
+        return Model::requiredImageSize(memoryImage);
     }
 
 private:

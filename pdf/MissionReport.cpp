@@ -62,6 +62,8 @@ struct Captions
     VTLText of{QStringLiteral(" из "), QStringLiteral(" of ")};
     VTLText start{QStringLiteral("Начало изммерений:"), QStringLiteral("Start time:")};
     VTLText overflow{QStringLiteral("Переполнение:"), QStringLiteral("Overflow:")};
+    VTLText calibrationDamaged{TabletDevice::calibrationDamagedText(),
+                               QStringLiteral("Calibration data damaged, correction not applied")};
     VTLText yes{QStringLiteral("Да"), QStringLiteral("Yes")};
     VTLText no{QStringLiteral("Нет"), QStringLiteral("No")};
     VTLText finish{QStringLiteral("Конец измерений:"), QStringLiteral("Finish time:")};
@@ -283,7 +285,10 @@ int MissionReport::drawLoggerDetails(int y)
     table.row({text(c.serialNumber), device.romString().toLatin1()});
     table.row({text(c.deviceSamples), QByteArray::number(device.deviceSampleCount())});
     table.drawColumnRules();
-    return table.rowTop() + 100;
+    if (!device.isCalibrationDamaged())
+        return table.rowTop() + 100;
+    writeText(left, table.rowTop() + 110, text(c.calibrationDamaged));
+    return table.rowTop() + 240;
 }
 
 int MissionReport::drawMissionDetails(int y)

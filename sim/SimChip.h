@@ -14,6 +14,11 @@ class SimClock;
 class SimChip
 {
 public:
+    /// Catching up with its clock, a chip logs at most this many samples one by one; the older
+    /// samples its log cannot keep anyway (a ring already overwritten, alarm tests before the
+    /// mission starts) are only counted, so a mission started decades ago is ready at once.
+    static constexpr qint64 maxCaughtUpSamples = 1 << 17;
+
     explicit SimChip(SimClock& clock) : clock(clock) {}
     virtual ~SimChip() = default;
     SimChip(const SimChip&) = delete;

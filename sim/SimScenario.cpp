@@ -21,6 +21,27 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+bool fieldFail(QString* error, const QString& where, const QString& key, const QString& reason)
+{
+    return fail(error, QStringLiteral("\"%1\": %2").arg(where.isEmpty() ? key : where + QLatin1Char('.') + key, reason));
+}
+
+// The clocks of the loggers hold years 1900 to 2199 at most, and a mission is not older.
+const QDateTime& earliestTime()
+{
+    static const QDateTime time(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    return time;
+}
+
+const QDateTime& latestTime()
+{
+    static const QDateTime time(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
+    return time;
+}
+
+// Sensor values far beyond any logger's range, still harmless to convert.
+constexpr double maxSensorValue = 1e6;
+
 bool addAdapter(SimLine& line, const QJsonObject& adapter, QString* error)
 {
     line.setShorted(adapter.value(QStringLiteral("shorted")).toBool(false));
@@ -39,12 +60,20 @@ bool addAdapter(SimLine& line, const QJsonObject& adapter, QString* error)
 bool applyFaults(SimLine& line, int index, const QJsonObject& faults, const QDateTime& start, QString* error)
 {
     SimChip& chip = line.chip(index);
-    if (faults.contains(QStringLiteral("crcErrorPage")))
-        chip.injectCrcError(faults.value(QStringLiteral("crcErrorPage")).toInt(-1));
-    if (faults.contains(QStringLiteral("crcErrorEvery")))
-        chip.injectCrcErrorEvery(faults.value(QStringLiteral("crcErrorEvery")).toInt(0));
-    if (faults.contains(QStringLiteral("liftAfterBytes")))
-        line.liftAfterBytes(index, qint64(faults.value(QStringLiteral("liftAfterBytes")).toDouble(-1)));
+    const QString where = QStringLiteral("faults");
+    int crcErrorPage = -1;
+    int crcErrorEvery = 0;
+    int liftAfterBytes = -1;
+    if (!SimScenario::readInteger(faults, where, QStringLiteral("crcErrorPage"), 0, INT_MAX, &crcErrorPage, error)
+        || !SimScenario::readInteger(faults, where, QStringLiteral("crcErrorEvery"), 1, INT_MAX, &crcErrorEvery, error)
+        || !SimScenario::readInteger(faults, where, QStringLiteral("liftAfterBytes"), 0, INT_MAX, &liftAfterBytes, error))
+        return false;
+    if (crcErrorPage >= 0)
+        chip.injectCrcError(crcErrorPage);
+    if (crcErrorEvery > 0)
+        chip.injectCrcErrorEvery(crcErrorEvery);
+    if (liftAfterBytes >= 0)
+        line.liftAfterBytes(index, liftAfterBytes);
     if (faults.value(QStringLiteral("badRomOnce")).toBool(false))
         line.corruptNextRomRead(index);
     if (faults.value(QStringLiteral("lifted")).toBool(false))
@@ -52,9 +81,9 @@ bool applyFaults(SimLine& line, int index, const QJsonObject& faults, const QDat
     for (const QString& key : {QStringLiteral("liftAt"), QStringLiteral("touchAt")}) {
         if (!faults.contains(key))
             continue;
-        const QDateTime time = SimScenario::parseTime(faults.value(key), start);
-        if (!time.isValid())
-            return fail(error, QStringLiteral("bad time in \"%1\"").arg(key));
+        QDateTime time;
+        if (!SimScenario::readTime(faults, QStringLiteral("faults"), key, start, &time, error))
+            return false;
         if (key == QLatin1String("liftAt"))
             line.liftAt(index, time);
         else
@@ -75,10 +104,10 @@ bool addLogger(SimLine& line, const QJsonObject& entry, const QDateTime& start, 
 
     QString chipError;
     std::unique_ptr<SimChip> chip = chipType->factory(SimRom::make(chipType->family, serial), entry, line.clock(), &chipError);
-    if (!chip)
+    const int index = chip ? line.addChip(std::move(chip)) : -1;
+    if (index < 0 || !applyFaults(line, index, entry.value(QStringLiteral("faults")).toObject(), start, &chipError))
         return fail(error, QStringLiteral("%1 %2: %3").arg(model, entry.value(QStringLiteral("serial")).toString(), chipError));
-    const int index = line.addChip(std::move(chip));
-    return applyFaults(line, index, entry.value(QStringLiteral("faults")).toObject(), start, error);
+    return true;
 }
 
 } // namespace
@@ -100,6 +129,12 @@ std::shared_ptr<SimLine> SimScenario::loadLine(const QString& file, QString* err
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly)) {
         fail(error, QStringLiteral("cannot read %1: %2").arg(file, input.errorString()));
+        return nullptr;
+    }
+    // A line of a few loggers takes kilobytes; anything far larger is not read whole.
+    constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+    if (input.size() > maxFileSize) {
+        fail(error, QStringLiteral("%1: larger than %2 bytes").arg(file).arg(maxFileSize));
         return nullptr;
     }
     std::shared_ptr<SimLine> line = fromJson(input.readAll(), error);
@@ -131,7 +166,7 @@ std::shared_ptr<SimLine> SimScenario::fromJson(const QByteArray& json, QString* 
     if (root.contains(QStringLiteral("clock"))) {
         start = parseTime(root.value(QStringLiteral("clock")), QDateTime());
         if (!start.isValid()) {
-            fail(error, QStringLiteral("bad \"clock\""));
+            fieldFail(error, QString(), QStringLiteral("clock"), QStringLiteral("not an ISO 8601 time from 1900 to 2199"));
             return nullptr;
         }
         line = std::make_shared<SimLine>(start);
@@ -150,10 +185,55 @@ std::shared_ptr<SimLine> SimScenario::fromJson(const QByteArray& json, QString* 
 
 QDateTime SimScenario::parseTime(const QJsonValue& value, const QDateTime& start)
 {
-    if (value.isDouble())
-        return start.isValid() ? start.addMSecs(qint64(value.toDouble() * 1000.0)) : QDateTime();
-    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODate);
-    return time;
+    QDateTime time;
+    if (value.isDouble()) {
+        // Checked before it is converted: a number like 1e300 has no whole count of milliseconds.
+        const double seconds = value.toDouble();
+        const double span = double(earliestTime().secsTo(latestTime()));
+        if (start.isValid() && std::abs(seconds) <= span)
+            time = start.addMSecs(qint64(seconds * 1000.0));
+    } else {
+        time = QDateTime::fromString(value.toString(), Qt::ISODate);
+    }
+    return time.isValid() && time >= earliestTime() && time < latestTime() ? time : QDateTime();
+}
+
+bool SimScenario::readTime(const QJsonObject& object, const QString& where, const QString& key,
+                           const QDateTime& start, QDateTime* value, QString* error)
+{
+    if (!object.contains(key))
+        return true;
+    const QDateTime time = parseTime(object.value(key), start);
+    if (!time.isValid())
+        return fieldFail(error, where, key, QStringLiteral("not an ISO 8601 time or seconds after the line's start, "
+                                                           "from 1900 to 2199"));
+    *value = time;
+    return true;
+}
+
+bool SimScenario::readNumber(const QJsonObject& object, const QString& where, const QString& key, double min,
+                             double max, double* value, QString* error)
+{
+    if (!object.contains(key))
+        return true;
+    const QJsonValue number = object.value(key);
+    if (!number.isDouble() || !(number.toDouble() >= min && number.toDouble() <= max))
+        return fieldFail(error, where, key, QStringLiteral("must be a number from %1 to %2").arg(min, 0, 'g', 12).arg(max, 0, 'g', 12));
+    *value = number.toDouble();
+    return true;
+}
+
+bool SimScenario::readInteger(const QJsonObject& object, const QString& where, const QString& key, int min, int max,
+                              int* value, QString* error)
+{
+    double number = 0;
+    const QString reason = QStringLiteral("must be a whole number from %1 to %2").arg(min).arg(max);
+    if (!object.contains(key))
+        return true;
+    if (!readNumber(object, where, key, min, max, &number, error) || number != std::floor(number))
+        return fieldFail(error, where, key, reason);
+    *value = int(number);
+    return true;
 }
 
 bool SimScenario::parseHexBytes(const QString& text, QByteArray* bytes)
@@ -176,17 +256,24 @@ bool SimScenario::knownKeys(const QJsonObject& object, const QStringList& known,
     return true;
 }
 
-bool SimScenario::memoryOverrides(const QJsonObject& entry, QMap<int, QByteArray>* overrides, QString* error)
+bool SimScenario::memoryOverrides(const QJsonObject& entry, int memorySize, QMap<int, QByteArray>* overrides,
+                                  QString* error)
 {
-    const QJsonObject memory = entry.value(QStringLiteral("memory")).toObject();
+    const QString where = QStringLiteral("memory");
+    const QJsonObject memory = entry.value(where).toObject();
     for (auto it = memory.begin(); it != memory.end(); ++it) {
         bool ok = false;
         const int address = it.key().toInt(&ok, 0);
         QByteArray bytes;
-        if (!ok || address < 0)
-            return fail(error, QStringLiteral("memory: bad address \"%1\"").arg(it.key()));
-        if (!parseHexBytes(it.value().toString(), &bytes))
-            return fail(error, QStringLiteral("memory: bad bytes at %1").arg(it.key()));
+        if (!ok || address < 0 || address >= memorySize)
+            return fieldFail(error, where, it.key(),
+                             QStringLiteral("the address must be a number from 0 to %1").arg(memorySize - 1));
+        if (!it.value().isString() || !parseHexBytes(it.value().toString(), &bytes))
+            return fieldFail(error, where, it.key(), QStringLiteral("not hexadecimal bytes"));
+        // Compared as a length, so that no sum can overflow.
+        if (bytes.size() > memorySize - address)
+            return fieldFail(error, where, it.key(),
+                             QStringLiteral("%1 bytes reach beyond the memory of %2 bytes").arg(bytes.size()).arg(memorySize));
         overrides->insert(address, bytes);
     }
     return true;
@@ -198,21 +285,34 @@ QByteArray SimScenario::parsePassword(const QJsonValue& value)
     return text.isEmpty() ? QByteArray(8, char(0xFF)) : text.leftJustified(8, char(0));
 }
 
-std::function<double(qint64)> SimScenario::parseSensor(const QJsonValue& value, double defaultMean)
+bool SimScenario::readSensor(const QJsonObject& object, const QString& key, double defaultMean,
+                             std::function<double(qint64)>* value, QString* error)
 {
-    if (value.isDouble()) {
-        const double constant = value.toDouble();
-        return [constant](qint64) { return constant; };
+    if (!object.contains(key))
+        return true;
+    const QJsonValue sensor = object.value(key);
+    if (sensor.isDouble()) {
+        double constant = 0;
+        if (!readNumber(object, QString(), key, -maxSensorValue, maxSensorValue, &constant, error))
+            return false;
+        *value = [constant](qint64) { return constant; };
+        return true;
     }
-    if (!value.isObject())
-        return nullptr;
-    const QJsonObject sine = value.toObject();
-    const double mean = sine.value(QStringLiteral("mean")).toDouble(defaultMean);
-    const double swing = sine.value(QStringLiteral("swing")).toDouble(0.0);
-    const double periodMs = sine.value(QStringLiteral("periodHours")).toDouble(24.0) * 3600000.0;
-    if (!(periodMs > 0))
-        return nullptr;
-    return [=](qint64 lineMs) {
+    if (!sensor.isObject())
+        return fieldFail(error, QString(), key, QStringLiteral("must be a number or {\"mean\", \"swing\", \"periodHours\"}"));
+    const QJsonObject sine = sensor.toObject();
+    double mean = defaultMean, swing = 0.0, periodHours = 24.0;
+    constexpr double maxPeriodHours = 24.0 * 366 * 300;
+    if (!knownKeys(sine, {QStringLiteral("mean"), QStringLiteral("swing"), QStringLiteral("periodHours")}, key, error)
+        || !readNumber(sine, key, QStringLiteral("mean"), -maxSensorValue, maxSensorValue, &mean, error)
+        || !readNumber(sine, key, QStringLiteral("swing"), -maxSensorValue, maxSensorValue, &swing, error)
+        || !readNumber(sine, key, QStringLiteral("periodHours"), 0, maxPeriodHours, &periodHours, error))
+        return false;
+    if (!(periodHours > 0))
+        return fieldFail(error, key, QStringLiteral("periodHours"), QStringLiteral("must be greater than 0"));
+    const double periodMs = periodHours * 3600000.0;
+    *value = [=](qint64 lineMs) {
         return mean + swing * std::sin(2.0 * M_PI * std::fmod(double(lineMs), periodMs) / periodMs);
     };
+    return true;
 }

@@ -36,6 +36,11 @@ StateForm::StateForm(QWidget* parent)
     : QWidget(parent), ui(new Ui::StateForm), commentForm_(new StateForm_SetComment), msgForm_(new MsgForm)
 {
     ui->setupUi(this);
+    calibrationWarning_ = new QLabel(ui->group_measurement);
+    calibrationWarning_->setObjectName(QStringLiteral("lb_measurement_calibration"));
+    calibrationWarning_->setStyleSheet(stateStyleSheet(StateFault));
+    calibrationWarning_->setWordWrap(true);
+    ui->vLay_group_measurement->addWidget(calibrationWarning_);
     connect(commentForm_, &StateForm_SetComment::sg_commentComplite, this, &StateForm::sl_commentComplite);
     setDevice(nullptr);
 }
@@ -82,6 +87,8 @@ void StateForm::setDevice(TabletDevice* device)
     ui->ed_measurement_delay->setText(view.delay);
     ui->ed_measurement_commonSamples->setText(view.commonSamples);
     ui->ed_measurement_missionSamples->setText(view.missionSamples);
+    calibrationWarning_->setText(view.calibrationWarning);
+    calibrationWarning_->setVisible(!view.calibrationWarning.isEmpty());
 
     const struct {
         const StateView::Quantity& view;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MsgForm;
+class QLabel;
 class StateForm_SetComment;
 class TabletDevice;
 namespace Ui { class StateForm; }
@@ -42,6 +43,7 @@ private:
     void changeClock(bool stop);
 
     Ui::StateForm* ui;
+    QLabel* calibrationWarning_;
     TabletDevice* device_ = nullptr;
     StateForm_SetComment* commentForm_;
     MsgForm* msgForm_;

@@ -122,6 +122,8 @@ StateView StateView::of(TabletDevice* device, bool passwordAccess)
         view.timeLength = formatDuration(log.kept > 0 ? (log.kept - 1) * log.interval : 0);
         view.firstSample = dateText(device->firstSampleTime());
         view.lastSample = dateText(device->lastSampleTime());
+        if (device->isCalibrationDamaged())
+            view.calibrationWarning = TabletDevice::calibrationDamagedText();
     }
 
     if (device->logsTemperature())

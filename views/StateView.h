@@ -52,6 +52,8 @@ struct StateView {
     QString delay;
     QString commonSamples;
     QString missionSamples;
+    /// Empty unless the calibration record is damaged.
+    QString calibrationWarning;
 
     Quantity temperature;
     Quantity humidity;

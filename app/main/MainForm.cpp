@@ -2,6 +2,7 @@
 
 #include "app/CompatibilityForm.h"
 #include "app/DeviceView.h"
+#include "app/DisplayChoices.h"
 #include "app/DisplayFormat.h"
 #include "app/FileView.h"
 #include "app/MeasurementForm.h"
@@ -23,12 +24,6 @@ void checkOne(const QList<QAction*>& group, QAction* chosen)
 {
     for (QAction* action : group)
         action->setChecked(action == chosen);
-}
-
-// Stored menu indexes outside the known entries fall back to the first entry.
-int knownIndex(int stored, int count)
-{
-    return stored >= 0 && stored < count ? stored : 0;
 }
 
 void showWindow(QWidget* window)
@@ -93,12 +88,13 @@ void MainForm::applyStoredSettings()
 {
     const Settings& settings = Settings::instance();
     ui->a_sensType_kv->setChecked(settings.kvFamily() > 0);
-    setTemperatureUnit(knownIndex(settings.temperatureUnit(), m_unitActions.size()));
-    setTemperaturePrecision(knownIndex(settings.temperaturePrecision(), m_temperaturePrecisionActions.size()));
-    setHumidityPrecision(knownIndex(settings.humidityPrecision(), m_humidityPrecisionActions.size()));
+    const DisplayChoices choices = DisplayChoices::from(settings);
+    setTemperatureUnit(choices.temperatureUnit);
+    setTemperaturePrecision(choices.temperaturePrecision);
+    setHumidityPrecision(choices.humidityPrecision);
     ui->a_autoiSave_addComment->setChecked(settings.addCommentToFileName() > 0);
-    setPdfColour(settings.pdfColour() == 1 ? 1 : 0);
-    setPdfLanguage(settings.pdfLanguage() == 1 ? 1 : 0);
+    setPdfColour(choices.pdfColour ? 1 : 0);
+    setPdfLanguage(choices.pdfLanguage);
 }
 
 // Entries that would lead to a view or window this build does not have stay disabled.

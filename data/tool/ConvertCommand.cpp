@@ -1,5 +1,6 @@
 #include "data/tool/ConvertCommand.h"
 
+#include "app/DisplayChoices.h"
 #include "app/Settings.h"
 #include "data/KvlBatchConverter.h"
 #include "data/tool/DisplayOptions.h"
@@ -30,13 +31,13 @@ int ConvertCommand::run(const QStringList& arguments)
         return badArguments(QStringLiteral("--overwrite and --skip exclude each other"));
     if (parser.positionalArguments().isEmpty())
         return badArguments(QStringLiteral("convert needs at least one file or folder"));
-    const Settings& settings = Settings::instance();
+    const DisplayChoices stored = DisplayChoices::from(Settings::instance());
     KvlBatchConverter::Options options;
     options.toPdf = parser.isSet(pdf);
     options.toCsv = parser.isSet(csv);
     options.outputFolder = parser.value(outDir);
-    options.pdfLanguage = settings.pdfLanguage();
-    options.pdfColour = settings.pdfColour() == 1 && !parser.isSet(mono);
+    options.pdfLanguage = stored.pdfLanguage;
+    options.pdfColour = stored.pdfColour && !parser.isSet(mono);
     if (parser.isSet(language)) {
         options.pdfLanguage = QStringList{QStringLiteral("ru"), QStringLiteral("en")}.indexOf(parser.value(language));
         if (options.pdfLanguage < 0)

@@ -1,5 +1,6 @@
 #include "data/tool/DisplayOptions.h"
 
+#include "app/DisplayChoices.h"
 #include "app/DisplayFormat.h"
 #include "app/Settings.h"
 
@@ -19,10 +20,7 @@ void DisplayOptions::addTo(QCommandLineParser& parser) const
 
 QString DisplayOptions::apply(const QCommandLineParser& parser) const
 {
-    const Settings& settings = Settings::instance();
-    temperatureFormat().setUnit(settings.temperatureUnit());
-    temperatureFormat().setDecimals(settings.temperaturePrecision() + 1);
-    humidityFormat().setDecimals(settings.humidityPrecision() + 1);
+    DisplayChoices::from(Settings::instance()).applyToFormats();
 
     if (parser.isSet(unit)) {
         const int index = QStringList{QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("K")}

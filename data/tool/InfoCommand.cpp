@@ -34,5 +34,9 @@ int InfoCommand::run(const QStringList& arguments)
     else
         out << SnapshotDescription::toText(*snapshot);
     out.flush();
+    if (snapshot->isCalibrationDamaged()) {
+        err << file << ": " << TabletDevice::calibrationDamagedText() << '\n';
+        err.flush();
+    }
     return Success;
 }

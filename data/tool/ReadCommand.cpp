@@ -92,7 +92,11 @@ int ReadCommand::run(const QStringList& arguments)
     OneWireSession session;
     session.poll();
     if (session.adapterState() != OneWireSession::AdapterFound) {
-        err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
+        const QString reason = OneWirePort::openError(OneWirePort::configuredText());
+        if (reason.isEmpty())
+            err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
+        else
+            err << "kvltool: " << reason << '\n';
         err.flush();
         return Failure;
     }

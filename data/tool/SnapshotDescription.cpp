@@ -139,6 +139,7 @@ SnapshotDescription::Fields SnapshotDescription::fields(const TabletDevice_Data&
         {QStringLiteral("humidityHighAlarm"), s.humidityHighAlarm()},
         {QStringLiteral("humidityLowAlarm"), s.humidityLowAlarm()},
         {QStringLiteral("isLogValid"), s.isLogValid()},
+        {QStringLiteral("isCalibrationDamaged"), s.isCalibrationDamaged()},
         {QStringLiteral("isLogOverflowed"), s.isLogOverflowed()},
         {QStringLiteral("logCapacity"), s.logCapacity()},
         {QStringLiteral("missionSampleCount"), s.missionSampleCount()},

@@ -559,9 +559,26 @@ void Ds1921Chip::runMission(qint64 untilRtcMs)
                 setReg(missionStamp + i, reg(stampSources[i]));
             nextSampleRtcMs = rtcMs;
         }
+        // A sample rate overwritten with 0 behind the chip's back would never move on.
+        if (rateMs <= 0)
+            return;
+        if (skipUnkeptSamples(untilRtcMs, rateMs))
+            continue;
         takeSample(rtcMs + rtcToLine);
         nextSampleRtcMs += rateMs;
     }
+}
+
+bool Ds1921Chip::skipUnkeptSamples(qint64 untilRtcMs, qint64 rateMs)
+{
+    const qint64 due = (untilRtcMs - nextSampleRtcMs) / rateMs + 1;
+    if (due <= maxCaughtUpSamples || counter(missionCounter) < quint32(dataLogSize))
+        return false;
+    const qint64 skipped = due - maxCaughtUpSamples;
+    setCounter(missionCounter, quint32((counter(missionCounter) + skipped) & 0xFFFFFF));
+    setCounter(deviceCounter, quint32((counter(deviceCounter) + skipped) & 0xFFFFFF));
+    nextSampleRtcMs += skipped * rateMs;
+    return true;
 }
 
 void Ds1921Chip::takeSample(qint64 lineMs)

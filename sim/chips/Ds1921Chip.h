@@ -118,6 +118,9 @@ private:
     void advanceClock(qint64 ms);
     void runMission(qint64 untilRtcMs);
     void takeSample(qint64 lineMs);
+    /// Counts the samples more than maxCaughtUpSamples before `untilRtcMs` once the log is full;
+    /// true when it did.
+    bool skipUnkeptSamples(qint64 untilRtcMs, qint64 rateMs);
     void recordAlarm(int recordsAddress, int& openRecord, bool alarming, quint32 count);
     void updateTimerAlarm(qint64 fromRtcMs, qint64 toRtcMs);
     double sensorTemperature(qint64 lineMs);

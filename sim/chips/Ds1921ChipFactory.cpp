@@ -5,6 +5,8 @@
 #include "sim/chips/Ds1921Chip.h"
 
 #include <QJsonArray>
+
+#include <cmath>
 #include <QTextCodec>
 
 namespace {
@@ -44,45 +46,48 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
         number |= quint64(quint8(rom.at(1 + i))) << (8 * i);
     auto chip = std::make_unique<Ds1921Chip>(clock, Ds1921Chip::romFor(variant, number));
 
-    if (entry.contains(QStringLiteral("temperature"))) {
-        const auto source = SimScenario::parseSensor(entry.value(QStringLiteral("temperature")), 21.0);
-        if (!source)
-            return fail(error, QStringLiteral("bad \"temperature\""));
+    std::function<double(qint64)> source;
+    if (!SimScenario::readSensor(entry, QStringLiteral("temperature"), 21.0, &source, error))
+        return nullptr;
+    if (source)
         chip->setTemperatureSource(source);
-    }
 
     const QDateTime start = clock.now();
     QDateTime loggerClock = start;
-    if (entry.contains(QStringLiteral("clock"))) {
-        loggerClock = SimScenario::parseTime(entry.value(QStringLiteral("clock")), start);
-        if (!loggerClock.isValid())
-            return fail(error, QStringLiteral("bad \"clock\""));
-    }
+    if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &loggerClock, error))
+        return nullptr;
     const qint64 clockOffsetMs = start.msecsTo(loggerClock);
 
     if (entry.contains(QStringLiteral("mission"))) {
-        const QJsonObject mission = entry.value(QStringLiteral("mission")).toObject();
+        const QString where = QStringLiteral("mission");
+        const QJsonObject mission = entry.value(where).toObject();
         if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"),
                                               QStringLiteral("delayMinutes"), QStringLiteral("rollover"),
                                               QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("samples")},
-                                    QStringLiteral("mission"), error))
+                                    where, error))
             return nullptr;
-        const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
+        QDateTime started;
+        if (!SimScenario::readTime(mission, where, QStringLiteral("started"), start, &started, error))
+            return nullptr;
         if (!started.isValid() || started > start)
-            return fail(error, QStringLiteral("mission: \"started\" must be a time not after the start"));
+            return fail(error, QStringLiteral("\"mission.started\": must be a time not after the line's start"));
         Ds1921Chip::MissionSetup setup;
-        setup.rateMinutes = mission.value(QStringLiteral("rate")).toInt(10);
-        setup.delayMinutes = mission.value(QStringLiteral("delayMinutes")).toInt(0);
+        setup.rateMinutes = 10;
+        double low = -100.0, high = 200.0;
+        if (!SimScenario::readInteger(mission, where, QStringLiteral("rate"), 1, 255, &setup.rateMinutes, error)
+            || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 65535, &setup.delayMinutes, error)
+            || !SimScenario::readNumber(mission, where, QStringLiteral("low"), -1000, 1000, &low, error)
+            || !SimScenario::readNumber(mission, where, QStringLiteral("high"), -1000, 1000, &high, error))
+            return nullptr;
         setup.rollover = mission.value(QStringLiteral("rollover")).toBool(false);
-        setup.lowCode = Ds1921Chip::temperatureCode(variant, mission.value(QStringLiteral("low")).toDouble(-100.0));
-        setup.highCode = Ds1921Chip::temperatureCode(variant, mission.value(QStringLiteral("high")).toDouble(200.0));
-        if (setup.rateMinutes < 1 || setup.rateMinutes > 255)
-            return fail(error, QStringLiteral("mission: \"rate\" must be 1..255 minutes"));
-        if (setup.delayMinutes < 0 || setup.delayMinutes > 65535)
-            return fail(error, QStringLiteral("mission: \"delayMinutes\" must be 0..65535 minutes"));
+        setup.lowCode = Ds1921Chip::temperatureCode(variant, low);
+        setup.highCode = Ds1921Chip::temperatureCode(variant, high);
         QVector<double> samples;
-        for (const QJsonValue& value : mission.value(QStringLiteral("samples")).toArray())
+        for (const QJsonValue& value : mission.value(QStringLiteral("samples")).toArray()) {
+            if (!value.isDouble() || std::abs(value.toDouble()) > 1000)
+                return fail(error, QStringLiteral("\"mission.samples\": must be numbers from -1000 to 1000"));
             samples.append(value.toDouble());
+        }
 
         // The chip lives through the mission from its start up to the scenario's start.
         chip->backdate(started.toMSecsSinceEpoch());
@@ -104,7 +109,7 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
         chip->pokeMemory(0x020E, QByteArray(1, char(quint8(control.at(0)) | 0x80)));
     }
     QMap<int, QByteArray> overrides;
-    if (!SimScenario::memoryOverrides(entry, &overrides, error))
+    if (!SimScenario::memoryOverrides(entry, Ds1921Chip::memorySize, &overrides, error))
         return nullptr;
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         chip->pokeMemory(it.key(), it.value());

@@ -579,17 +579,35 @@ void Ds1922Chip::catchUp()
     while (missionInProgress()) {
         const quint32 delay = counter24(startDelayCounter);
         if (delay > 0 && nextDelayTickMs <= now) {
-            setCounter24(startDelayCounter, delay - 1);
-            nextDelayTickMs += minuteMs;
+            // Every minute passed counts the delay down at once.
+            const auto ticks = quint32(std::min<qint64>(delay, (now - nextDelayTickMs) / minuteMs + 1));
+            setCounter24(startDelayCounter, delay - ticks);
+            nextDelayTickMs += qint64(ticks) * minuteMs;
             continue;
         }
-        // A sample rate overwritten with 0 behind the chip's back would never move on.
-        if (delay > 0 || nextSampleMs > now || intervalMs() <= 0)
+        // A sample rate overwritten with 0 behind the chip's back would never move on, and
+        // registers naming no log layout have nowhere to put a sample.
+        if (delay > 0 || nextSampleMs > now || intervalMs() <= 0 || logCapacity() <= 0)
             break;
+        skipUnkeptSamples(now);
         takeSample(nextSampleMs);
         nextSampleMs += intervalMs();
     }
     storeRtc(now);
+}
+
+void Ds1922Chip::skipUnkeptSamples(qint64 now)
+{
+    const qint64 due = (now - nextSampleMs) / intervalMs() + 1;
+    const bool waiting = peek(generalStatus) & waitingForAlarmBit;
+    const bool ringFull = counter24(missionSamplesCounter) >= quint32(logCapacity());
+    if (due <= maxCaughtUpSamples || !(waiting || ringFull))
+        return;
+    const qint64 skipped = due - maxCaughtUpSamples;
+    setCounter24(deviceSamplesCounter, quint32((counter24(deviceSamplesCounter) + skipped) & 0xFFFFFF));
+    if (!waiting)
+        setCounter24(missionSamplesCounter, quint32((counter24(missionSamplesCounter) + skipped) & 0xFFFFFF));
+    nextSampleMs += skipped * intervalMs();
 }
 
 qint64 Ds1922Chip::intervalMs() const

@@ -120,6 +120,7 @@ private:
     int logCapacity() const;
     int humidityLogBase() const;
     void takeSample(qint64 lineMs);
+    void skipUnkeptSamples(qint64 now);
     void waitForAlarm(qint64 lineMs);
     quint16 convertTemperature(double celsius, bool sixteenBit) const;
     quint16 convertHumidity(double percent, bool sixteenBit) const;

@@ -49,12 +49,22 @@ bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mis
                                           QStringLiteral("high"), QStringLiteral("humidityLow"), QStringLiteral("humidityHigh")},
                                 QStringLiteral("mission"), error))
         return false;
-    const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
-    const int rate = mission.value(QStringLiteral("rate")).toInt(10);
-    const int delay = mission.value(QStringLiteral("delayMinutes")).toInt(0);
-    if (!started.isValid() || started > start || rate < 1 || rate > 0x3FFF || delay < 0 || delay > 0xFFFFFF) {
+    const QString where = QStringLiteral("mission");
+    QDateTime started;
+    int rate = 10;
+    int delay = 0;
+    double low = -40.0, high = 85.0, humidityLow = 0.0, humidityHigh = 100.0;
+    if (!SimScenario::readTime(mission, where, QStringLiteral("started"), start, &started, error)
+        || !SimScenario::readInteger(mission, where, QStringLiteral("rate"), 1, 0x3FFF, &rate, error)
+        || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 0xFFFFFF, &delay, error)
+        || !SimScenario::readNumber(mission, where, QStringLiteral("low"), -1000, 1000, &low, error)
+        || !SimScenario::readNumber(mission, where, QStringLiteral("high"), -1000, 1000, &high, error)
+        || !SimScenario::readNumber(mission, where, QStringLiteral("humidityLow"), -1000, 1000, &humidityLow, error)
+        || !SimScenario::readNumber(mission, where, QStringLiteral("humidityHigh"), -1000, 1000, &humidityHigh, error))
+        return false;
+    if (!started.isValid() || started > start) {
         if (error)
-            *error = QStringLiteral("bad mission start, rate or delay");
+            *error = QStringLiteral("\"mission.started\": must be a time not after the line's start");
         return false;
     }
     const QString channels = mission.value(QStringLiteral("channels")).toString(QStringLiteral("temperature"));
@@ -77,10 +87,10 @@ bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mis
     control |= mission.value(QStringLiteral("startOnAlarm")).toBool(false) ? 0x20 : 0;
     QByteArray registers;
     registers.append(char(rate & 0xFF)).append(char(rate >> 8));
-    registers.append(char(temperatureCode(mission.value(QStringLiteral("low")).toDouble(-40.0), offset)));
-    registers.append(char(temperatureCode(mission.value(QStringLiteral("high")).toDouble(85.0), offset)));
-    registers.append(char(humidityCode(mission.value(QStringLiteral("humidityLow")).toDouble(0.0))));
-    registers.append(char(humidityCode(mission.value(QStringLiteral("humidityHigh")).toDouble(100.0))));
+    registers.append(char(temperatureCode(low, offset)));
+    registers.append(char(temperatureCode(high, offset)));
+    registers.append(char(humidityCode(humidityLow)));
+    registers.append(char(humidityCode(humidityHigh)));
     chip.poke(0x206, registers);
     chip.poke(0x210, QByteArray(1, char(temperature ? 0x03 : 0)) + QByteArray(1, char(humidity ? 0x03 : 0)));
     chip.poke(0x212, QByteArray(1, char(0x01 | (mission.value(QStringLiteral("seconds")).toBool(false) ? 0x02 : 0))));
@@ -110,16 +120,16 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
     const QDateTime start = clock.now();
 
     if (entry.contains(QStringLiteral("clock"))) {
-        const QDateTime time = SimScenario::parseTime(entry.value(QStringLiteral("clock")), start);
-        if (!time.isValid())
-            return fail(error, QStringLiteral("bad clock"));
+        QDateTime time;
+        if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &time, error))
+            return nullptr;
         chip->setChipTime(time);
     }
     if (entry.contains(QStringLiteral("calibration"))) {
         QByteArray bytes;
         if (!SimScenario::parseHexBytes(entry.value(QStringLiteral("calibration")).toString(), &bytes)
             || bytes.size() % 2 != 0 || bytes.size() > 30)
-            return fail(error, QStringLiteral("bad calibration words"));
+            return fail(error, QStringLiteral("\"calibration\": must be up to 15 words of four hexadecimal digits"));
         QVector<quint16> words;
         for (int i = 0; i < bytes.size(); i += 2)
             words << quint16((quint8(bytes[i]) << 8) | quint8(bytes[i + 1]));
@@ -139,9 +149,9 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
         if (!entry.contains(key))
             continue;
         const bool isTemperature = key == QLatin1String("temperature");
-        Ds1922Chip::Sensor sensor = SimScenario::parseSensor(entry.value(key), isTemperature ? 20.0 : 50.0);
-        if (!sensor)
-            return fail(error, QStringLiteral("bad %1").arg(key));
+        Ds1922Chip::Sensor sensor;
+        if (!SimScenario::readSensor(entry, key, isTemperature ? 20.0 : 50.0, &sensor, error))
+            return nullptr;
         if (isTemperature)
             chip->setTemperatureSensor(sensor);
         else
@@ -154,12 +164,9 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
         chip->setOscillatorRunning(false);
 
     QMap<int, QByteArray> overrides;
-    if (!SimScenario::memoryOverrides(entry, &overrides, error))
+    if (!SimScenario::memoryOverrides(entry, Ds1922Chip::memorySize, &overrides, error))
         return nullptr;
-    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-        if (it.key() + it.value().size() > Ds1922Chip::memorySize)
-            return fail(error, QStringLiteral("memory: %1 lies beyond the memory").arg(it.key()));
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
         chip->poke(it.key(), it.value());
-    }
     return chip;
 }

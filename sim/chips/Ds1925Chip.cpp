@@ -534,6 +534,13 @@ void Ds1925Chip::catchUp()
 void Ds1925Chip::runMission()
 {
     while (statusBit(generalStatusAddress, missionBit) && nextSampleSecond * 1000 <= rtcMs) {
+        // Alarm tests before the mission starts are only counted when very many are due.
+        const qint64 due = (rtcMs / 1000 - nextSampleSecond) / intervalSeconds() + 1;
+        if (statusBit(generalStatusAddress, waitingForAlarmBit) && due > maxCaughtUpSamples) {
+            const qint64 skipped = due - maxCaughtUpSamples;
+            setCounter(deviceCountAddress, 3, quint32((counter(deviceCountAddress, 3) + skipped) & 0xFFFFFF));
+            nextSampleSecond += skipped * intervalSeconds();
+        }
         const qint64 lineMs = lastCatchUpMs - (rtcMs - nextSampleSecond * 1000);
         takeSample(nextSampleSecond, lineMs);
         nextSampleSecond += intervalSeconds();
@@ -567,6 +574,11 @@ void Ds1925Chip::takeSample(qint64 sampleSecond, qint64 lineMs)
     // The log never wraps: the mission ends with its last free entry.
     const int width = sampleBytes();
     const int count = int(counter(missionCountAddress, 3));
+    // A counter overwritten behind the chip's back may point past the log: the log is full.
+    if ((count + 1) * width > logSize) {
+        setStatusBit(generalStatusAddress, missionBit, false);
+        return;
+    }
     const int at = logStart + count * width;
     if (width == 2) {
         mem[at] = char(code >> 8);

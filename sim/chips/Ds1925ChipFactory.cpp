@@ -25,12 +25,15 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
     const QDateTime start = clock.now();
 
     if (entry.contains(QStringLiteral("clock"))) {
-        const QDateTime time = SimScenario::parseTime(entry.value(QStringLiteral("clock")), start);
-        if (!time.isValid())
-            return fail(error, QStringLiteral("bad clock"));
+        QDateTime time;
+        if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &time, error))
+            return nullptr;
         chip->setClock(time);
     }
-    chip->setSupplyVoltage(entry.value(QStringLiteral("voltage")).toDouble(3.0));
+    double voltage = 3.0;
+    if (!SimScenario::readNumber(entry, QString(), QStringLiteral("voltage"), 0, 10, &voltage, error))
+        return nullptr;
+    chip->setSupplyVoltage(voltage);
 
     if (entry.contains(QStringLiteral("passwords"))) {
         const QJsonObject passwords = entry.value(QStringLiteral("passwords")).toObject();
@@ -39,12 +42,11 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
                            passwords.value(QStringLiteral("enabled")).toBool(true));
     }
 
-    if (entry.contains(QStringLiteral("temperature"))) {
-        const auto source = SimScenario::parseSensor(entry.value(QStringLiteral("temperature")), 21.0);
-        if (!source)
-            return fail(error, QStringLiteral("bad temperature"));
+    std::function<double(qint64)> source;
+    if (!SimScenario::readSensor(entry, QStringLiteral("temperature"), 21.0, &source, error))
+        return nullptr;
+    if (source)
         chip->setTemperatureSource(source);
-    }
 
     if (entry.contains(QStringLiteral("mission"))) {
         const QJsonObject mission = entry.value(QStringLiteral("mission")).toObject();
@@ -53,19 +55,23 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
                                               QStringLiteral("startOnAlarm"), QStringLiteral("low"), QStringLiteral("high")},
                                     QStringLiteral("mission"), error))
             return nullptr;
-        const QDateTime started = SimScenario::parseTime(mission.value(QStringLiteral("started")), start);
-        if (!started.isValid() || started > start)
-            return fail(error, QStringLiteral("bad mission start"));
+        const QString where = QStringLiteral("mission");
+        QDateTime started;
         Ds1925Chip::MissionSetup setup;
-        setup.rate = mission.value(QStringLiteral("rate")).toInt(setup.rate);
+        double low = -40.0, high = 85.0;
+        if (!SimScenario::readTime(mission, where, QStringLiteral("started"), start, &started, error)
+            || !SimScenario::readInteger(mission, where, QStringLiteral("rate"), 1, 0x3FFF, &setup.rate, error)
+            || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 0xFFFFFF, &setup.delayMinutes, error)
+            || !SimScenario::readNumber(mission, where, QStringLiteral("low"), -1000, 1000, &low, error)
+            || !SimScenario::readNumber(mission, where, QStringLiteral("high"), -1000, 1000, &high, error))
+            return nullptr;
+        if (!started.isValid() || started > start)
+            return fail(error, QStringLiteral("\"mission.started\": must be a time not after the line's start"));
         setup.secondsSampling = mission.value(QStringLiteral("seconds")).toBool(false);
-        setup.delayMinutes = mission.value(QStringLiteral("delayMinutes")).toInt(0);
         setup.highResolution = mission.value(QStringLiteral("temperatureHighResolution")).toBool(false);
         setup.startOnAlarm = mission.value(QStringLiteral("startOnAlarm")).toBool(false);
-        setup.lowCode = Ds1925Chip::thresholdCode(mission.value(QStringLiteral("low")).toDouble(-40.0));
-        setup.highCode = Ds1925Chip::thresholdCode(mission.value(QStringLiteral("high")).toDouble(85.0));
-        if (setup.rate < 1 || setup.rate > 0x3FFF || setup.delayMinutes < 0)
-            return fail(error, QStringLiteral("bad mission rate or delay"));
+        setup.lowCode = Ds1925Chip::thresholdCode(low);
+        setup.highCode = Ds1925Chip::thresholdCode(high);
         chip->backdate(started.toMSecsSinceEpoch());
         chip->startMission(setup);
         chip->catchUp();
@@ -75,7 +81,7 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
         chip->stopClock();
 
     QMap<int, QByteArray> overrides;
-    if (!SimScenario::memoryOverrides(entry, &overrides, error))
+    if (!SimScenario::memoryOverrides(entry, Ds1925Chip::memorySize, &overrides, error))
         return nullptr;
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         chip->pokeMemory(it.key(), it.value());

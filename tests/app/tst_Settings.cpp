@@ -1,4 +1,6 @@
 #include "app/Crc16.h"
+#include "app/DisplayChoices.h"
+#include "app/DisplayFormat.h"
 #include "app/ProgramSettings.h"
 #include "app/Settings.h"
 
@@ -128,6 +130,10 @@ private slots:
         QTest::newRow("middle byte altered") << "middleByte";
         QTest::newRow("empty") << "empty";
         QTest::newRow("other version, correct CRC") << "version";
+        // A correct CRC over fields that end early: nothing of it is kept.
+        QTest::newRow("ends after the unit, correct CRC") << "short16";
+        QTest::newRow("ends inside a folder name, correct CRC") << "short50";
+        QTest::newRow("ends inside the batch folders, correct CRC") << "short-4";
     }
 
     void rejectedFileIsDeletedAndDefaultsReturn()
@@ -147,7 +153,10 @@ private slots:
             bytes[80] = char(bytes.at(80) ^ 0x40);
         else if (damage == QLatin1String("empty"))
             bytes.clear();
-        else
+        else if (damage.startsWith(QLatin1String("short"))) {
+            const int length = damage.midRef(5).toInt();
+            bytes = withCrc(bytes.left(length > 0 ? length : bytes.size() - 2 + length));
+        } else
             bytes = withCrc(bytes.left(bytes.size() - 2).replace(10, 1, "5"));  // "1.15"
         writeAll(path, bytes);
 
@@ -155,6 +164,43 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(reader.temperatureUnit(), 0);
         QCOMPARE(reader.pdfLanguage(), 0);
+    }
+
+    void storedChoicesOutsideTheMenusTakeTheFirstItem_data()
+    {
+        QTest::addColumn<QVector<int>>("stored");   // unit, precisions, colour, language
+        QTest::addColumn<QVector<int>>("expected"); // unit, decimals, colour, language
+        QTest::newRow("defaults") << QVector<int>{0, 3, 3, 1, 0} << QVector<int>{0, 4, 4, 1, 0};
+        QTest::newRow("last items") << QVector<int>{2, 0, 2, 1, 1} << QVector<int>{2, 1, 3, 1, 1};
+        QTest::newRow("one past the menus") << QVector<int>{3, 4, 4, 2, 2} << QVector<int>{0, 1, 1, 0, 0};
+        QTest::newRow("a million") << QVector<int>{1000000, 1000000, 1000000, 1000000, 1000000}
+                                   << QVector<int>{0, 1, 1, 0, 0};
+        QTest::newRow("INT_MAX") << QVector<int>{INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}
+                                 << QVector<int>{0, 1, 1, 0, 0};
+        QTest::newRow("INT_MIN") << QVector<int>{INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN}
+                                 << QVector<int>{0, 1, 1, 0, 0};
+    }
+
+    void storedChoicesOutsideTheMenusTakeTheFirstItem()
+    {
+        QFETCH(QVector<int>, stored);
+        QFETCH(QVector<int>, expected);
+        {
+            Settings writer(m_folder);
+            writer.setTemperatureUnit(stored[0]);
+            writer.setTemperaturePrecision(stored[1]);
+            writer.setHumidityPrecision(stored[2]);
+            writer.setPdfColour(stored[3]);
+            writer.setPdfLanguage(stored[4]);
+        }
+        const DisplayChoices choices = DisplayChoices::from(Settings(m_folder));
+        choices.applyToFormats();
+        QCOMPARE(temperatureFormat().unit(), expected[0]);
+        QCOMPARE(temperatureFormat().decimals(), expected[1]);
+        QCOMPARE(humidityFormat().decimals(), expected[2]);
+        QCOMPARE(int(choices.pdfColour), expected[3]);
+        QCOMPARE(choices.pdfLanguage, expected[4]);
+        QCOMPARE(humidityFormat().text(1.0 / 3).size(), expected[2] + 2);  // "0.3…" with the decimals
     }
 
     void unchangedValueDoesNotTouchFile()

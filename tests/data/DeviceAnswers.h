@@ -73,6 +73,7 @@ inline void compareAnswers(const TabletDevice& a, const TabletDevice& b)
     QCOMPARE(a.humidityHighAlarm(), b.humidityHighAlarm());
     QCOMPARE(a.humidityLowAlarm(), b.humidityLowAlarm());
     QCOMPARE(a.isLogValid(), b.isLogValid());
+    QCOMPARE(a.isCalibrationDamaged(), b.isCalibrationDamaged());
     QCOMPARE(a.isLogOverflowed(), b.isLogOverflowed());
     QCOMPARE(a.logCapacity(), b.logCapacity());
     QCOMPARE(a.missionSampleCount(), b.missionSampleCount());

@@ -1,7 +1,9 @@
 #include "DeviceAnswers.h"
 #include "app/DisplayFormat.h"
+#include "app/Settings.h"
 #include "data/CsvTable.h"
 #include "data/KvlFile.h"
+#include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
 #include "data/Windows1251.h"
 #include "data/tool/KvlTool.h"
@@ -98,6 +100,101 @@ private slots:
         }
         QCOMPARE(fromWindows1251(table), fromWindows1251(readBytes(csv)));
         QCOMPARE(table, readBytes(csv));
+    }
+
+    // An image shorter than its model needs, down to none, is no KVL file for any reader.
+    void imagesShorterThanTheirModelNeedsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kept"); // bytes kept; negative: bytes cut off the end
+        for (const QString name : {"ds1921g", "ds1923", "ds1925"}) {
+            QTest::newRow(qPrintable(name + ", empty")) << name << 0;
+            QTest::newRow(qPrintable(name + ", one block")) << name << 16;
+            QTest::newRow(qPrintable(name + ", registers only")) << name << 0x300;
+            QTest::newRow(qPrintable(name + ", two blocks short")) << name << -32;
+        }
+    }
+
+    void imagesShorterThanTheirModelNeedsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kept);
+        RomCode rom;
+        QByteArray image;
+        QCOMPARE(readKvl(reference(name + ".kvl"), &rom, &image), 1);
+        const QString file = dir.filePath(name + "-short.kvl");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(KvlFormat::encode(image.left(kept >= 0 ? kept : image.size() + kept), rom, Settings::instance().kvlKey()));
+        out.close();
+
+        QCOMPARE(readKvl(file), 0);
+        QVERIFY(!loadKvl(file));
+        QString printed;
+        QString errors;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(&errors);
+        KvlTool tool(printedStream, errorStream);
+        QCOMPARE(tool.run({"check", file}), 1);
+        QCOMPARE(printed, file + "\tINVALID\n");
+        printed.clear();
+        QCOMPARE(tool.run({"info", file}), 1);
+        QCOMPARE(errors, file + ": not a valid KVL file\n");
+        QCOMPARE(tool.run({"convert", "--csv", "--out", dir.filePath("short-out"), file}), 1);
+        QCOMPARE(printed, name + "-short.kvl\tФайл не распознан.\n");
+    }
+
+    // A calibration record that would move the log by tens of degrees is left out, and every
+    // reader says so.
+    void damagedCalibrationIsReportedNotApplied()
+    {
+        const QString scenario = dir.filePath("damaged.json");
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"clock": "2024-05-01T10:00:00Z", "loggers": [
+            {"model": "DS1922L", "serial": "0000001922A1", "temperature": 21.0, "calibration": "3DC0 3E00 8340 BF00",
+             "mission": {"started": -3600, "rate": 10}}]})");
+        file.close();
+        const QString out = dir.filePath("damaged");
+        QString printed;
+        QString errors;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(&errors);
+        KvlTool tool(printedStream, errorStream);
+        QCOMPARE(tool.run({"read", "--port", "sim:" + scenario, "--out", out, "--format", "kvl"}), 0);
+        const QString kvl = printed.trimmed();
+
+        printed.clear();
+        errors.clear();
+        QCOMPARE(tool.run({"info", "--json", kvl}), 0);
+        QCOMPARE(errors, kvl + ": " + TabletDevice::calibrationDamagedText() + "\n");
+        const QJsonObject json = QJsonDocument::fromJson(printed.toUtf8()).object();
+        QVERIFY(json.value("isCalibrationDamaged").toBool());
+        const QJsonArray values = json.value("channels").toArray().at(0).toObject().value("values").toArray();
+        QCOMPARE(values.size(), 7);
+        for (const QJsonValue& value : values)
+            QCOMPARE(value.toDouble(), 21.0);
+
+        const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(kvl));
+        QVERIFY(snapshot && snapshot->isCalibrationDamaged());
+        QCOMPARE(TabletDevice_Data(snapshot.get()).isCalibrationDamaged(), true);
+    }
+
+    // A scenario kvltool cannot open is reported with its file, field and reason.
+    void readOfABadScenarioNamesTheField()
+    {
+        const QString scenario = dir.filePath("bad.json");
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"loggers": [{"model": "DS1925", "serial": "7", "memory": {"0x7FFFFFFF": "00"}}]})");
+        file.close();
+        QString printed;
+        QString errors;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(&errors);
+        QCOMPARE(KvlTool(printedStream, errorStream).run({"read", "--port", "sim:" + scenario, "--out", dir.filePath("bad")}), 1);
+        QCOMPARE(errors, "kvltool: " + scenario
+                             + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
     }
 
     // kvltool reads the simulated line, saves each logger under its serial number (a second

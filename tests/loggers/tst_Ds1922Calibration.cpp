@@ -76,6 +76,41 @@ private slots:
         compareValues(untouched, {50.0});
     }
 
+    // A record that would move a reading by more than 10 °C or 20 %RH is damaged: neither
+    // correction is applied and the raw conversion stands.
+    void implausibleCorrectionIsNotApplied_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("sound record") << handWorked << true;
+        QTest::newRow("Tc2 off by 16 °C")
+            << block({0x3DC0, 0x5E00, 0x8340, 0x8300, 0x5020, 0x5100, 0x8EC0, 0x8E00, 0xBDC0, 0xBE80}) << false;
+        QTest::newRow("Tc3 off by 30 °C")
+            << block({0x3DC0, 0x3E00, 0x8340, 0xBF00, 0x5020, 0x5100, 0x8EC0, 0x8E00, 0xBDC0, 0xBE80}) << false;
+        QTest::newRow("Hc1 off by 60 %RH")
+            << block({0x3DC0, 0x3E00, 0x8340, 0x8300, 0x5020, 0x9100, 0x8EC0, 0x8E00, 0xBDC0, 0xBE80}) << false;
+        QTest::newRow("all words FFFFh") << block({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                  0xFFFF, 0xFFFF}) << true;  // no curve: nothing moves
+        QTest::newRow("nearly equal points") << block({0x3DC0, 0x0000, 0x3DC1, 0xFFFF, 0x5020, 0x5100, 0x8EC0, 0x8E00,
+                                                       0xBDC0, 0xBE80}) << false;
+    }
+
+    void implausibleCorrectionIsNotApplied()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, applied);
+        const Ds1922Calibration calibration(*Ds1922Model::find(0x20), record);
+        const QVector<double> rawTemperatures = {-40.0, -10.0, 20.0, 60.0, 85.0};
+        const QVector<double> rawHumidities = {0.0, 20.0, 50.0, 80.0, 100.0};
+        QVector<double> temperatures = rawTemperatures;
+        QVector<double> humidities = rawHumidities;
+        QCOMPARE(calibration.correct(temperatures, humidities), applied);
+        if (applied)
+            return;
+        QCOMPARE(temperatures, rawTemperatures);
+        QCOMPARE(humidities, rawHumidities);
+    }
+
     void degenerateCalibrationChangesNothing()
     {
         // Tr2 equal to Tr1 makes D1 zero: no curve.

@@ -81,15 +81,15 @@ private slots:
         QTest::newRow("humidity on a DS1922") << R"({"model": "DS1922L", "serial": "1", "mission": {"started": -60, "channels": "both"}})"
                                               << "no humidity sensor";
         QTest::newRow("mission in the future") << R"({"model": "DS1922T", "serial": "1", "mission": {"started": 60}})"
-                                               << "bad mission start";
+                                               << "\"mission.started\": must be a time not after the line's start";
         QTest::newRow("odd calibration") << R"({"model": "DS1922F", "serial": "1", "calibration": "3DC0 3D"})"
-                                         << "bad calibration";
+                                         << "\"calibration\": must be up to 15 words";
         QTest::newRow("memory beyond the end") << R"({"model": "DS1922E", "serial": "1", "memory": {"0x2FFF": "00 00"}})"
-                                               << "beyond the memory";
+                                               << "\"memory.0x2FFF\": 2 bytes reach beyond the memory of 12288 bytes";
         QTest::newRow("sensor period") << R"({"model": "DS1923", "serial": "1", "humidity": {"periodHours": 0}})"
-                                       << "bad humidity";
+                                       << "\"humidity.periodHours\": must be greater than 0";
         QTest::newRow("sensor text") << R"({"model": "DS1923", "serial": "1", "temperature": "warm"})"
-                                     << "bad temperature";
+                                     << "\"temperature\": must be a number or";
     }
 
     void badEntries()

@@ -105,11 +105,15 @@ void TestSimScenario::loggerFaults()
 
 void TestSimScenario::badScenarios_data()
 {
+    const QString timeReason = QStringLiteral("not an ISO 8601 time or seconds after the line's start, from 1900 to 2199");
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("error");
     QTest::newRow("not JSON") << QByteArray("{ loggers") << QString();
     QTest::newRow("not an object") << QByteArray("[]") << QStringLiteral("not a JSON object");
-    QTest::newRow("bad clock") << QByteArray(R"({ "clock": "yesterday" })") << QStringLiteral("bad \"clock\"");
+    const QString lineClock = QStringLiteral("\"clock\": not an ISO 8601 time from 1900 to 2199");
+    QTest::newRow("bad clock") << QByteArray(R"({ "clock": "yesterday" })") << lineClock;
+    QTest::newRow("clock before 1900") << QByteArray(R"({ "clock": "1899-12-31T23:59:59Z" })") << lineClock;
+    QTest::newRow("clock as a number") << QByteArray(R"({ "clock": -1 })") << lineClock;
     QTest::newRow("unknown model") << QByteArray(R"({ "loggers": [ { "model": "DS9999", "serial": "1" } ] })")
                                    << QStringLiteral("unknown logger model \"DS9999\"");
     QTest::newRow("bad serial") << QByteArray(R"({ "loggers": [ { "model": "DS2401", "serial": "12345678901234" } ] })")
@@ -117,13 +121,63 @@ void TestSimScenario::badScenarios_data()
     QTest::newRow("bad adapter serial") << QByteArray(R"({ "adapter": { "serial": "xyz" } })")
                                         << QStringLiteral("adapter: bad serial \"xyz\"");
     QTest::newRow("bad fault time") << QByteArray(R"({ "loggers": [ { "model": "DS2401", "serial": "1", "faults": { "liftAt": "soon" } } ] })")
-                                    << QStringLiteral("bad time in \"liftAt\"");
+                                    << QStringLiteral("DS2401 1: \"faults.liftAt\": %1").arg(timeReason);
     // A misspelt mission key is refused by every family rather than silently ignored.
     for (const char* model : {"DS1921G", "DS1922L", "DS1925"})
         QTest::newRow(qPrintable(QStringLiteral("unknown mission key, %1").arg(QLatin1String(model))))
             << QByteArray(R"({ "loggers": [ { "model": ")" + QByteArray(model)
                           + R"(", "serial": "1", "mission": { "started": -60, "highResolution": true } } ] })")
             << QStringLiteral("%1 1: mission: unknown key \"highResolution\"").arg(QLatin1String(model));
+
+    // Outside values of every family: the field and the reason, never a default or a wild write.
+    struct Family { const char* model; int memorySize; int maxRate; };
+    for (const Family family : {Family{"DS1921G", 0x2000, 255}, Family{"DS1922L", 0x3000, 0x3FFF},
+                                Family{"DS1925", 129536, 0x3FFF}}) {
+        const QString model = QLatin1String(family.model);
+        const auto entry = [&](const QString& keys) {
+            return QStringLiteral(R"({ "clock": "2024-05-01T00:00:00Z", "loggers": [ { "model": "%1", "serial": "1", %2 } ] })")
+                .arg(model, keys)
+                .toUtf8();
+        };
+        const auto row = [&](const char* name, const QString& keys, const QString& error) {
+            QTest::newRow(qPrintable(model + QStringLiteral(", ") + QLatin1String(name)))
+                << entry(keys) << model + QStringLiteral(" 1: ") + error;
+        };
+        const QString badAddress = QStringLiteral("the address must be a number from 0 to %1").arg(family.memorySize - 1);
+        row("address INT_MAX", R"("memory": { "2147483647": "00" })", "\"memory.2147483647\": " + badAddress);
+        row("address 0x7FFFFFFF", R"("memory": { "0x7FFFFFFF": "00 01" })", "\"memory.0x7FFFFFFF\": " + badAddress);
+        row("address past int", R"("memory": { "4294967296": "00" })", "\"memory.4294967296\": " + badAddress);
+        row("negative address", R"("memory": { "-1": "00" })", "\"memory.-1\": " + badAddress);
+        row("bytes past the end", QStringLiteral(R"("memory": { "%1": "00 01" })").arg(family.memorySize - 1),
+            QStringLiteral("\"memory.%1\": 2 bytes reach beyond the memory of %2 bytes").arg(family.memorySize - 1).arg(family.memorySize));
+        row("memory not hexadecimal", R"("memory": { "16": 5 })", "\"memory.16\": not hexadecimal bytes");
+        row("clock 1e300", R"("clock": 1e300)", "\"clock\": " + timeReason);
+        row("clock -1e300", R"("clock": -1e300)", "\"clock\": " + timeReason);
+        row("clock in 2200", R"("clock": "2200-01-01T00:00:00Z")", "\"clock\": " + timeReason);
+        row("mission from -1e300", R"("mission": { "started": -1e300 })", "\"mission.started\": " + timeReason);
+        row("mission after the start", R"("mission": { "started": 60 })",
+            "\"mission.started\": must be a time not after the line's start");
+        const QString rateReason = QStringLiteral("\"mission.rate\": must be a whole number from 1 to %1").arg(family.maxRate);
+        row("rate 0", R"("mission": { "started": -60, "rate": 0 })", rateReason);
+        row("rate -5", R"("mission": { "started": -60, "rate": -5 })", rateReason);
+        row("rate 1.5", R"("mission": { "started": -60, "rate": 1.5 })", rateReason);
+        row("rate not a number", R"("mission": { "started": -60, "rate": "fast" })", rateReason);
+        row("rate past the register", QStringLiteral(R"("mission": { "started": -60, "rate": %1 })").arg(family.maxRate + 1), rateReason);
+        row("delay negative", R"("mission": { "started": -60, "delayMinutes": -1 })",
+            QStringLiteral("\"mission.delayMinutes\": must be a whole number from 0 to %1").arg(family.maxRate == 255 ? 65535 : 0xFFFFFF));
+        row("period 0", R"("temperature": { "periodHours": 0 })", "\"temperature.periodHours\": must be greater than 0");
+        row("period negative", R"("temperature": { "periodHours": -2 })",
+            "\"temperature.periodHours\": must be a number from 0 to 2635200");
+        row("period not a number", R"("temperature": { "periodHours": "day" })",
+            "\"temperature.periodHours\": must be a number from 0 to 2635200");
+        row("sensor 1e300", R"("temperature": 1e300)", "\"temperature\": must be a number from -1000000 to 1000000");
+        row("sensor not a number", R"("temperature": "warm")",
+            "\"temperature\": must be a number or {\"mean\", \"swing\", \"periodHours\"}");
+        row("every 0th page", R"("faults": { "crcErrorEvery": 0 })",
+            "\"faults.crcErrorEvery\": must be a whole number from 1 to 2147483647");
+        row("lift after 1e300 bytes", R"("faults": { "liftAfterBytes": 1e300 })",
+            "\"faults.liftAfterBytes\": must be a whole number from 0 to 2147483647");
+    }
 }
 
 void TestSimScenario::badScenarios()
@@ -148,10 +202,11 @@ void TestSimScenario::valueHelpers()
     QMap<int, QByteArray> overrides;
     QString error;
     QVERIFY(SimScenario::memoryOverrides(QJsonDocument::fromJson(R"({ "memory": { "0x0220": "41 42", "16": "FF" } })").object(),
-                                         &overrides, &error));
+                                         0x2000, &overrides, &error));
     QCOMPARE(overrides.value(0x220), QByteArray("AB"));
     QCOMPARE(overrides.value(16), QByteArray(1, char(0xFF)));
-    QVERIFY(!SimScenario::memoryOverrides(QJsonDocument::fromJson(R"({ "memory": { "here": "00" } })").object(), &overrides, &error));
+    QVERIFY(!SimScenario::memoryOverrides(QJsonDocument::fromJson(R"({ "memory": { "here": "00" } })").object(), 0x2000,
+                                          &overrides, &error));
 
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     QCOMPARE(SimScenario::parseTime(QJsonValue(90), start), start.addSecs(90));
@@ -185,6 +240,22 @@ void TestSimScenario::scenarioFileThroughThePort()
     QVERIFY(session.adapterSerial().endsWith(QLatin1String("00000000004281")));
     QCOMPARE(session.deviceCount(), 0); // a serial number chip is no logger
     qunsetenv("KVMORVANE_PORT");
+
+    // A scenario error reaches the adapter description: the file, the field and the reason.
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(R"({ "loggers": [ { "model": "DS1922L", "serial": "5", "mission": { "started": -60, "rate": 0 } } ] })");
+    out.close();
+    const QString badPort = QStringLiteral("sim:") + file + QStringLiteral("#bad");
+    QFile::rename(file, file + QStringLiteral("#bad"));
+    {
+        LogCapture ignored;
+        qputenv("KVMORVANE_PORT", badPort.toUtf8());
+        OneWireSession failed;
+        failed.poll();
+        QCOMPARE(failed.adapterState(), int(OneWireSession::NoAdapter));
+        QCOMPARE(failed.adapterDescription(),
+                 file + QStringLiteral("#bad: DS1922L 5: \"mission.rate\": must be a whole number from 1 to 16383"));
+    }
 
     LogCapture log;
     qputenv("KVMORVANE_PORT", "serial:/dev/ttyUSB0");

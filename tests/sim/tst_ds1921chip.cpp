@@ -478,11 +478,13 @@ void TestDs1921Chip::scenarioEntryErrors_data()
     QTest::addColumn<QByteArray>("logger");
     QTest::addColumn<QString>("error");
     QTest::newRow("mission in the future") << QByteArray(R"("mission": {"started": 60})")
-                                           << "mission: \"started\" must be a time not after the start";
+                                           << "\"mission.started\": must be a time not after the line's start";
     QTest::newRow("rate") << QByteArray(R"("mission": {"started": -60, "rate": 256})")
-                          << "mission: \"rate\" must be 1..255 minutes";
-    QTest::newRow("clock") << QByteArray(R"("clock": "yesterday")") << "bad \"clock\"";
-    QTest::newRow("temperature") << QByteArray(R"("temperature": "warm")") << "bad \"temperature\"";
+                          << "\"mission.rate\": must be a whole number from 1 to 255";
+    QTest::newRow("clock") << QByteArray(R"("clock": "yesterday")")
+                           << "\"clock\": not an ISO 8601 time or seconds after the line's start, from 1900 to 2199";
+    QTest::newRow("temperature") << QByteArray(R"("temperature": "warm")")
+                                 << "\"temperature\": must be a number or {\"mean\", \"swing\", \"periodHours\"}";
 }
 
 void TestDs1921Chip::scenarioEntryErrors()

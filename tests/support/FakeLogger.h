@@ -38,6 +38,9 @@ public:
             logger->model.clear();
         return logger;
     }
+    /// Like a model's memory: an image shorter than FakeImageSize cannot be decoded.
+    static constexpr int FakeImageSize = 16;
+    static int requiredImageSize(const QByteArray&) { return FakeImageSize; }
 
     explicit FakeLogger(const RomCode& rom = makeRom(0x41, 0x0000012345AB)) : TabletDevice(rom, nullptr)
     {

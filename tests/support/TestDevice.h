@@ -12,6 +12,7 @@ public:
     static TabletDevice* create(const RomCode& rom, OneWireSession* session) { return new TestDevice(rom, session); }
     /// Like a model given an unusable image: no device.
     static TabletDevice* create(const RomCode&, const QByteArray&) { return nullptr; }
+    static int requiredImageSize(const QByteArray&) { return 0; }
 
     bool isDevice() const override { return true; }
     const QByteArray& memoryImage() const override { return image; }

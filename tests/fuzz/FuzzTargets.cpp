@@ -1,0 +1,115 @@
+#include "FuzzTargets.h"
+
+#include "app/DisplayChoices.h"
+#include "app/DisplayFormat.h"
+#include "app/Settings.h"
+#include "data/KvlFile.h"
+#include "data/TabletDevice_Data.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
+#include "onewire/TabletDevice.h"
+#include "onewire/TabletDeviceFactory.h"
+#include "sim/SimRom.h"
+#include "sim/SimScenario.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+namespace FuzzTargets {
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// Everything a user can make of a logger: both tables and both report languages.
+void writeOut(TabletDevice& device, const QString& folder)
+{
+    TabletDevice_Data snapshot(&device);
+    snapshot.saveCsv(folder + QStringLiteral("/table.csv"));
+    snapshot.savePdf(folder + QStringLiteral("/report.pdf"), 0, true);
+    snapshot.savePdf(folder + QStringLiteral("/report-en.pdf"), 1, false);
+}
+
+} // namespace
+
+void kvlFile(const QByteArray& input, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/input.kvl");
+    writeFile(path, input);
+    readKvl(path);
+    const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(path));
+    if (snapshot)
+        writeOut(*snapshot, folder);
+}
+
+void settingsFile(const QByteArray& input, const QString& folder)
+{
+    writeFile(folder + QStringLiteral("/Settings.bin"), input);
+    const Settings settings(folder);
+    DisplayChoices::from(settings).applyToFormats();
+    temperatureFormat().text(-273.15);
+    humidityFormat().text(100.0);
+}
+
+void scenario(const QByteArray& input, const QString& folder)
+{
+    QString error;
+    std::shared_ptr<SimLine> line = SimScenario::fromJson(input, &error);
+    if (!line)
+        return;
+    const QString port = QStringLiteral("sim:fuzz");
+    OneWirePort::install(port, line);
+    qputenv("KVMORVANE_PORT", port.toUtf8());
+    {
+        OneWireSession session;
+        session.poll();
+        for (int i = 0; i < session.deviceCount(); ++i) {
+            TabletDevice& device = *session.device(i);
+            bool finished = false;
+            int percent = 0;
+            // A read is a few hundred pages at most; a line that never finishes is a fault, but
+            // ends here rather than hanging the replay.
+            for (int step = 0; step < 10000 && !finished; ++step)
+                if (!device.readNext(&finished, &percent))
+                    break;
+            device.decode();
+            writeOut(device, folder);
+        }
+    }
+    OneWirePort::install(port, nullptr);
+    qunsetenv("KVMORVANE_PORT");
+}
+
+void memoryImage(const QByteArray& input, const QString& folder)
+{
+    const QList<int> families = TabletDeviceFactory::families();
+    if (input.isEmpty() || families.isEmpty())
+        return;
+    const int family = families.at(quint8(input.at(0)) % families.size());
+    const RomCode rom = Rom::fromBytes(SimRom::make(quint8(family), 0x0000001234ABULL));
+    const std::unique_ptr<TabletDevice> device(TabletDeviceFactory::create(rom, input.mid(1)));
+    if (device)
+        writeOut(*device, folder);
+}
+
+Target find(const QString& name)
+{
+    if (name == QLatin1String("kvl"))
+        return kvlFile;
+    if (name == QLatin1String("settings"))
+        return settingsFile;
+    if (name == QLatin1String("scenario"))
+        return scenario;
+    if (name == QLatin1String("image"))
+        return memoryImage;
+    return nullptr;
+}
+
+} // namespace FuzzTargets
