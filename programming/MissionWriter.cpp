@@ -34,11 +34,23 @@ QDateTime MissionWriter::now() const
     return QDateTime::currentDateTime().addMSecs(virtualMs_);
 }
 
+QDateTime MissionWriter::computerTimeAt(int utcOffsetHours, const QDateTime& now)
+{
+    return now.addSecs(qint64(utcOffsetHours) * 3600 - now.offsetFromUtc());
+}
+
+QString MissionWriter::shortIntervalQuestion()
+{
+    return QStringLiteral("Установка интервала меньше одной минуты приводит к повышенному износу батарейки "
+                          "регистратора, что может привести его к быстрому выходу из строя.\n\nДанный случай не "
+                          "может считаться гарантийным.\n\nПродолжить?");
+}
+
 QDateTime MissionWriter::deviceNow(const TabletDevice& device, bool syncClock, int utcOffsetHours,
                                    const QDateTime& now)
 {
     if (syncClock)
-        return now.addSecs(qint64(utcOffsetHours) * 3600 - now.offsetFromUtc());
+        return computerTimeAt(utcOffsetHours, now);
     if (device.canStopClock() && device.isClockStopped())
         return device.deviceTime();
     return device.deviceTime().addMSecs(device.readTime().msecsTo(now));

@@ -53,6 +53,12 @@ public:
     /// The computer's time as the writer sees it: moved on by the waits it made on a virtual line.
     QDateTime now() const;
 
+    /// The computer's time `now` moved to the UTC offset `utcOffsetHours`.
+    static QDateTime computerTimeAt(int utcOffsetHours, const QDateTime& now);
+
+    /// The question before a sampling interval under a minute (battery wear).
+    static QString shortIntervalQuestion();
+
     /// The logger's time at `now`: the computer's time moved to the UTC offset when the clock is
     /// to be synchronised, the stopped clock as it was read, else the clock read moved on by the
     /// time since the read.

@@ -11,6 +11,7 @@
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
 #include "views/AdapterStatus.h"
+#include "views/AutoProcessingPage.h"
 #include "views/DeviceCommandRules.h"
 #include "views/FileDialogs.h"
 #include "views/LoadingForm.h"
@@ -70,6 +71,18 @@ DeviceForm::~DeviceForm()
     session_.close();
 }
 
+void DeviceForm::setAutoProcessingPage(AutoProcessingPage* page)
+{
+    autoProcessing_ = page;
+    // The page takes its loggers from the polling, not from the selection.
+    addPage(PageAutoProg, page, [](TabletDevice*) {});
+}
+
+bool DeviceForm::autoProcessingBusy() const
+{
+    return autoProcessing_ && !autoProcessing_->isReady();
+}
+
 void DeviceForm::addPage(int page, QWidget* widget, std::function<void(TabletDevice*)> setDevice)
 {
     ui->stackedWidget->addWidget(widget);
@@ -104,7 +117,7 @@ void DeviceForm::timerEvent(QTimerEvent* event)
 
 void DeviceForm::pollAdapter()
 {
-    if (page_ == PageDetached || busy_)
+    if (page_ == PageDetached || busy_ || autoProcessingBusy())
         return;
     const RomCode selectedRom = currentDevice_ ? currentDevice_->rom : RomCode();
     const bool changed = session_.poll();
@@ -122,11 +135,18 @@ void DeviceForm::pollAdapter()
                 currentDevice_ = nullptr;
                 realTimeForm_->setDevice(nullptr);
                 readDevice(nullptr);
-                showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
+                if (page_ != PageAutoProg)
+                    showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
             }
         }
     }
-    session_.selectLast();
+    if (page_ != PageAutoProg) {
+        // Every logger on the line now counts as seen: the page processes only later touches.
+        session_.selectLast();
+    } else if (autoProcessing_) {
+        if (TabletDevice* touched = session_.nextDevice())
+            autoProcessing_->processDevice(touched);
+    }
 }
 
 void DeviceForm::showAdapterState()

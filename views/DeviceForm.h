@@ -7,6 +7,7 @@
 #include <QMap>
 #include <functional>
 
+class AutoProcessingPage;
 class LoadingForm;
 class MsgForm;
 class QModelIndex;
@@ -23,7 +24,7 @@ class DeviceForm : public DeviceView {
     Q_OBJECT
 public:
     /// Inner pages, as showPage takes them; any other number shows the summary without a logger.
-    enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3 };
+    enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3, PageAutoProg = 7 };
 
     explicit DeviceForm(QWidget* parent = nullptr);
     ~DeviceForm() override;
@@ -35,6 +36,10 @@ public:
     int page() const { return page_; }
     TabletDevice* currentDevice() const { return currentDevice_; }
     const OneWireSession& session() const { return session_; }
+
+    /// Adds the automatic-processing page (page 7), which takes each logger touched to the
+    /// adapter while it is shown; the view owns it from here on.
+    void setAutoProcessingPage(AutoProcessingPage* page);
 
     /// One step of the adapter polling; the timer runs it every 4000 ms.
     void pollAdapter();
@@ -69,11 +74,13 @@ private:
     void rebuildDeviceList();
     void markCurrentRow();
     void showAdapterState();
+    bool autoProcessingBusy() const;
 
     Ui::DeviceForm* ui;
     int page_ = PageShort;
     ShortForm* shortForm_;
     StateForm* stateForm_;
+    AutoProcessingPage* autoProcessing_ = nullptr;
     QMap<int, InnerPage> pages_;
     LoadingForm* loadingForm_;
     RealTimeForm* realTimeForm_;

@@ -1,4 +1,5 @@
 #include "app/main/MainForm.h"
+#include "programming/AutoProgForm.h"
 #include "views/DeviceForm.h"
 #include "views/PasswordForm.h"
 
@@ -15,7 +16,9 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     // The file view joins here once it is built.
-    MainForm mainForm(new DeviceForm, nullptr, new PasswordForm);
+    auto* deviceForm = new DeviceForm;
+    deviceForm->setAutoProcessingPage(new AutoProgForm);
+    MainForm mainForm(deviceForm, nullptr, new PasswordForm);
     mainForm.show();
     return application.exec();
 }
