@@ -27,6 +27,11 @@ static void initSoundResources()
 ResultSounds::ResultSounds(QObject* parent)
     : QObject(parent)
 {
+}
+
+void ResultSounds::load()
+{
+    loaded_ = true;
     initSoundResources();
     if (QAudioDeviceInfo::defaultOutputDevice().isNull()) {
         qCInfo(soundLog) << "No audio output: automatic processing runs without sounds";
@@ -38,6 +43,8 @@ ResultSounds::ResultSounds(QObject* parent)
 
 void ResultSounds::play(bool success)
 {
+    if (!loaded_)
+        load();
     if (QSoundEffect* effect = success ? success_ : failure_)
         effect->play();
 }

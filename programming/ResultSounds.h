@@ -4,8 +4,8 @@
 
 class QSoundEffect;
 
-/// The success and failure sounds of automatic processing, built into the program. Without an
-/// audio output nothing is played and processing goes on.
+/// The success and failure sounds of automatic processing, built into the program. The audio
+/// output is looked for at the first sound; without one nothing is played and processing goes on.
 class ResultSounds : public QObject {
     Q_OBJECT
 public:
@@ -14,6 +14,10 @@ public:
     void play(bool success);
 
 private:
+    /// Finds the audio output and loads the sounds, once.
+    void load();
+
+    bool loaded_ = false;
     QSoundEffect* success_ = nullptr;
     QSoundEffect* failure_ = nullptr;
 };
