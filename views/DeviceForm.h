@@ -11,6 +11,7 @@ class LoadingForm;
 class MsgForm;
 class QModelIndex;
 class RealTimeForm;
+class SequenceForm;
 class ShortForm;
 class StateForm;
 class TabletDevice;
@@ -34,6 +35,7 @@ public:
     bool hasPage(int page) const override { return pages_.contains(page); }
     int page() const { return page_; }
     TabletDevice* currentDevice() const { return currentDevice_; }
+    SequenceForm* sequenceForm() const { return sequenceForm_; }
     const OneWireSession& session() const { return session_; }
 
     /// One step of the adapter polling; the timer runs it every 4000 ms.
@@ -77,6 +79,7 @@ private:
     QMap<int, InnerPage> pages_;
     LoadingForm* loadingForm_;
     RealTimeForm* realTimeForm_;
+    SequenceForm* sequenceForm_;
     MsgForm* msgForm_;
     TabletDevice* currentDevice_ = nullptr;
     OneWireSession session_;

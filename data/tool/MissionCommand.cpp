@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "data/tool/MissionPasswords.h"
 #include "onewire/OneWireSession.h"
+#include "programming/MissionSchedule.h"
 #include "onewire/TabletDevice.h"
 
 #include <QFile>
@@ -236,12 +237,16 @@ bool MissionCommand::startMission(TabletDevice& device, QString* text)
         // The wizard's limits on a delayed start, in logger time.
         const QDateTime now = MissionWriter::deviceNow(device, settings.syncClock, settings.utcOffsetHours,
                                                        QDateTime::currentDateTime());
-        const QDateTime limit = now.addSecs(device.maxStartDelay());
-        if (limit < startAt)
-            *text = QStringLiteral("Слишком большая задержка. Максимальная отсрочка начала измерений: ")
-                    + limit.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        else if (startAt < now)
+        switch (MissionSchedule::checkDelayedStart(startAt, now, device.maxStartDelay())) {
+        case MissionSchedule::DelayCheck::TooLate:
+            *text = MissionSchedule::tooLateText(now, device.maxStartDelay());
+            break;
+        case MissionSchedule::DelayCheck::InThePast:
             *text = QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.");
+            break;
+        case MissionSchedule::DelayCheck::Accepted:
+            break;
+        }
     }
     if (!text->isEmpty())
         return false;

@@ -10,6 +10,7 @@
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceForm.h"
+#include "programming/SequenceForm.h"
 #include "views/FileDialogs.h"
 #include "views/LoadingForm.h"
 #include "views/StateForm.h"
@@ -158,7 +159,7 @@ private slots:
         const int row = rowOf(form, QStringLiteral("KV-1"));
         clickRow(form, row);
         QVERIFY(form.currentDevice());
-        sim.line->lift(1);
+        sim.line->lift(2);
         form.pollAdapter();
         QCOMPARE(form.currentDevice(), nullptr);
         QCOMPARE(text(form, "ed_state"), QStringLiteral("Регистратор не выбран"));
@@ -173,7 +174,7 @@ private slots:
         DeviceForm form;
         clickRow(form, rowOf(form, QStringLiteral("VA-5")));
         TabletDevice* selected = form.currentDevice();
-        sim.line->lift(1);
+        sim.line->lift(2);
         form.pollAdapter();
         QCOMPARE(form.currentDevice(), selected);
         QCOMPARE(list(form)->currentItem()->text().section(QLatin1Char(' '), 1), selected->modelName());
@@ -188,7 +189,7 @@ private slots:
         TabletDevice* selected = form.currentDevice();
         form.showPage(DeviceForm::PageDetached);
         QCOMPARE(text(form, "ed_state"), QStringLiteral("Регистратор не выбран"));
-        sim.line->lift(1);
+        sim.line->lift(2);
         form.pollAdapter();
         QCOMPARE(list(form)->count(), 3);
         form.showPage(DeviceForm::PageState);
@@ -260,6 +261,28 @@ private slots:
             SaveDialogAnswer cancelled{QString()};
             form.sl_saveCurrentDevice();
         }
+        QVERIFY(sim.messages.messages().isEmpty());
+    }
+
+    void startOpensTheWizardOnTheLogger()
+    {
+        SimLineFixture sim(kThreeFamilies);
+        DeviceForm form;
+        clickRow(form, rowOf(form, QStringLiteral("KV-2")));
+        TabletDevice* device = form.currentDevice();
+        QVERIFY(device);
+        form.sl_startSequenceNewMission();
+        SequenceForm* wizard = form.sequenceForm();
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(wizard->currentPage(), 0);
+        QCOMPARE(wizard->findChild<QLineEdit*>(QStringLiteral("ed_comment_text"))->text(), device->comment());
+
+        // The line is not polled while the wizard works on the device: a logger leaving goes unnoticed.
+        sim.line->lift(2);
+        form.pollAdapter();
+        QCOMPARE(form.currentDevice(), device);
+        wizard->findChild<QPushButton*>(QStringLiteral("bt_com_close"))->click();
+        QVERIFY(!wizard->isVisible());
         QVERIFY(sim.messages.messages().isEmpty());
     }
 
