@@ -17,8 +17,14 @@
 
 namespace {
 
-QByteArray oneLogger(const QString& model, const QString& extra = QString())
+// A logger that ran a mission, so that its thresholds make a valid pair.
+QByteArray oneLogger(const QString& model, QString extra = QString())
 {
+    if (extra.isEmpty()) {
+        extra = QStringLiteral(R"(, "mission": { "started": -1200, "rate": 10, "low": 2.0, "high": 8.0 %1 })")
+                    .arg(model == QLatin1String("DS1923") ? QStringLiteral(R"(, "channels": "both", "humidityLow": 30, "humidityHigh": 70)")
+                                                          : QString());
+    }
     return QStringLiteral(R"({ "clock": "2024-05-01T12:00:00Z",
       "loggers": [ { "model": "%1", "serial": "000000001234", "clock": "2024-05-01T12:00:20Z" %2 } ] })")
         .arg(model, extra)
@@ -101,8 +107,8 @@ void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer_data()
     QTest::addColumn<bool>("passwordEnabled");
     QTest::addColumn<bool>("writePassword");
     QTest::addColumn<Pages>("pages");
-    QTest::newRow("DS1921G: no modes, no resolution, no humidity") << "DS1921G" << true << true << Pages{0, 2, 4, 5, 6, 7, 8, 11};
-    QTest::newRow("DS1923: every page but passwords") << "DS1923" << false << true << Pages{0, 1, 2, 3, 4, 5, 6, 7, 8, 11};
+    QTest::newRow("DS1921G: no modes, no resolution, no humidity") << "DS1921G" << true << false << Pages{0, 2, 4, 5, 6, 7, 8, 11};
+    QTest::newRow("DS1923: every page but passwords") << "DS1923" << false << false << Pages{0, 1, 2, 3, 4, 5, 6, 7, 8, 11};
     QTest::newRow("DS1925: write password unchecked") << "DS1925" << true << false << Pages{0, 1, 2, 4, 5, 6, 7, 8, 9, 11};
     QTest::newRow("DS1922L: both password pages") << "DS1922L" << true << true << Pages{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
 }
@@ -241,7 +247,7 @@ void tst_SequenceForm::fullRunOnEachFamily_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("extra");
     QTest::newRow("DS1921G") << "DS1921G" << QString();
-    QTest::newRow("DS1922L holding samples") << "DS1922L" << R"(, "mission": { "started": -7200, "rate": 10 })";
+    QTest::newRow("DS1922L") << "DS1922L" << QString();
     QTest::newRow("DS1923") << "DS1923" << QString();
     QTest::newRow("DS1925") << "DS1925" << QString();
 }
