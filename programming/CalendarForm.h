@@ -5,18 +5,21 @@
 
 class QCalendarWidget;
 
-/// Picks the date of a delayed mission start.
+/// The date picker of a delayed mission start.
 class CalendarForm : public QWidget {
     Q_OBJECT
 public:
     explicit CalendarForm(QWidget* parent = nullptr);
 
-    /// Selects `date` and shows the window.
+    /// Shows the window with `date` selected.
     void open(const QDate& date);
 
 signals:
-    /// "Завершить выбор" with the selected date.
     void sg_dateSelected(const QDate& date);
+
+private slots:
+    void on_bt_apply_clicked();
+    void on_bt_cancel_clicked();
 
 private:
     QCalendarWidget* calendar_;

@@ -157,7 +157,9 @@ MissionResult MissionWriter::start(const MissionSettings& settings)
 
     const QDateTime deviceTime = deviceNow(device_, settings.syncClock, settings.utcOffsetHours, now());
     device_.setClockSetTime(deviceTime.addSecs(1));
-    if (device_.isLogValid()) {
+    if (device_.isLogValid() && settings.delayMinutes) {
+        device_.setNewStartDelay(*settings.delayMinutes * 60);
+    } else if (device_.isLogValid()) {
         QDateTime start = settings.startImmediately ? deviceTime : settings.start;
         start.setTime(QTime(start.time().hour(), start.time().minute()));
         device_.setNewStartDelay(int(deviceTime.secsTo(start)) + 1);

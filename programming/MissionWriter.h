@@ -17,6 +17,8 @@ struct MissionSettings {
     /// Start at once, or at `start` (logger time, seconds ignored).
     bool startImmediately = true;
     QDateTime start;
+    /// When set, the start delay in minutes from the start command, in place of `start`.
+    std::optional<int> delayMinutes;
     /// Written first when set and the logger takes a comment.
     std::optional<QString> comment;
     /// The new mission's passwords for a logger that has them; empty texts switch them off.

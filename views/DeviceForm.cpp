@@ -10,6 +10,7 @@
 #include "data/TabletDevice_Data.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
+#include "programming/SequenceForm.h"
 #include "views/AdapterStatus.h"
 #include "views/AutoProcessingPage.h"
 #include "views/DeviceCommandRules.h"
@@ -37,6 +38,7 @@ DeviceForm::DeviceForm(QWidget* parent)
       stateForm_(new StateForm),
       loadingForm_(new LoadingForm),
       realTimeForm_(new RealTimeForm),
+      sequenceForm_(new SequenceForm),
       msgForm_(new MsgForm)
 {
     ui->setupUi(this);
@@ -53,6 +55,8 @@ DeviceForm::DeviceForm(QWidget* parent)
     connect(stateForm_, &StateForm::sg_stopCurrentDevice, this, &DeviceForm::sl_stopCurrentDevice);
     connect(stateForm_, &StateForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
     connect(stateForm_, &StateForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
+    connect(sequenceForm_, &SequenceForm::sg_updateDataDevice, this, &DeviceForm::sl_updateInfoDevice);
+    connect(sequenceForm_, &SequenceForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
 
     rebuildFamilyFilter();
     pollAdapter();
@@ -65,6 +69,7 @@ DeviceForm::~DeviceForm()
     killTimer(timerId_);
     delete loadingForm_;
     delete realTimeForm_;
+    delete sequenceForm_;
     delete msgForm_;
     delete ui;
     session_.clearDevices();
@@ -117,7 +122,8 @@ void DeviceForm::timerEvent(QTimerEvent* event)
 
 void DeviceForm::pollAdapter()
 {
-    if (page_ == PageDetached || busy_ || autoProcessingBusy())
+    // The wizard works on the device object: the list must not change under it.
+    if (page_ == PageDetached || busy_ || sequenceForm_->isVisible() || autoProcessingBusy())
         return;
     const RomCode selectedRom = currentDevice_ ? currentDevice_->rom : RomCode();
     const bool changed = session_.poll();
@@ -134,6 +140,7 @@ void DeviceForm::pollAdapter()
             } else {
                 currentDevice_ = nullptr;
                 realTimeForm_->setDevice(nullptr);
+                sequenceForm_->setDevice(nullptr);
                 readDevice(nullptr);
                 if (page_ != PageAutoProg)
                     showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
@@ -256,9 +263,9 @@ void DeviceForm::sl_startSequenceNewMission()
         if (!askYesNo(question))
             return;
     }
-    if (!currentDevice_)
-        return;
-    showMessage(QStringLiteral("Мастер запуска новой миссии в этой версии программы ещё не доступен"), 0);
+    // The questions' event loops run the polling timer: the logger may have left meanwhile.
+    if (currentDevice_)
+        sequenceForm_->setDevice(currentDevice_);
 }
 
 void DeviceForm::sl_stopCurrentDevice()

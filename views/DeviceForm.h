@@ -12,6 +12,7 @@ class LoadingForm;
 class MsgForm;
 class QModelIndex;
 class RealTimeForm;
+class SequenceForm;
 class ShortForm;
 class StateForm;
 class TabletDevice;
@@ -35,6 +36,7 @@ public:
     bool hasPage(int page) const override { return pages_.contains(page); }
     int page() const { return page_; }
     TabletDevice* currentDevice() const { return currentDevice_; }
+    SequenceForm* sequenceForm() const { return sequenceForm_; }
     const OneWireSession& session() const { return session_; }
 
     /// Adds the automatic-processing page (page 7), which takes each logger touched to the
@@ -84,6 +86,7 @@ private:
     QMap<int, InnerPage> pages_;
     LoadingForm* loadingForm_;
     RealTimeForm* realTimeForm_;
+    SequenceForm* sequenceForm_;
     MsgForm* msgForm_;
     TabletDevice* currentDevice_ = nullptr;
     OneWireSession session_;

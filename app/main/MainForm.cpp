@@ -7,6 +7,7 @@
 #include "app/MeasurementForm.h"
 #include "app/ProgVersionForm.h"
 #include "app/ProgramVersion.h"
+#include "app/ProgramSettings.h"
 #include "app/Settings.h"
 #include "app/SupportedListForm.h"
 #include "app/VendorForm.h"
@@ -89,6 +90,7 @@ void MainForm::applyStoredSettings()
     setTemperaturePrecision(knownIndex(settings.temperaturePrecision(), m_temperaturePrecisionActions.size()));
     setHumidityPrecision(knownIndex(settings.humidityPrecision(), m_humidityPrecisionActions.size()));
     ui->a_autoiSave_addComment->setChecked(settings.addCommentToFileName() > 0);
+    ui->a_backupBeforeStart->setChecked(ProgramSettings().backupBeforeStart());
     setPdfColour(settings.pdfColour() == 1 ? 1 : 0);
     setPdfLanguage(settings.pdfLanguage() == 1 ? 1 : 0);
 }
@@ -229,6 +231,11 @@ void MainForm::on_a_autoiSave_addComment_triggered(bool)
     const bool adding = settings.addCommentToFileName() <= 0;
     settings.setAddCommentToFileName(adding ? 1 : 0);
     ui->a_autoiSave_addComment->setChecked(adding);
+}
+
+void MainForm::on_a_backupBeforeStart_triggered(bool checked)
+{
+    ProgramSettings().setBackupBeforeStart(checked);
 }
 
 void MainForm::on_a_password_enable_triggered(bool checked)

@@ -2,6 +2,7 @@
 
 #include "app/DisplayFormat.h"
 #include "app/MessageRecorder.h"
+#include "app/ProgramSettings.h"
 #include "app/Settings.h"
 #include "app/main/MainForm.h"
 
@@ -91,7 +92,8 @@ private slots:
         QCOMPARE(entries("m_file"), QStringList({"a_file_open", "a_file_info", "a_file_curve", "-", "a_file_export",
                                                  "-", "a_file_processing", "a_file_validation"}));
         QCOMPARE(entries("m_settings"), QStringList({"m_sensType", "m_temperature", "m_humidity", "m_autoSave",
-                                                     "m_password", "-", "m_pdfColor", "m_pdfLeng"}));
+                                                     "a_backupBeforeStart", "m_password", "-", "m_pdfColor",
+                                                     "m_pdfLeng"}));
         QCOMPARE(entries("m_info"), QStringList({"a_info_progVersion", "a_info_supportedDevice", "a_info_measurement",
                                                  "a_info_vendor", "a_info_compatibility"}));
     }
@@ -198,6 +200,15 @@ private slots:
         QCOMPARE(Settings::instance().kvFamily(), 0);
         action("a_sensType_kv")->trigger();
         QCOMPARE(Settings::instance().kvFamily(), 1);
+    }
+
+    void backupSwitchIsStoredInTheIniFile()
+    {
+        QVERIFY(action("a_backupBeforeStart")->isChecked());
+        action("a_backupBeforeStart")->trigger();
+        QVERIFY(!ProgramSettings().backupBeforeStart());
+        action("a_backupBeforeStart")->trigger();
+        QVERIFY(ProgramSettings().backupBeforeStart());
     }
 
     void addCommentFlipsStoredValue()

@@ -20,8 +20,7 @@ struct MissionLine {
             qFatal("scenario: %s", qPrintable(error));
         qputenv("KVMORVANE_PORT", "sim");
         OneWirePort::install(QStringLiteral("sim"), line);
-        session = std::make_unique<OneWireSession>();
-        session->poll();
+        renewSession();
     }
     ~MissionLine()
     {
@@ -30,13 +29,22 @@ struct MissionLine {
         qunsetenv("KVMORVANE_PORT");
     }
 
-    // The first logger on the line, read in full.
-    TabletDevice* readLogger()
+    // A new session, as a program started afresh would open: its devices know nothing yet.
+    void renewSession()
     {
-        TabletDevice* device = session->deviceCount() > 0 ? session->device(0) : nullptr;
+        session.reset();
+        session = std::make_unique<OneWireSession>();
+        session->poll();
+    }
+
+    // The logger at `index` of the line, read in full by the first logger object made for it.
+    TabletDevice* readLogger(int index = 0)
+    {
+        renewSession();
+        TabletDevice* device = index < session->deviceCount() ? session->device(index) : nullptr;
         if (!device)
             return nullptr;
-        device->clearData();
+        device->attachSettingsPasswords();
         struct : DeviceLoader::Observer {
             bool mayContinue() override { return true; }
             void progressed(int, bool) override {}
