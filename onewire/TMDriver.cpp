@@ -237,6 +237,14 @@ qint16 TMWaitMs(qint32 handle, qint32 ms)
     return 1;
 }
 
+qint16 TMVirtualTime(qint32 handle)
+{
+    const OneWireAdapter* adapter = adapterOf(handle);
+    if (!adapter)
+        return -1;
+    return adapter->hasVirtualTime() ? 1 : 0;
+}
+
 QString TMAdapterDescription(qint32 handle)
 {
     OneWireAdapter* adapter = adapterOf(handle);

@@ -62,6 +62,9 @@ qint16 TMTouchByte(qint32 handle, qint16 byte);
 qint16 TMOneWireLevel(qint32 handle, qint16 operation, qint16 level, qint16 prime);
 /// Waits `ms` milliseconds of line time (virtual on a simulated line with a virtual clock).
 qint16 TMWaitMs(qint32 handle, qint32 ms);
+/// 1 when the line's waits move a virtual clock (a simulated line in tests), 0 when they take
+/// the computer's time, < 0 for an invalid handle.
+qint16 TMVirtualTime(qint32 handle);
 /// The adapter's own description, empty for an invalid handle.
 QString TMAdapterDescription(qint32 handle);
 /// Closes the session: 1, or 0 for an unknown handle.

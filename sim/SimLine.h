@@ -67,6 +67,7 @@ public:
     void setSpeed(Speed speed) override { speed_ = speed; }
     void setStrongPullup(bool on) override { strongPullupArmed = on; }
     void wait(int ms) override;
+    bool hasVirtualTime() const override { return clock_.isVirtual(); }
 
 private:
     enum class Phase { Inactive, RomCommand, ReadRom, MatchRom, Search, Selected };

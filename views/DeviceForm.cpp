@@ -10,8 +10,10 @@
 #include "data/TabletDevice_Data.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
+#include "programming/SequenceForm.h"
 #include "views/AdapterStatus.h"
 #include "views/CurveForm.h"
+#include "views/AutoProcessingPage.h"
 #include "views/DeviceCommandRules.h"
 #include "views/FileDialogs.h"
 #include "views/HistogramForm.h"
@@ -42,6 +44,7 @@ DeviceForm::DeviceForm(QWidget* parent)
       tableForm_(new TableForm),
       loadingForm_(new LoadingForm),
       realTimeForm_(new RealTimeForm),
+      sequenceForm_(new SequenceForm),
       msgForm_(new MsgForm)
 {
     ui->setupUi(this);
@@ -64,6 +67,8 @@ DeviceForm::DeviceForm(QWidget* parent)
     connect(curveForm_, &CurveForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
     connect(histogramForm_, &HistogramForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
     connect(tableForm_, &TableForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(sequenceForm_, &SequenceForm::sg_updateDataDevice, this, &DeviceForm::sl_updateInfoDevice);
+    connect(sequenceForm_, &SequenceForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
 
     rebuildFamilyFilter();
     pollAdapter();
@@ -76,10 +81,23 @@ DeviceForm::~DeviceForm()
     killTimer(timerId_);
     delete loadingForm_;
     delete realTimeForm_;
+    delete sequenceForm_;
     delete msgForm_;
     delete ui;
     session_.clearDevices();
     session_.close();
+}
+
+void DeviceForm::setAutoProcessingPage(AutoProcessingPage* page)
+{
+    autoProcessing_ = page;
+    // The page takes its loggers from the polling, not from the selection.
+    addPage(PageAutoProg, page, [](TabletDevice*) {});
+}
+
+bool DeviceForm::autoProcessingBusy() const
+{
+    return autoProcessing_ && !autoProcessing_->isReady();
 }
 
 void DeviceForm::addPage(int page, QWidget* widget, std::function<void(TabletDevice*)> setDevice)
@@ -125,7 +143,8 @@ void DeviceForm::timerEvent(QTimerEvent* event)
 
 void DeviceForm::pollAdapter()
 {
-    if (page_ == PageDetached || busy_)
+    // The wizard works on the device object: the list must not change under it.
+    if (page_ == PageDetached || busy_ || sequenceForm_->isVisible() || autoProcessingBusy())
         return;
     const RomCode selectedRom = currentDevice_ ? currentDevice_->rom : RomCode();
     const bool changed = session_.poll();
@@ -143,12 +162,20 @@ void DeviceForm::pollAdapter()
             } else {
                 currentDevice_ = nullptr;
                 realTimeForm_->setDevice(nullptr);
+                sequenceForm_->setDevice(nullptr);
                 readDevice(nullptr);
-                showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
+                if (page_ != PageAutoProg)
+                    showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
             }
         }
     }
-    session_.selectLast();
+    if (page_ != PageAutoProg) {
+        // Every logger on the line now counts as seen: the page processes only later touches.
+        session_.selectLast();
+    } else if (autoProcessing_) {
+        if (TabletDevice* touched = session_.nextDevice())
+            autoProcessing_->processDevice(touched);
+    }
 }
 
 void DeviceForm::showAdapterState()
@@ -260,9 +287,9 @@ void DeviceForm::sl_startSequenceNewMission()
         if (!askYesNo(question))
             return;
     }
-    if (!currentDevice_)
-        return;
-    showMessage(QStringLiteral("Мастер запуска новой миссии в этой версии программы ещё не доступен"), 0);
+    // The questions' event loops run the polling timer: the logger may have left meanwhile.
+    if (currentDevice_)
+        sequenceForm_->setDevice(currentDevice_);
 }
 
 void DeviceForm::sl_stopCurrentDevice()

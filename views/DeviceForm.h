@@ -9,10 +9,12 @@
 
 class CurveForm;
 class HistogramForm;
+class AutoProcessingPage;
 class LoadingForm;
 class MsgForm;
 class QModelIndex;
 class RealTimeForm;
+class SequenceForm;
 class ShortForm;
 class StateForm;
 class TableForm;
@@ -27,7 +29,7 @@ class DeviceForm : public DeviceView {
 public:
     /// Inner pages, as showPage takes them; any other number shows the summary without a logger.
     enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3, PageCurve = 4, PageHistogram = 5,
-                PageTable = 6 };
+                PageTable = 6, PageAutoProg = 7 };
 
     explicit DeviceForm(QWidget* parent = nullptr);
     ~DeviceForm() override;
@@ -39,7 +41,12 @@ public:
     bool pageAvailable(int page) const override;
     int page() const { return page_; }
     TabletDevice* currentDevice() const { return currentDevice_; }
+    SequenceForm* sequenceForm() const { return sequenceForm_; }
     const OneWireSession& session() const { return session_; }
+
+    /// Adds the automatic-processing page (page 7), which takes each logger touched to the
+    /// adapter while it is shown; the view owns it from here on.
+    void setAutoProcessingPage(AutoProcessingPage* page);
 
     /// One step of the adapter polling; the timer runs it every 4000 ms.
     void pollAdapter();
@@ -74,6 +81,7 @@ private:
     void rebuildDeviceList();
     void markCurrentRow();
     void showAdapterState();
+    bool autoProcessingBusy() const;
 
     Ui::DeviceForm* ui;
     int page_ = PageShort;
@@ -82,9 +90,11 @@ private:
     CurveForm* curveForm_;
     HistogramForm* histogramForm_;
     TableForm* tableForm_;
+    AutoProcessingPage* autoProcessing_ = nullptr;
     QMap<int, InnerPage> pages_;
     LoadingForm* loadingForm_;
     RealTimeForm* realTimeForm_;
+    SequenceForm* sequenceForm_;
     MsgForm* msgForm_;
     TabletDevice* currentDevice_ = nullptr;
     OneWireSession session_;

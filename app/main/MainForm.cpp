@@ -8,6 +8,7 @@
 #include "app/MeasurementForm.h"
 #include "app/ProgVersionForm.h"
 #include "app/ProgramVersion.h"
+#include "app/ProgramSettings.h"
 #include "app/Settings.h"
 #include "app/SupportedListForm.h"
 #include "app/VendorForm.h"
@@ -93,6 +94,7 @@ void MainForm::applyStoredSettings()
     setTemperaturePrecision(choices.temperaturePrecision);
     setHumidityPrecision(choices.humidityPrecision);
     ui->a_autoiSave_addComment->setChecked(settings.addCommentToFileName() > 0);
+    ui->a_backupBeforeStart->setChecked(ProgramSettings().backupBeforeStart());
     setPdfColour(choices.pdfColour ? 1 : 0);
     setPdfLanguage(choices.pdfLanguage);
 }
@@ -265,6 +267,11 @@ void MainForm::on_a_autoiSave_addComment_triggered(bool)
     const bool adding = settings.addCommentToFileName() <= 0;
     settings.setAddCommentToFileName(adding ? 1 : 0);
     ui->a_autoiSave_addComment->setChecked(adding);
+}
+
+void MainForm::on_a_backupBeforeStart_triggered(bool checked)
+{
+    ProgramSettings().setBackupBeforeStart(checked);
 }
 
 void MainForm::on_a_password_enable_triggered(bool checked)

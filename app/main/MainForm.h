@@ -70,6 +70,7 @@ public slots:
     void on_a_humidity_p3_triggered(bool checked = false);
     void on_a_humidity_p4_triggered(bool checked = false);
     void on_a_autoiSave_addComment_triggered(bool checked = false);
+    void on_a_backupBeforeStart_triggered(bool checked = false);
     void on_a_password_enable_triggered(bool checked);
     void on_a_password_set_triggered(bool checked = false);
     void on_a_pdf_black_triggered(bool checked = false);

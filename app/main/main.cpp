@@ -1,6 +1,7 @@
 #include "app/ToolkitTranslation.h"
 #include "app/main/MainForm.h"
 #include "views/CurveForm.h"
+#include "programming/AutoProgForm.h"
 #include "views/DeviceForm.h"
 #include "views/FileForm.h"
 #include "views/HistogramForm.h"
@@ -21,7 +22,9 @@ int main(int argc, char* argv[])
     // The desktop matches the window to the installed menu entry and its icon by these names.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvmorvane"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kvmorvane")));
-    MainForm mainForm(new DeviceForm,
+    auto* deviceForm = new DeviceForm;
+    deviceForm->setAutoProcessingPage(new AutoProgForm);
+    MainForm mainForm(deviceForm,
                       new FileForm({FileForm::DataPage::of(new CurveForm), FileForm::DataPage::of(new HistogramForm),
                                     FileForm::DataPage::of(new TableForm)}),
                       new PasswordForm);

@@ -3,6 +3,7 @@
 #include "data/tool/CheckCommand.h"
 #include "data/tool/ConvertCommand.h"
 #include "data/tool/InfoCommand.h"
+#include "data/tool/MissionCommand.h"
 #include "data/tool/ReadCommand.h"
 
 #include <QLoggingCategory>
@@ -37,6 +38,12 @@ int KvlTool::run(QStringList arguments)
         tool = std::make_unique<ConvertCommand>(out, err);
     else if (command == QLatin1String("read"))
         tool = std::make_unique<ReadCommand>(out, err);
+    else if (command == QLatin1String("start"))
+        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Start);
+    else if (command == QLatin1String("stop"))
+        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Stop);
+    else if (command == QLatin1String("store"))
+        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Store);
 
     if (!tool) {
         return ToolCommand::reportBadArguments(err, command.isEmpty()
@@ -76,6 +83,29 @@ QString KvlTool::usage()
         "                       DIR, named by its serial number; prints each saved path.\n"
         "                       PORT is sim (the built-in simulated line) or sim:FILE\n"
         "                       (a scenario file); without --port, KVMORVANE_PORT is used.\n"
+        "  start [--port PORT] [--rom ROMHEX] [--passwords FILE] [--interval SECONDS]\n"
+        "        [--delay MINUTES | --at yyyy-MM-ddTHH:mm] [--rollover]\n"
+        "        [--channels temperature|humidity|both] [--high-resolution] [--low C]\n"
+        "        [--high C] [--humidity-low %] [--humidity-high %] [--comment TEXT]\n"
+        "        [--no-sync-clock] [--no-backup]\n"
+        "                       Starts a new mission on the logger ROMHEX (its serial number as\n"
+        "                       the device list shows it) or on every logger on the line; one\n"
+        "                       result line per logger. Omitted options take the wizard's\n"
+        "                       values: clock set from the computer, start at once, 300 seconds,\n"
+        "                       the logger's current thresholds and resolution, its comment\n"
+        "                       kept. --at is in logger time. The samples a logger holds are\n"
+        "                       first saved as KVL into the \"backup\" folder of the automatic\n"
+        "                       saving folder, unless --no-backup is given or the backup is\n"
+        "                       switched off in the program; a failed backup leaves the logger\n"
+        "                       untouched.\n"
+        "  stop [--port PORT] [--rom ROMHEX] [--passwords FILE]\n"
+        "                       Stops the mission of the logger ROMHEX or of every logger.\n"
+        "  store [--port PORT] [--rom ROMHEX] [--passwords FILE]\n"
+        "                       Stops the logger's clock for storage.\n"
+        "                       Passwords never go on the command line: FILE (\"-\" for standard\n"
+        "                       input) holds lines access=PASSWORD (to reach a protected\n"
+        "                       logger) and, for start, read=PASSWORD and full=PASSWORD (the\n"
+        "                       new mission's passwords: both or neither, 1 to 8 characters).\n"
         "\n"
         "DIR defaults to ~/KVMorvane/Autosave; the unit, precision, report language and colours\n"
         "default to the program's settings, which kvltool never changes.\n"

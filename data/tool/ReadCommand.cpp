@@ -5,7 +5,6 @@
 #include "data/TabletDevice_Data.h"
 #include "data/tool/DisplayOptions.h"
 #include "onewire/DeviceLoader.h"
-#include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 
@@ -71,13 +70,9 @@ int ReadCommand::run(const QStringList& arguments)
     if (formats.isEmpty())
         return badArguments(QStringLiteral("--format needs kvl, pdf and/or csv"));
 
-    if (parser.isSet(port)) {
-        if (!OneWirePort::isSupported(parser.value(port)))
-            return badArguments(QStringLiteral("unknown port '%1'").arg(parser.value(port)));
-        qputenv("KVMORVANE_PORT", parser.value(port).toUtf8());
-    } else if (OneWirePort::configuredText().isEmpty()) {
-        return badArguments(QStringLiteral("no port: give --port (for example --port sim) or set KVMORVANE_PORT"));
-    }
+    const QString portError = choosePort(parser, port);
+    if (!portError.isEmpty())
+        return badArguments(portError);
     const QString displayError = display.apply(parser);
     if (!displayError.isEmpty())
         return badArguments(displayError);
@@ -90,21 +85,8 @@ int ReadCommand::run(const QStringList& arguments)
     }
 
     OneWireSession session;
-    session.poll();
-    if (session.adapterState() != OneWireSession::AdapterFound) {
-        const QString reason = OneWirePort::openError(OneWirePort::configuredText());
-        if (reason.isEmpty())
-            err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
-        else
-            err << "kvltool: " << reason << '\n';
-        err.flush();
+    if (!openLine(session))
         return Failure;
-    }
-    if (session.deviceCount() == 0) {
-        err << "kvltool: no loggers on the line\n";
-        err.flush();
-        return Failure;
-    }
 
     bool allSaved = true;
     for (int i = 0; i < session.deviceCount(); ++i) {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+class OneWireSession;
+
 /// One subcommand of kvltool: parses its own arguments and writes results to `out`, progress
 /// and errors to `err`.
 class ToolCommand
@@ -24,6 +26,10 @@ protected:
     /// Parses `arguments` for `command`; on an error writes it and returns false.
     bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments);
     int badArguments(const QString& message) { return reportBadArguments(err, message); }
+    /// Chooses the port given by `port`, or the configured one; the error text, empty when done.
+    static QString choosePort(const QCommandLineParser& parser, const QCommandLineOption& port);
+    /// Polls `session`; false (told on `err`) without an adapter or without loggers.
+    bool openLine(OneWireSession& session);
 
     QTextStream& out;
     QTextStream& err;

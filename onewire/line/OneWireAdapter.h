@@ -69,4 +69,6 @@ public:
     /// Waits `ms` milliseconds of line time. The default is a busy wait on the computer's clock;
     /// a simulated line with a virtual clock advances that clock instead.
     virtual void wait(int ms);
+    /// True when wait() moves a virtual clock instead of taking the computer's time.
+    virtual bool hasVirtualTime() const { return false; }
 };

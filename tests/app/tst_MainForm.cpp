@@ -2,6 +2,7 @@
 
 #include "app/DisplayFormat.h"
 #include "app/MessageRecorder.h"
+#include "app/ProgramSettings.h"
 #include "app/Settings.h"
 #include "app/main/MainForm.h"
 
@@ -94,7 +95,8 @@ private slots:
                                                  "a_file_table", "-", "a_file_export",
                                                  "-", "a_file_processing", "a_file_validation"}));
         QCOMPARE(entries("m_settings"), QStringList({"m_sensType", "m_temperature", "m_humidity", "m_autoSave",
-                                                     "m_password", "-", "m_pdfColor", "m_pdfLeng"}));
+                                                     "a_backupBeforeStart", "m_password", "-", "m_pdfColor",
+                                                     "m_pdfLeng"}));
         QCOMPARE(entries("m_info"), QStringList({"a_info_progVersion", "a_info_supportedDevice", "a_info_measurement",
                                                  "a_info_vendor", "a_info_compatibility"}));
     }
@@ -269,6 +271,15 @@ private slots:
         QCOMPARE(Settings::instance().kvFamily(), 0);
         action("a_sensType_kv")->trigger();
         QCOMPARE(Settings::instance().kvFamily(), 1);
+    }
+
+    void backupSwitchIsStoredInTheIniFile()
+    {
+        QVERIFY(action("a_backupBeforeStart")->isChecked());
+        action("a_backupBeforeStart")->trigger();
+        QVERIFY(!ProgramSettings().backupBeforeStart());
+        action("a_backupBeforeStart")->trigger();
+        QVERIFY(ProgramSettings().backupBeforeStart());
     }
 
     void addCommentFlipsStoredValue()

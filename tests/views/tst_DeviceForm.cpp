@@ -10,6 +10,7 @@
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceForm.h"
+#include "programming/SequenceForm.h"
 #include "views/FileDialogs.h"
 #include "views/LoadingForm.h"
 #include "views/ShortForm.h"
@@ -261,6 +262,28 @@ private slots:
             SaveDialogAnswer cancelled{QString()};
             form.sl_saveCurrentDevice();
         }
+        QVERIFY(sim.messages.messages().isEmpty());
+    }
+
+    void startOpensTheWizardOnTheLogger()
+    {
+        SimLineFixture sim(kThreeFamilies);
+        DeviceForm form;
+        clickRow(form, rowOf(form, QStringLiteral("KV-2")));
+        TabletDevice* device = form.currentDevice();
+        QVERIFY(device);
+        form.sl_startSequenceNewMission();
+        SequenceForm* wizard = form.sequenceForm();
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(wizard->currentPage(), 0);
+        QCOMPARE(wizard->findChild<QLineEdit*>(QStringLiteral("ed_comment_text"))->text(), device->comment());
+
+        // The line is not polled while the wizard works on the device: a logger leaving goes unnoticed.
+        sim.line->lift(2);
+        form.pollAdapter();
+        QCOMPARE(form.currentDevice(), device);
+        wizard->findChild<QPushButton*>(QStringLiteral("bt_com_close"))->click();
+        QVERIFY(!wizard->isVisible());
         QVERIFY(sim.messages.messages().isEmpty());
     }
 

@@ -1,0 +1,203 @@
+// Automatic processing of one logger over the simulated line: read, save with free names,
+// the preset operation and the status rows it reports.
+#include "MissionLine.h"
+
+#include "tests/support/FakeLogger.h"
+#include "app/Settings.h"
+#include "programming/AutoProcessor.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray kScenario = R"({
+  "clock": "2024-05-01T12:00:00Z",
+  "loggers": [ { "model": "DS1922L", "serial": "0000001922A1", "clock": "2024-05-01T12:00:20Z",
+                 "comment": "Склад",
+                 "mission": { "started": -3600, "rate": 10 } } ]
+})";
+
+// Reads on to the end without a window.
+int loadInFull(TabletDevice* device)
+{
+    struct : DeviceLoader::Observer {
+        bool mayContinue() override { return true; }
+        void progressed(int, bool) override {}
+    } observer;
+    return DeviceLoader::load(device, observer);
+}
+
+// A processor whose rows and results the test reads back.
+struct Processing {
+    Processing()
+        : processor({loadInFull, [](const QString&) {}, [] {},
+                     [this](TabletDevice* device) { askedComment = device; }})
+    {
+        QObject::connect(&processor, &AutoProcessor::rowAdded,
+                         [this](const QString&, const QString&, const QString& status) { rows.append(status); });
+        QObject::connect(&processor, &AutoProcessor::deviceFinished,
+                         [this](bool success) { results.append(success); });
+    }
+
+    AutoProcessor processor;
+    QStringList rows;
+    QList<bool> results;
+    TabletDevice* askedComment = nullptr;
+};
+
+AutoSaveSettings saveIn(const QString& folder, bool kvl, bool pdf = false, bool csv = false)
+{
+    AutoSaveSettings save;
+    save.saveKvl = kvl;
+    save.savePdf = pdf;
+    save.saveCsv = csv;
+    save.path = folder;
+    return save;
+}
+
+AutoProgSettings preset(int mode)
+{
+    AutoProgSettings prog;
+    prog.progMode = mode;
+    return prog;
+}
+
+// A complete logger that cannot stop its clock.
+class ClocklessLogger : public FakeLogger {
+public:
+    bool isMemoryComplete() const override { return true; }
+    bool attachSettingsPasswords() override { return true; }
+};
+
+} // namespace
+
+class tst_AutoProcessor : public QObject {
+    Q_OBJECT
+private slots:
+    void savesInEveryFormatWithFreeNames();
+    void nothingToDoFails();
+    void startsTheMissionOfThePreset();
+    void askedCommentWaitsAndCancels();
+    void storageNeedsAClockThatStops();
+    void headTexts();
+};
+
+void tst_AutoProcessor::savesInEveryFormatWithFreeNames()
+{
+    MissionLine line(kScenario);
+    TabletDevice* device = line.session->device(0);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/out/nested");
+    Processing p;
+    p.processor.setSettings(preset(AutoProcessor::ProgNone), saveIn(folder, true, true, true));
+    for (int i = 0; i < 3; ++i)
+        p.processor.processDevice(device);
+
+    QCOMPARE(p.results, (QList<bool>{true, true, true}));
+    QCOMPARE(p.rows.mid(0, 3), (QStringList{QStringLiteral("Сохранено в формате KVL"),
+                                            QStringLiteral("Сохранено в формате PDF"),
+                                            QStringLiteral("Сохранено в формате CSV")}));
+    const QString rom = device->romString();
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.kvl")}, QDir::Files, QDir::Name),
+             (QStringList{rom + QStringLiteral(".kvl"), rom + QStringLiteral("_2.kvl"), rom + QStringLiteral("_3.kvl")}));
+    QVERIFY(QFile::exists(folder + QLatin1Char('/') + rom + QStringLiteral("_3.pdf")));
+    QVERIFY(QFile::exists(folder + QLatin1Char('/') + rom + QStringLiteral("_3.csv")));
+    // Finished loggers are dropped so that the next touch reads them afresh.
+    QVERIFY(!device->isMemoryComplete());
+    QVERIFY(p.processor.isIdle());
+}
+
+void tst_AutoProcessor::nothingToDoFails()
+{
+    MissionLine line(kScenario);
+    Processing p;
+    p.processor.setSettings(preset(AutoProcessor::ProgNone), saveIn(QString(), false));
+    p.processor.processDevice(line.session->device(0));
+    QCOMPARE(p.rows, QStringList{QStringLiteral("Задача обработки не назначена")});
+    QCOMPARE(p.results, QList<bool>{false});
+}
+
+void tst_AutoProcessor::startsTheMissionOfThePreset()
+{
+    MissionLine line(kScenario);
+    TabletDevice* device = line.session->device(0);
+    Processing p;
+    AutoProgSettings prog = preset(AutoProcessor::ProgStart);
+    prog.intervalSeconds = 120;
+    prog.temperatureMode = 1;
+    prog.temperatureLow = 2.0;
+    prog.temperatureHigh = 8.0;
+    prog.rollover = true;
+    prog.syncClock = false;
+    prog.commentMode = AutoProcessor::CommentFixed;
+    prog.commentText = QStringLiteral("Партия 7");
+    p.processor.setSettings(prog, saveIn(QString(), false));
+    p.processor.processDevice(device);
+    QCOMPARE(p.results, QList<bool>{true});
+    QCOMPARE(p.rows.first(), QStringLiteral("Миссия запущена"));
+    // The old samples were kept before the start, as the backup setting asks by default.
+    QVERIFY(p.rows.size() == 2 && p.rows.at(1).startsWith(QStringLiteral("Прежние данные сохранены в файл ")));
+
+    TabletDevice* reread = line.readLogger();
+    QVERIFY(reread);
+    QVERIFY(reread->isMissionRunning());
+    QCOMPARE(reread->sampleInterval(), 120);
+    QVERIFY(reread->isRollover());
+    QCOMPARE(reread->comment(), QStringLiteral("Партия 7"));
+    const TabletDevice::Range& range = reread->temperatureRange();
+    QCOMPARE(reread->temperatureThresholds().low, range.toRaw(2.0) >> range.thresholdShift);
+    QCOMPARE(reread->temperatureThresholds().high, range.toRaw(8.0) >> range.thresholdShift);
+    // Started at once: the start lies within the minute after the logger's clock was set.
+    QVERIFY(qAbs(reread->missionStartTime().secsTo(reread->deviceTime())) < 180);
+}
+
+void tst_AutoProcessor::askedCommentWaitsAndCancels()
+{
+    MissionLine line(kScenario);
+    TabletDevice* device = line.session->device(0);
+    Processing p;
+    AutoProgSettings prog = preset(AutoProcessor::ProgStart);
+    prog.commentMode = AutoProcessor::CommentAsk;
+    p.processor.setSettings(prog, saveIn(QString(), false));
+    p.processor.processDevice(device);
+    QCOMPARE(p.askedComment, device);
+    QVERIFY(!p.processor.isIdle());
+    QVERIFY(p.results.isEmpty());
+
+    p.processor.cancelProgramming();
+    QCOMPARE(p.rows, QStringList{QStringLiteral("Прервано пользователем")});
+    QCOMPARE(p.results, QList<bool>{false});
+    QVERIFY(p.processor.isIdle());
+    TabletDevice* reread = line.readLogger();
+    QVERIFY(reread && reread->missionSampleCount() > 0);
+}
+
+void tst_AutoProcessor::storageNeedsAClockThatStops()
+{
+    ClocklessLogger logger;
+    Processing p;
+    p.processor.setSettings(preset(AutoProcessor::ProgStorage), saveIn(QString(), false));
+    p.processor.processDevice(&logger);
+    QCOMPARE(p.rows, QStringList{QStringLiteral("Регистратор не поддерживает консервацию")});
+    QCOMPARE(p.results, QList<bool>{false});
+
+    MissionLine line(kScenario);
+    p.rows.clear();
+    p.processor.processDevice(line.session->device(0));
+    QCOMPARE(p.rows, QStringList{QStringLiteral("Консервация выполнена")});
+    TabletDevice* reread = line.readLogger();
+    QVERIFY(reread && reread->isClockStopped());
+}
+
+void tst_AutoProcessor::headTexts()
+{
+    QCOMPARE(AutoProcessor::saveInfoText(saveIn(QString(), true, false, true)), QStringLiteral("Сохранение в формате: KVL CSV"));
+    QCOMPARE(AutoProcessor::saveInfoText(saveIn(QString(), false)), QStringLiteral("Сохранение в формате: Не выбрано"));
+    QCOMPARE(AutoProcessor::progInfoText(2), QStringLiteral("Режим программирования: Останов миссии"));
+    QCOMPARE(AutoProcessor::progInfoText(9), QStringLiteral("Режим программирования: <Имя операции не назначено>"));
+}
+
+QTEST_GUILESS_MAIN(tst_AutoProcessor)
+#include "tst_AutoProcessor.moc"

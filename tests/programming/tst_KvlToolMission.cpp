@@ -1,0 +1,180 @@
+// kvltool start, stop and store on the simulated line: one logger and all, options checked by
+// the logger and by the tool, passwords from a file.
+#include "MissionLine.h"
+
+#include "app/Settings.h"
+#include "data/tool/KvlTool.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray twoLoggers = R"({
+  "clock": "2024-05-01T12:00:00Z",
+  "loggers": [
+    { "model": "DS1922L", "serial": "0000001922A1", "clock": "2024-05-01T12:00:20Z", "comment": "Склад" },
+    { "model": "DS1925", "serial": "00000019250A", "clock": "2024-05-01T12:00:20Z" }
+  ]
+})";
+
+struct Run {
+    int status;
+    QString out;
+    QString err;
+};
+
+Run kvltool(const QStringList& arguments)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int status = KvlTool(outStream, errStream).run(arguments);
+    return {status, out, err};
+}
+
+} // namespace
+
+class tst_KvlToolMission : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString passwordFile(const QByteArray& text)
+    {
+        static int count = 0;
+        QFile file(dir.filePath(QStringLiteral("passwords%1").arg(++count)));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the password file");
+        file.write(text);
+        return file.fileName();
+    }
+
+    static TabletDevice* logger(MissionLine& line, const QString& rom)
+    {
+        for (int i = 0; i < line.session->deviceCount(); ++i) {
+            if (line.session->device(i)->romString() == rom)
+                return line.readLogger(i);
+        }
+        return nullptr;
+    }
+
+private slots:
+    void startsOneLoggerAsAsked();
+    void startsStopsAndStoresEveryLogger();
+    void refusedByTheLogger();
+    void badArguments_data();
+    void badArguments();
+};
+
+void tst_KvlToolMission::startsOneLoggerAsAsked()
+{
+    MissionLine line(twoLoggers);
+    const QString ds1922 = line.session->device(0)->modelName().contains(QLatin1String("1922"))
+                               ? line.session->device(0)->romString()
+                               : line.session->device(1)->romString();
+    const Run run = kvltool({"start", "--port", "sim", "--rom", ds1922.toLower(), "--interval", "600", "--delay", "10",
+                             "--rollover", "--low", "-5", "--high", "30.5", "--comment", "Камера 7",
+                             "--no-sync-clock", "--passwords", passwordFile("read=abc\nfull=12345678\n")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.out.startsWith(ds1922) && run.out.contains(QStringLiteral("Миссия запущена")), qPrintable(run.out));
+
+    Settings::instance().setPassword(TabletDevice::passwordBytes(QStringLiteral("12345678")));
+    TabletDevice* device = logger(line, ds1922);
+    QVERIFY(device);
+    QVERIFY(device->isMissionRunning());
+    QCOMPARE(device->sampleInterval(), 600);
+    // The DS1922 counts one minute more, so that the wait is never shorter.
+    QCOMPARE(device->startDelay(), 660);
+    QVERIFY(device->isRollover());
+    QCOMPARE(device->comment(), QStringLiteral("Камера 7"));
+    QVERIFY(device->isPasswordEnabled());
+    const TabletDevice::Range& range = device->temperatureRange();
+    QCOMPARE(range.toValue(device->temperatureThresholds().low << range.thresholdShift), -5.0);
+    QCOMPARE(range.toValue(device->temperatureThresholds().high << range.thresholdShift), 30.5);
+    Settings::instance().setPassword(std::nullopt);
+
+    for (int i = 0; i < line.session->deviceCount(); ++i) {
+        if (line.session->device(i)->romString() != ds1922)
+            QVERIFY(!logger(line, line.session->device(i)->romString())->isMissionRunning());
+    }
+}
+
+void tst_KvlToolMission::startsStopsAndStoresEveryLogger()
+{
+    MissionLine line(twoLoggers);
+    const Run started = kvltool({"start", "--port", "sim", "--no-backup"});
+    QCOMPARE(started.status, 0);
+    QCOMPARE(started.out.count(QStringLiteral("Миссия запущена")), 2);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(logger(line, line.session->device(i)->romString())->isMissionRunning());
+
+    const Run stopped = kvltool({"stop", "--port", "sim"});
+    QCOMPARE(stopped.status, 0);
+    QCOMPARE(stopped.out.count(QStringLiteral("Миссия остановлена")), 2);
+
+    const Run stored = kvltool({"store", "--port", "sim"});
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(stored.out.count(QStringLiteral("Консервация выполнена")), 2);
+    for (int i = 0; i < 2; ++i) {
+        TabletDevice* device = logger(line, line.session->device(i)->romString());
+        QVERIFY(!device->isMissionRunning());
+        QVERIFY(device->isClockStopped());
+    }
+}
+
+void tst_KvlToolMission::refusedByTheLogger()
+{
+    MissionLine line(twoLoggers);
+    // The DS1925 takes no humidity; the DS1922L has no humidity channel either.
+    const Run humidity = kvltool({"start", "--port", "sim", "--channels", "humidity", "--no-backup"});
+    QCOMPARE(humidity.status, 1);
+    QCOMPARE(humidity.out.count(QStringLiteral("Регистратор измеряет только температуру")), 2);
+
+    const Run tooLate = kvltool({"start", "--port", "sim", "--delay", "99999999", "--no-backup"});
+    QCOMPARE(tooLate.status, 1);
+    QCOMPARE(tooLate.out.count(QStringLiteral("Задержка запуска миссии должна быть")), 2);
+
+    const Run missing = kvltool({"stop", "--port", "sim", "--rom", "0123456789ABCDEF"});
+    QCOMPARE(missing.status, 1);
+    QVERIFY(missing.out.isEmpty());
+    QVERIFY(missing.err.contains(QStringLiteral("no logger 0123456789ABCDEF")));
+}
+
+void tst_KvlToolMission::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("passwords");
+    QTest::newRow("interval not a number") << QStringList{"start", "--interval", "five"} << QByteArray();
+    QTest::newRow("delay and at") << QStringList{"start", "--delay", "5", "--at", "2024-05-02T10:00"} << QByteArray();
+    QTest::newRow("bad at") << QStringList{"start", "--at", "tomorrow"} << QByteArray();
+    QTest::newRow("bad channels") << QStringList{"start", "--channels", "pressure"} << QByteArray();
+    QTest::newRow("humidity above 100") << QStringList{"start", "--humidity-high", "120"} << QByteArray();
+    QTest::newRow("start option on stop") << QStringList{"stop", "--interval", "60"} << QByteArray();
+    QTest::newRow("file name") << QStringList{"store", "x.kvl"} << QByteArray();
+    QTest::newRow("read without full") << QStringList{"start"} << QByteArray("read=abc\n");
+    QTest::newRow("9 characters") << QStringList{"start"} << QByteArray("read=abc\nfull=123456789\n");
+    QTest::newRow("empty password") << QStringList{"start"} << QByteArray("read=\nfull=1\n");
+    QTest::newRow("unknown key") << QStringList{"start"} << QByteArray("pin=1\n");
+    QTest::newRow("mission passwords on stop") << QStringList{"stop"} << QByteArray("read=1\nfull=2\n");
+}
+
+void tst_KvlToolMission::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, passwords);
+    MissionLine line(twoLoggers);
+    arguments << QStringLiteral("--port") << QStringLiteral("sim");
+    if (!passwords.isEmpty())
+        arguments << QStringLiteral("--passwords") << passwordFile(passwords);
+    const Run run = kvltool(arguments);
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.out.isEmpty());
+    // A password never appears in a message.
+    QVERIFY(!run.err.contains(QLatin1String("123456789")));
+    QVERIFY(!logger(line, line.session->device(0)->romString())->isMissionRunning());
+}
+
+QTEST_GUILESS_MAIN(tst_KvlToolMission)
+#include "tst_KvlToolMission.moc"
