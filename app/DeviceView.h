@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QMenu;
+
 /// What the main window asks of the device view (live loggers on the adapter line).
 class DeviceView : public QWidget {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
         Q_UNUSED(page);
         return true;
     }
+
+    /// The view's "Адаптер" menu for the main window's "Параметры" menu; null when it has none.
+    virtual QMenu* adapterMenu() { return nullptr; }
 
 public slots:
     /// Shows inner page `page` with the current logger; 0 redraws the current page, 1 detaches

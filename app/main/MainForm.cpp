@@ -1,5 +1,7 @@
 #include "app/main/MainForm.h"
 
+#include <QMenu>
+
 #include "app/CompatibilityForm.h"
 #include "app/DeviceView.h"
 #include "app/DisplayFormat.h"
@@ -75,6 +77,10 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
 
     if (m_deviceView)
         connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
+    if (QMenu* adapterMenu = m_deviceView ? m_deviceView->adapterMenu() : nullptr) {
+        ui->m_settings->addSeparator();
+        ui->m_settings->addMenu(adapterMenu);
+    }
     ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }

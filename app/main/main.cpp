@@ -1,4 +1,7 @@
 #include "app/main/MainForm.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/serial/SerialPort.h"
+#include "sim/SimPort.h"
 #include "views/DeviceForm.h"
 #include "views/PasswordForm.h"
 
@@ -12,6 +15,9 @@ int main(int argc, char* argv[])
     QStringList paths = QCoreApplication::libraryPaths();
     paths.append(QStringLiteral("Plugins"));
     QCoreApplication::setLibraryPaths(paths);
+
+    OneWirePort::addBackend(SimPort::backend());
+    OneWirePort::addBackend(SerialPort::backend());
 
     QApplication application(argc, argv);
     // The file view joins here once it is built.
