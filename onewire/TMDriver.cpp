@@ -12,7 +12,6 @@
 namespace {
 
 constexpr quint8 matchRomCommand = 0x55;
-constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 overdriveMatchRomCommand = 0x69;
 constexpr quint8 adapterFamily = 0x81;
 
@@ -71,26 +70,21 @@ bool sendRom(OneWireAdapter& adapter, const std::array<quint8, 8>& rom)
     return true;
 }
 
-/// Search ROM walking the path of `rom`: true when a device with exactly this ROM answered
-/// every bit, which leaves it selected. When the line answered but the device was not there,
-/// `absent` is set.
+/// One search pass forced along the path of `rom`: true when a device with exactly this ROM
+/// answered every bit, which leaves it selected. One adapter call where the adapter searches
+/// by itself. When the line answered but the device was not there, `absent` is set.
 bool verifyBySearch(OneWireAdapter& adapter, const std::array<quint8, 8>& rom, bool* absent)
 {
-    const OneWireAdapter::ResetResult reset = adapter.reset();
-    *absent = reset == OneWireAdapter::ResetResult::NoPresence;
-    if (reset != OneWireAdapter::ResetResult::Presence || adapter.touchByte(searchRomCommand) < 0)
+    OneWireAdapter::SearchState directed;
+    directed.rom = rom;
+    directed.lastDiscrepancy = 65; // beyond the last bit: every bit follows `rom`
+    *absent = false;
+    if (!adapter.searchStep(directed, false)) {
+        *absent = adapter.status() == OneWireAdapter::Status::NoPresence;
         return false;
-    for (int bit = 0; bit < 64; ++bit) {
-        const bool wanted = (rom[size_t(bit / 8)] >> (bit % 8)) & 1;
-        const OneWireAdapter::Triplet triplet = adapter.searchTriplet(wanted);
-        if (!triplet.ok)
-            return false;
-        if ((triplet.idBit && triplet.complementBit) || triplet.direction != wanted) {
-            *absent = true;
-            return false;
-        }
     }
-    return true;
+    *absent = directed.rom != rom;
+    return !*absent;
 }
 
 /// Overdrive Match ROM, then a check that the device answers an overdrive reset; on success the
