@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QMenu;
+
 /// What the main window asks of the device view (live loggers on the adapter line).
 class DeviceView : public QWidget {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     /// Whether inner page `page` has something to show for the current logger; its menu entry
     /// is enabled only then.
     virtual bool pageAvailable(int page) const { return hasPage(page); }
+    /// The view's "Адаптер" menu for the main window's "Параметры" menu; null when it has none.
+    virtual QMenu* adapterMenu() { return nullptr; }
 
 public slots:
     /// Shows inner page `page` with the current logger; 0 redraws the current page, 1 detaches

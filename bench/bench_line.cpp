@@ -30,11 +30,11 @@ void benchSearch(int loggers)
     for (int i = 0; i < loggers; ++i)
         test.addChip(std::make_unique<TestChip>(test.clock(), 0x7A, quint64(0x100 + i)));
     OneWireSession session;
-    test.line().resetLineTime();
+    test.line().bus().resetLineTime();
     QElapsedTimer timer;
     timer.start();
     session.poll();
-    report(QStringLiteral("search, adapter chip + %1 other(s)").arg(loggers), test.line().lineTimeUs(), timer.nsecsElapsed());
+    report(QStringLiteral("search, adapter chip + %1 other(s)").arg(loggers), test.line().bus().lineTimeUs(), timer.nsecsElapsed());
 }
 
 void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bool overdrive,
@@ -57,7 +57,7 @@ void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bo
         return;
     }
     session.state.overdrive = overdrive;
-    test.line().resetLineTime();
+    test.line().bus().resetLineTime();
     QElapsedTimer timer;
     timer.start();
     bool finished = false;
@@ -68,7 +68,7 @@ void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bo
     const QString what = QStringLiteral("full read %1%2, %3%4")
                              .arg(model, note, overdrive ? QStringLiteral("overdrive") : QStringLiteral("standard"),
                                   ok ? QString() : QStringLiteral(" (FAILED)"));
-    report(what, test.line().lineTimeUs(), timer.nsecsElapsed());
+    report(what, test.line().bus().lineTimeUs(), timer.nsecsElapsed());
 }
 
 } // namespace

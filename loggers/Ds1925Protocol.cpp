@@ -3,6 +3,8 @@
 #include "onewire/TMDriver.h"
 #include "onewire/TabletDevice.h"
 
+#include <QDebug>
+
 namespace {
 
 constexpr quint8 frameCommand = 0x66;
@@ -58,9 +60,12 @@ bool Ds1925Protocol::readPage(QByteArray& data)
         return false;
     const int length = pageLength - (readAddress - (readAddress >= logStart ? logStart : 0)) % pageLength;
     QByteArray page;
-    quint8 result = 0;
-    // The read's result byte carries nothing the CRC does not check better.
-    if (!powerPulse(readPulseMs) || !device.touchByte(0xFF, result) || !readBytes(length + 2, page) || !crcCloses(page))
+    // The read's result byte carries nothing the CRC does not check better; it comes in the
+    // same block as the page.
+    if (!powerPulse(readPulseMs) || !readBytes(1 + length + 2, page))
+        return false;
+    page.remove(0, 1);
+    if (!crcCloses(page))
         return false;
     data.append(page.mid(skip, length - skip));
     skip = 0;
@@ -81,6 +86,8 @@ bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& passwo
         }
         device.waitMs(retryPauseMs);
     }
+    qWarning().noquote() << QStringLiteral("Warning: Ds1925Protocol::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
+                         << failure;
     return false;
 }
 
@@ -101,12 +108,7 @@ bool Ds1925Protocol::writeScratchpad(int address, const QByteArray& bytes)
     out.append(char(address & 0xFF));
     out.append(char((address >> 8) & 0xFF));
     out.append(bytes);
-    if (!device.reselect())
-        return false;
-    for (char byte : out)
-        if (!device.writeByte(quint8(byte)))
-            return false;
-    return true;
+    return device.reselect() && device.writeBlock(out);
 }
 
 bool Ds1925Protocol::writeOnce(int address, const QByteArray& bytes, const QByteArray& fullPassword)
@@ -170,12 +172,11 @@ bool Ds1925Protocol::sendFrame(quint8 sub, const QByteArray& parameters)
     frame.append(char(1 + parameters.size()));
     frame.append(char(sub));
     frame.append(parameters);
-    for (char byte : frame)
-        if (!device.writeByte(quint8(byte)))
-            return false;
     // The logger answers the inverted CRC of the whole frame, password included.
-    QByteArray crc;
-    return readBytes(2, crc) && crcCloses(frame + crc);
+    QByteArray echo;
+    if (!device.touchBlock(frame + QByteArray(2, char(0xFF)), echo))
+        return lineFailed();
+    return echo.size() == frame.size() + 2 && crcCloses(frame + echo.right(2));
 }
 
 bool Ds1925Protocol::powerPulse(int ms)
@@ -188,17 +189,24 @@ bool Ds1925Protocol::powerPulse(int ms)
 
 bool Ds1925Protocol::readBytes(int count, QByteArray& out)
 {
-    for (int i = 0; i < count; ++i) {
-        quint8 byte = 0;
-        if (!device.touchByte(0xFF, byte))
-            return false;
-        out.append(char(byte));
-    }
+    QByteArray read;
+    if (!device.touchBlock(QByteArray(count, char(0xFF)), read))
+        return lineFailed();
+    out.append(read);
     return true;
+}
+
+bool Ds1925Protocol::lineFailed()
+{
+    failure = device.lineStatusText();
+    return false;
 }
 
 bool Ds1925Protocol::crcCloses(const QByteArray& bytesWithCrc)
 {
     // Data followed by their inverted CRC-16 leave this constant in the CRC register.
-    return TabletDevice::crc16(bytesWithCrc, 0) == 0xB001;
+    if (TabletDevice::crc16(bytesWithCrc, 0) == 0xB001)
+        return true;
+    failure = QStringLiteral("CRC error");
+    return false;
 }

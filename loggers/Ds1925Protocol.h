@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class TabletDevice;
@@ -37,6 +38,8 @@ public:
     /// Address the open read goes on from, and whether its pages are the 64-byte log pages.
     int nextAddress() const { return readAddress; }
     bool readsLogPages() const { return pageLength == 64; }
+    /// Why the last transfer failed ("CRC error", "no presence"), for the debug log.
+    const QString& lastFailure() const { return failure; }
 
     /// `length` bytes from `address` after reselect(); up to 8 attempts 100 ms apart.
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
@@ -58,9 +61,13 @@ private:
     Outcome runCommand(quint8 sub, const QByteArray& parameters, int pulseMs);
     bool writeOnce(int address, const QByteArray& bytes, const QByteArray& fullPassword);
     bool readBytes(int count, QByteArray& out);
-    static bool crcCloses(const QByteArray& bytesWithCrc);
+    /// Notes the line's reason for a failed transfer; always false.
+    bool lineFailed();
+    bool crcCloses(const QByteArray& bytesWithCrc);
 
     TabletDevice& device;
+    /// Why the last transfer failed, for the debug log.
+    QString failure;
     int readAddress = 0;
     int pageLength = 32;
     int skip = 0;

@@ -2,6 +2,8 @@
 
 #include "onewire/TabletDevice.h"
 
+#include <QDebug>
+
 namespace {
 
 constexpr int pageSize = 32;
@@ -48,8 +50,11 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
                 device.waitMs(retryPauseMs);
             }
         }
-        if (!done)
+        if (!done) {
+            qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readNext: 0x%1 failed;").arg(image.size(), 4, 16, QLatin1Char('0'))
+                                 << failure;
             return false;
+        }
     }
     if (percent)
         *percent = int(qint64(image.size()) * 100 / imageSize);
@@ -70,11 +75,9 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
             const int pageLeft = pageSize - ((address + block.size()) % pageSize);
             if (length - block.size() < pageLeft) {
                 // A read that stops inside a page never reaches that page's CRC.
-                for (int i = block.size(); ok && i < length; ++i) {
-                    quint8 byte = 0;
-                    ok = device.touchByte(0xFF, byte);
-                    block.append(char(byte));
-                }
+                QByteArray rest;
+                ok = device.touchBlock(QByteArray(length - block.size(), char(0xFF)), rest) || lineFailed();
+                block.append(rest);
                 break;
             }
             ok = readChecked(pageLeft, crc, block);
@@ -86,35 +89,37 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
         }
         device.waitMs(retryPauseMs);
     }
+    qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
+                         << failure;
     return false;
 }
 
 bool PagedMemoryReader::sendHeader(int address, const QByteArray& password)
 {
-    const QByteArray header = commandBytes(address) + password;
-    for (char byte : header)
-        if (!device.writeByte(quint8(byte)))
-            return false;
-    return true;
+    return device.writeBlock(commandBytes(address) + password) || lineFailed();
 }
 
 bool PagedMemoryReader::readChecked(int count, quint16 crc, QByteArray& data)
 {
     QByteArray page;
-    for (int i = 0; i < count + 2; ++i) {
-        quint8 byte = 0;
-        if (!device.touchByte(0xFF, byte))
-            return false;
-        page.append(char(byte));
-    }
+    if (!device.touchBlock(QByteArray(count + 2, char(0xFF)), page))
+        return lineFailed();
     // The logger sends the CRC inverted: run them back through the CRC and expect zero.
     QByteArray check = page.left(count);
     check.append(char(~quint8(page.at(count))));
     check.append(char(~quint8(page.at(count + 1))));
-    if (TabletDevice::crc16(check, crc) != 0)
+    if (TabletDevice::crc16(check, crc) != 0) {
+        failure = QStringLiteral("CRC error");
         return false;
+    }
     data.append(page.left(count));
     return true;
+}
+
+bool PagedMemoryReader::lineFailed()
+{
+    failure = device.lineStatusText();
+    return false;
 }
 
 QByteArray PagedMemoryReader::commandBytes(int address) const

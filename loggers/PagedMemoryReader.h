@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 
 class TabletDevice;
@@ -33,10 +34,14 @@ private:
     /// Reads `count` data bytes into `data`, then the CRC, which must close `crc` run over them.
     bool readChecked(int count, quint16 crc, QByteArray& data);
     QByteArray commandBytes(int address) const;
+    /// Notes the line's reason for a failed transfer; always false.
+    bool lineFailed();
 
     TabletDevice& device;
     const quint8 command;
     const int imageSize;
     bool& continues;
     QDateTime& readStart;
+    /// Why the last transfer failed, for the debug log.
+    QString failure;
 };

@@ -192,10 +192,7 @@ bool TabletDevice_DS1921::readBlock(int address, int length, QByteArray* bytes)
 
 bool TabletDevice_DS1921::sendBytes(const QByteArray& bytes)
 {
-    for (char c : bytes)
-        if (!writeByte(quint8(c)))
-            return false;
-    return true;
+    return writeBlock(bytes);
 }
 
 bool TabletDevice_DS1921::readRegisters()

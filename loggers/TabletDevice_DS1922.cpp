@@ -683,33 +683,26 @@ bool TabletDevice_DS1922::writeAttempt(int address, const QByteArray& bytes)
     const quint8 high = quint8(address >> 8);
 
     // Write the scratchpad.
-    if (!reselect() || !writeByte(writeScratchpadCommand) || !writeByte(low) || !writeByte(high))
+    QByteArray header;
+    header.append(char(writeScratchpadCommand)).append(char(low)).append(char(high));
+    if (!reselect() || !writeBlock(header + bytes))
         return false;
-    for (char byte : bytes)
-        if (!writeByte(quint8(byte)))
-            return false;
 
     // Read it back: the target address, the end/status byte and the data must be as sent.
-    quint8 readLow = 0, readHigh = 0, endStatus = 0;
-    if (!reselect() || !writeByte(readScratchpadCommand) || !touchByte(0xFF, readLow) || !touchByte(0xFF, readHigh)
-        || !touchByte(0xFF, endStatus) || readLow != low || readHigh != high)
+    QByteArray readBack;
+    if (!reselect() || !touchBlock(char(readScratchpadCommand) + QByteArray(3 + bytes.size(), char(0xFF)), readBack)
+        || quint8(readBack.at(1)) != low || quint8(readBack.at(2)) != high || readBack.mid(4) != bytes)
         return false;
-    for (char byte : bytes) {
-        quint8 echo = 0;
-        if (!touchByte(0xFF, echo) || echo != quint8(byte))
-            return false;
-    }
+    const char endStatus = readBack.at(3);
 
     // Copy with the full-access password; a copy that took place answers with alternating bits,
     // a refused one (wrong password, protected page) with ones.
-    if (!reselect() || !writeByte(copyScratchpadCommand) || !writeByte(low) || !writeByte(high)
-        || !writeByte(endStatus))
+    QByteArray copy;
+    copy.append(char(copyScratchpadCommand)).append(char(low)).append(char(high)).append(endStatus);
+    QByteArray answer;
+    if (!reselect() || !touchBlock(copy + passwords.fullAccess() + char(0xFF), answer))
         return false;
-    for (char byte : passwords.fullAccess())
-        if (!writeByte(quint8(byte)))
-            return false;
-    quint8 answer = 0;
-    return touchByte(0xFF, answer) && (answer == 0xAA || answer == 0x55);
+    return quint8(answer.back()) == 0xAA || quint8(answer.back()) == 0x55;
 }
 
 bool TabletDevice_DS1922::writeRegisterTail(int address)
@@ -723,12 +716,7 @@ bool TabletDevice_DS1922::writeRegisterTail(int address)
 
 bool TabletDevice_DS1922::sendPasswordCommand(quint8 command)
 {
-    if (!reselect() || !writeByte(command))
-        return false;
-    for (char byte : passwords.fullAccess())
-        if (!writeByte(quint8(byte)))
-            return false;
-    return writeByte(0xFF);
+    return reselect() && writeBlock(char(command) + passwords.fullAccess() + char(0xFF));
 }
 
 bool TabletDevice_DS1922::stopRunningMission()
@@ -821,11 +809,8 @@ bool TabletDevice_DS1922::startMission()
     QByteArray filler;
     for (int i = 0; i < pageSize; ++i)
         filler.append(char(i));
-    if (!reselect() || !writeByte(writeScratchpadCommand) || !writeByte(0x00) || !writeByte(0x00))
+    if (!reselect() || !writeBlock(char(writeScratchpadCommand) + QByteArray(2, char(0)) + filler))
         return false;
-    for (char byte : filler)
-        if (!writeByte(quint8(byte)))
-            return false;
 
     passwords.setReadSource(Source::NextMission);
     passwords.setFullSource(Source::NextMission);

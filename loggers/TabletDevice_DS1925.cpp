@@ -1,5 +1,7 @@
 #include "loggers/TabletDevice_DS1925.h"
 
+#include <QDebug>
+
 #include "loggers/LoggerComment.h"
 #include "loggers/LoggerTemperatureRanges.h"
 #include "loggers/MissionValidation.h"
@@ -224,8 +226,11 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
                 waitMs(retryPauseMs);
             }
         }
-        if (!done)
+        if (!done) {
+            qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;").arg(image.size(), 5, 16, QLatin1Char('0'))
+                                 << protocol.lastFailure();
             return false;
+        }
     }
     if (percent)
         *percent = int(std::min<qint64>(100, qint64(image.size()) * 100 / requiredImageSize(image)));

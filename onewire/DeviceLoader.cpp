@@ -1,5 +1,6 @@
 #include "onewire/DeviceLoader.h"
 
+#include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 
 DeviceLoader::Result DeviceLoader::load(TabletDevice* device, Observer& observer)
@@ -8,7 +9,9 @@ DeviceLoader::Result DeviceLoader::load(TabletDevice* device, Observer& observer
         observer.finished();
         return Done;
     }
-    if (!device->readIdentity()) {
+    // Pending events run between chunks: no poll or second read may reach the line meanwhile.
+    const OneWireSession::Operation operation(device->session);
+    if (!operation.granted() || !device->readIdentity()) {
         observer.finished();
         return IdentityFailed;
     }

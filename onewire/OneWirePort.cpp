@@ -1,30 +1,48 @@
 #include "onewire/OneWirePort.h"
 
 #include "onewire/OneWireLog.h"
-#include "sim/SimScenario.h"
+#include "onewire/line/RecordingAdapter.h"
 
+#include <QDebug>
 #include <QMap>
 
 namespace {
 
-const QString simPort = QStringLiteral("sim");
-const QString simFilePrefix = QStringLiteral("sim:");
-
-/// Adapters opened so far, by port text.
-QMap<QString, std::shared_ptr<OneWireAdapter>>& openPorts()
+struct PortTable
 {
-    static QMap<QString, std::shared_ptr<OneWireAdapter>> ports;
-    return ports;
+    QMap<QString, OneWireBackend> backends;
+    /// Adapters put behind a port text by hand.
+    QMap<QString, std::shared_ptr<OneWireAdapter>> installed;
+    /// Adapters opened by a probe, handed out once.
+    QMap<QString, std::shared_ptr<OneWireAdapter>> held;
+    /// Why each port that failed to open did so, by port text.
+    QMap<QString, QString> openErrors;
+};
+
+PortTable& table()
+{
+    static PortTable instance;
+    return instance;
 }
 
-/// Why each port that failed to open did so, by port text.
-QMap<QString, QString>& openErrors()
+const OneWireBackend* backendOf(const QString& portText, QString* argument)
 {
-    static QMap<QString, QString> errors;
-    return errors;
+    const int colon = portText.indexOf(QLatin1Char(':'));
+    const QString name = colon < 0 ? portText : portText.left(colon);
+    const auto found = table().backends.constFind(name);
+    if (found == table().backends.constEnd())
+        return nullptr;
+    if (argument)
+        *argument = colon < 0 ? QString() : portText.mid(colon + 1);
+    return &found.value();
 }
 
 } // namespace
+
+void OneWirePort::addBackend(const OneWireBackend& backend)
+{
+    table().backends.insert(backend.name, backend);
+}
 
 QString OneWirePort::configuredText()
 {
@@ -33,40 +51,61 @@ QString OneWirePort::configuredText()
 
 bool OneWirePort::isSupported(const QString& portText)
 {
-    return openPorts().contains(portText) || portText == simPort
-           || (portText.startsWith(simFilePrefix) && portText.size() > simFilePrefix.size());
+    return table().installed.contains(portText) || backendOf(portText, nullptr);
 }
 
-std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText)
+std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText, QString* error, bool* busy)
 {
-    const auto opened = openPorts().constFind(portText);
-    if (opened != openPorts().constEnd())
-        return opened.value();
-    if (!isSupported(portText))
-        return nullptr;
+    const auto installed = table().installed.constFind(portText);
+    if (installed != table().installed.constEnd())
+        return installed.value();
+    if (std::shared_ptr<OneWireAdapter> held = table().held.take(portText))
+        return held;
 
-    const QString file = portText == simPort ? SimScenario::builtInFile() : portText.mid(simFilePrefix.size());
-    QString error;
-    std::shared_ptr<OneWireAdapter> line = SimScenario::loadLine(file, &error);
-    if (!line) {
-        qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << error;
-        openErrors().insert(portText, error);
-        return nullptr;
+    QString argument;
+    QString reason;
+    std::shared_ptr<OneWireAdapter> adapter;
+    if (const OneWireBackend* backend = backendOf(portText, &argument))
+        adapter = RecordingAdapter::wrapIfAsked(backend->open(argument, &reason, busy));
+    else
+        reason = QStringLiteral("unknown port kind (known: %1)").arg(table().backends.keys().join(QStringLiteral(", ")));
+    if (!adapter) {
+        qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << reason;
+        table().openErrors.insert(portText, reason);
+        if (error)
+            *error = reason;
+    } else {
+        table().openErrors.remove(portText);
     }
-    openErrors().remove(portText);
-    openPorts().insert(portText, line);
-    return line;
+    return adapter;
 }
 
 QString OneWirePort::openError(const QString& portText)
 {
-    return openErrors().value(portText);
+    return table().openErrors.value(portText);
+}
+
+QStringList OneWirePort::attached()
+{
+    QStringList ports;
+    for (const OneWireBackend& backend : table().backends)
+        if (backend.list)
+            ports += backend.list();
+    return ports;
+}
+
+void OneWirePort::hold(const QString& portText, std::shared_ptr<OneWireAdapter> adapter)
+{
+    if (adapter)
+        table().held.insert(portText, std::move(adapter));
+    else
+        table().held.remove(portText);
 }
 
 void OneWirePort::install(const QString& portText, std::shared_ptr<OneWireAdapter> adapter)
 {
     if (adapter)
-        openPorts().insert(portText, std::move(adapter));
+        table().installed.insert(portText, std::move(adapter));
     else
-        openPorts().remove(portText);
+        table().installed.remove(portText);
 }

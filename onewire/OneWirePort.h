@@ -1,24 +1,34 @@
 #pragma once
 
 #include "onewire/line/OneWireAdapter.h"
+#include "onewire/line/OneWireBackend.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
-/// Resolves port texts to line backends, in one place. "sim" is the built-in demonstration
-/// line, "sim:FILE" a line described by a scenario file; "serial:DEVICE" and "usb" are reserved
-/// for real adapters. A port's adapter is opened once and kept for the process, so a simulated
-/// line keeps its loggers' memory across sessions.
+/// Resolves port texts ("NAME" or "NAME:ARGUMENT") to line backends through one table that the
+/// executables fill with the backends they are built with ("sim", "sim:FILE", "serial:DEVICE"),
+/// so the driver layer knows no backend by name.
 class OneWirePort
 {
 public:
+    /// Adds (or replaces) a backend of the table.
+    static void addBackend(const OneWireBackend& backend);
+
     /// The text of KVMORVANE_PORT, trimmed; empty when unset.
     static QString configuredText();
-    /// Whether this build can open ports of this text's kind.
+    /// Whether this build has a backend for this text's kind.
     static bool isSupported(const QString& portText);
-    /// The adapter behind the port, or null when it cannot be opened (the reason is logged).
-    static std::shared_ptr<OneWireAdapter> open(const QString& portText);
+    /// The adapter behind the port, or null with the reason in `error` (and in the debug log)
+    /// and `busy` set when another program holds the port.
+    static std::shared_ptr<OneWireAdapter> open(const QString& portText, QString* error = nullptr, bool* busy = nullptr);
+    /// Keeps an adapter just opened (by the automatic port choice) for the next open() of
+    /// its port text, so the port is not opened twice in a row; null drops a kept one.
+    static void hold(const QString& portText, std::shared_ptr<OneWireAdapter> adapter);
+    /// The ports every backend sees attached now.
+    static QStringList attached();
     /// Why the port failed to open the last time (for a scenario: the file, the field and the
     /// reason); empty when it did not fail.
     static QString openError(const QString& portText);

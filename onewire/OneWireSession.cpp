@@ -11,7 +11,24 @@ namespace {
 constexpr quint16 adapterFamily = 0x81;
 }
 
+OneWireSession::Operation::Operation(OneWireSession* session)
+    : session(session), granted_(!session || !session->busy)
+{
+    if (session && granted_)
+        session->busy = true;
+    else if (session)
+        qWarning().noquote() << "Warning: OneWireSession: the line is busy with another operation";
+}
+
+OneWireSession::Operation::~Operation()
+{
+    if (session && granted_)
+        session->busy = false;
+}
+
 OneWireSession::OneWireSession() = default;
+
+OneWireSession::OneWireSession(AdapterSource source) : source(std::move(source)) {}
 
 OneWireSession::~OneWireSession()
 {
@@ -21,6 +38,9 @@ OneWireSession::~OneWireSession()
 
 bool OneWireSession::poll()
 {
+    const Operation operation(this);
+    if (!operation.granted())
+        return false;
     if (handle <= 0)
         open();
 
@@ -32,32 +52,41 @@ bool OneWireSession::poll()
             return false;
         const auto adapter = std::find_if(found.begin(), found.end(),
                                           [](const RomCode& rom) { return rom.at(0) == adapterFamily; });
-        if (adapter == found.end()) {
+        if (adapter != found.end()) {
+            adapterRom_ = *adapter;
+        } else if (TMAdapterIdentified(handle) == 1) {
+            // An adapter that answered its own detection needs no identification chip.
+            adapterRom_.clear();
+        } else {
             clearDevices();
             adapterState_ = UnknownAdapter;
             return true;
         }
-        adapterRom_ = *adapter;
     }
     return reconcile(std::move(found));
 }
 
 bool OneWireSession::open()
 {
-    qint16 portNumber = 0;
-    qint16 portType = 0;
-    if (TMReadDefaultPort(&portNumber, &portType) <= 0)
-        return false;
-    handle = TMExtendedStartSession(portNumber, portType, nullptr);
+    if (source) {
+        handle = TMStartAdapterSession(source());
+    } else {
+        qint16 portNumber = 0;
+        qint16 portType = 0;
+        if (TMReadDefaultPort(&portNumber, &portType) <= 0)
+            return false;
+        handle = TMExtendedStartSession(portNumber, portType, nullptr);
+    }
     if (handle <= 0) {
         qCDebug(kvOneWire).noquote() << "Error setup driver port";
         return false;
     }
     const quint16 setup = quint16(TMSetup(handle));
     if (setup != 1 && setup != 2) {
+        const QString why = lineStatusText();
         TMEndSession(handle);
         handle = 0;
-        qCDebug(kvOneWire).noquote() << "Adapter not found";
+        qCDebug(kvOneWire).noquote() << "Adapter not found:" << why;
         return false;
     }
     if (TMAutoOverDrive(handle, &state, 1) == 1) {
@@ -72,10 +101,11 @@ bool OneWireSession::open()
 bool OneWireSession::search(std::vector<RomCode>& found)
 {
     if (TMFirst(handle, &state) < 1) {
+        const QString why = lineStatusText();
         adapterState_ = LineShort;
         TMEndSession(handle);
         handle = 0;
-        qCDebug(kvOneWire).noquote() << "Device not found";
+        qCDebug(kvOneWire).noquote() << "Device not found:" << why;
         return false;
     }
     adapterState_ = AdapterFound;
@@ -123,7 +153,14 @@ bool OneWireSession::reconcile(std::vector<RomCode> found)
 
 QString OneWireSession::adapterSerial() const
 {
-    return adapterState_ == AdapterFound ? Rom::toText(adapterRom_, true) : QString();
+    if (adapterState_ != AdapterFound)
+        return QString();
+    return adapterRom_.empty() ? adapterDescription() : Rom::toText(adapterRom_, true);
+}
+
+QString OneWireSession::lineStatusText() const
+{
+    return OneWireAdapter::statusText(TMLastStatus(handle));
 }
 
 QString OneWireSession::adapterDescription() const

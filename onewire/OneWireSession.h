@@ -5,31 +5,63 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TabletDevice;
 
 /// The program's one connection to the 1-Wire line: opens the driver session on the default
-/// port, recognises the adapter by its family-0x81 identification chip, searches the line and
+/// port, recognises the adapter by its family-0x81 identification chip (or by the backend's own
+/// detection, as a DS2480B answers), searches the line and
 /// keeps one device object per logger found, in the order they were first found.
 class OneWireSession
 {
 public:
     enum AdapterState { NoAdapter = 0, LineShort = 1, UnknownAdapter = 2, AdapterFound = 3 };
 
+    /// Gives the adapter to open a session on, or null when there is none now. Asked at every
+    /// opening, so an adapter that went away is opened afresh once it is back.
+    using AdapterSource = std::function<std::shared_ptr<OneWireAdapter>()>;
+
+    /// Holds the line for one operation of many steps (a whole memory read, which runs pending
+    /// events between its chunks): meanwhile poll() and other operations are refused.
+    class Operation
+    {
+    public:
+        /// `session` may be null (a device read from a file): nothing to hold then.
+        explicit Operation(OneWireSession* session);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+        /// False when another operation already holds the line.
+        bool granted() const { return granted_; }
+
+    private:
+        OneWireSession* session;
+        bool granted_;
+    };
+
+    /// A session on the default port (KVMORVANE_PORT through the port table).
     OneWireSession();
+    /// A session on the adapters `source` gives.
+    explicit OneWireSession(AdapterSource source);
     /// Destroys every device and ends the driver session.
     ~OneWireSession();
     OneWireSession(const OneWireSession&) = delete;
     OneWireSession& operator=(const OneWireSession&) = delete;
 
     /// Opens the session when needed, searches the line and brings the device list up to date.
-    /// True when the list changed.
+    /// True when the list changed. Refused (false, nothing done) while an Operation runs.
     bool poll();
+    /// Whether an Operation holds the line now.
+    bool isBusy() const { return busy; }
+    /// The debug-log text of why the last line call failed, for example "no presence".
+    QString lineStatusText() const;
 
     int adapterState() const { return adapterState_; }
-    /// The adapter's ROM, word 7 first, while the adapter is found; otherwise empty.
+    /// While the adapter is found: its identification chip's ROM, word 7 first, or, for an
+    /// adapter identified without one, its description ("DS2480B, /dev/ttyUSB0"). Otherwise empty.
     QString adapterSerial() const;
     /// The adapter's own description (for example that it is the simulator); without session, why
     /// the port failed to open, if it did.
@@ -60,6 +92,8 @@ private:
     bool search(std::vector<RomCode>& found);
     bool reconcile(std::vector<RomCode> found);
 
+    AdapterSource source;
+    bool busy = false;
     RomCode adapterRom_;
     std::vector<std::unique_ptr<TabletDevice>> devices;
     int cursor = -1;

@@ -2,6 +2,7 @@
 
 #include "onewire/OneWireLog.h"
 #include "onewire/OneWirePort.h"
+#include "onewire/PortChoice.h"
 
 #include <QStringList>
 
@@ -11,15 +12,26 @@
 namespace {
 
 constexpr quint8 matchRomCommand = 0x55;
-constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 overdriveMatchRomCommand = 0x69;
 constexpr quint8 adapterFamily = 0x81;
+
+/// One open session: its adapter and where the strong pull-up stands.
+struct Session
+{
+    std::shared_ptr<OneWireAdapter> adapter;
+    /// Strong pull-up follows the next byte.
+    bool pullupArmed = false;
+    /// Strong pull-up is on the line: only waits and the end of the pull-up may be sent.
+    bool pullupOn = false;
+    /// Why the last call failed when the driver layer itself found it out (Ok otherwise).
+    OneWireAdapter::Status driverStatus = OneWireAdapter::Status::Ok;
+};
 
 struct Driver
 {
     /// Port texts handed out by TMReadDefaultPort; the port number is the index.
     QStringList ports;
-    std::map<qint32, std::shared_ptr<OneWireAdapter>> sessions;
+    std::map<qint32, Session> sessions;
     qint32 lastHandle = 0;
 };
 
@@ -29,10 +41,25 @@ Driver& driver()
     return instance;
 }
 
-OneWireAdapter* adapterOf(qint32 handle)
+Session* sessionOf(qint32 handle)
 {
     const auto found = driver().sessions.find(handle);
-    return found == driver().sessions.end() ? nullptr : found->second.get();
+    return found == driver().sessions.end() ? nullptr : &found->second;
+}
+
+/// The adapter of a session that may take line traffic now; null (and the call refused, with
+/// a ProgError line) while the strong pull-up holds the line.
+OneWireAdapter* adapterOf(qint32 handle, const char* call)
+{
+    Session* session = sessionOf(handle);
+    if (!session)
+        return nullptr;
+    session->driverStatus = session->pullupOn ? OneWireAdapter::Status::Busy : OneWireAdapter::Status::Ok;
+    if (session->pullupOn) {
+        qWarning().noquote() << "ProgError:" << call << ": line traffic during strong pull-up refused";
+        return nullptr;
+    }
+    return session->adapter.get();
 }
 
 bool sendRom(OneWireAdapter& adapter, const std::array<quint8, 8>& rom)
@@ -43,19 +70,21 @@ bool sendRom(OneWireAdapter& adapter, const std::array<quint8, 8>& rom)
     return true;
 }
 
-/// Search ROM walking the path of `rom`: true when a device with exactly this ROM answered
-/// every bit, which leaves it selected.
-bool verifyBySearch(OneWireAdapter& adapter, const std::array<quint8, 8>& rom)
+/// One search pass forced along the path of `rom`: true when a device with exactly this ROM
+/// answered every bit, which leaves it selected. One adapter call where the adapter searches
+/// by itself. When the line answered but the device was not there, `absent` is set.
+bool verifyBySearch(OneWireAdapter& adapter, const std::array<quint8, 8>& rom, bool* absent)
 {
-    if (adapter.reset() != OneWireAdapter::ResetResult::Presence || adapter.touchByte(searchRomCommand) < 0)
+    OneWireAdapter::SearchState directed;
+    directed.rom = rom;
+    directed.lastDiscrepancy = 65; // beyond the last bit: every bit follows `rom`
+    *absent = false;
+    if (!adapter.searchStep(directed, false)) {
+        *absent = adapter.status() == OneWireAdapter::Status::NoPresence;
         return false;
-    for (int bit = 0; bit < 64; ++bit) {
-        const bool wanted = (rom[size_t(bit / 8)] >> (bit % 8)) & 1;
-        const OneWireAdapter::Triplet triplet = adapter.searchTriplet(wanted);
-        if (!triplet.ok || (triplet.idBit && triplet.complementBit) || triplet.direction != wanted)
-            return false;
     }
-    return true;
+    *absent = directed.rom != rom;
+    return !*absent;
 }
 
 /// Overdrive Match ROM, then a check that the device answers an overdrive reset; on success the
@@ -73,7 +102,7 @@ bool selectInOverdrive(OneWireAdapter& adapter, const std::array<quint8, 8>& rom
 
 qint16 searchStep(qint32 handle, TMSessionState* state)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMNext");
     if (!adapter || !state)
         return -1;
     adapter->setSpeed(OneWireAdapter::Speed::Standard);
@@ -87,7 +116,7 @@ qint16 searchStep(qint32 handle, TMSessionState* state)
 
 qint16 TMReadDefaultPort(qint16* portNumber, qint16* portType)
 {
-    const QString text = OneWirePort::configuredText();
+    const QString text = PortChoice::resolve();
     if (text.isEmpty())
         return 0;
     if (!OneWirePort::isSupported(text)) {
@@ -98,32 +127,37 @@ qint16 TMReadDefaultPort(qint16* portNumber, qint16* portType)
     if (!ports.contains(text))
         ports << text;
     *portNumber = qint16(ports.indexOf(text));
-    *portType = TMPortSim;
+    *portType = TMPortTable;
     return 1;
 }
 
 qint32 TMExtendedStartSession(qint16 portNumber, qint16 portType, void*)
 {
     Driver& d = driver();
-    if (portType != TMPortSim || portNumber < 0 || portNumber >= d.ports.size())
+    if (portType != TMPortTable || portNumber < 0 || portNumber >= d.ports.size())
         return 0;
-    std::shared_ptr<OneWireAdapter> adapter = OneWirePort::open(d.ports.at(portNumber));
+    return TMStartAdapterSession(OneWirePort::open(d.ports.at(portNumber)));
+}
+
+qint32 TMStartAdapterSession(std::shared_ptr<OneWireAdapter> adapter)
+{
     if (!adapter)
         return 0;
+    Driver& d = driver();
     const qint32 handle = ++d.lastHandle;
-    d.sessions[handle] = std::move(adapter);
+    d.sessions[handle].adapter = std::move(adapter);
     return handle;
 }
 
 qint16 TMSetup(qint32 handle)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMSetup");
     return adapter && adapter->setup() ? 1 : 0;
 }
 
 qint16 TMAutoOverDrive(qint32 handle, TMSessionState* state, qint16 on)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMAutoOverDrive");
     if (!adapter || !state)
         return -1;
     state->overdrive = on == 1 && adapter->supportsOverdrive();
@@ -144,7 +178,7 @@ qint16 TMNext(qint32 handle, TMSessionState* state)
 
 qint16 TMRom(qint32 handle, TMSessionState* state, quint16* rom)
 {
-    if (!adapterOf(handle) || !state || !rom)
+    if (!sessionOf(handle) || !state || !rom)
         return -1;
     if (rom[0] == 0) {
         for (size_t i = 0; i < 8; ++i)
@@ -158,29 +192,33 @@ qint16 TMRom(qint32 handle, TMSessionState* state, quint16* rom)
 
 qint16 TMValidSession(qint32 handle)
 {
-    return adapterOf(handle) ? 1 : 0;
+    return sessionOf(handle) ? 1 : 0;
 }
 
 qint16 TMStrongAccess(qint32 handle, TMSessionState* state)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMStrongAccess");
     if (!adapter || !state)
         return -1;
     adapter->setSpeed(OneWireAdapter::Speed::Standard);
-    if (!verifyBySearch(*adapter, state->rom))
+    bool absent = false;
+    if (!verifyBySearch(*adapter, state->rom, &absent)) {
+        if (absent)
+            sessionOf(handle)->driverStatus = OneWireAdapter::Status::NoPresence;
         return 0;
+    }
     if (!state->overdrive || state->rom[0] == adapterFamily)
         return 1;
     if (selectInOverdrive(*adapter, state->rom))
         return 1;
     // The device does not follow into overdrive: select it again at standard speed.
     adapter->setSpeed(OneWireAdapter::Speed::Standard);
-    return verifyBySearch(*adapter, state->rom) ? 1 : 0;
+    return verifyBySearch(*adapter, state->rom, &absent) ? 1 : 0;
 }
 
 qint16 TMTouchReset(qint32 handle)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMTouchReset");
     if (!adapter)
         return -1;
     switch (adapter->reset()) {
@@ -198,7 +236,7 @@ qint16 TMTouchReset(qint32 handle)
 
 qint16 TMOverAccess(qint32 handle, TMSessionState* state)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMOverAccess");
     if (!adapter || !state)
         return -1;
     return adapter->touchByte(matchRomCommand) >= 0 && sendRom(*adapter, state->rom) ? 1 : 0;
@@ -206,52 +244,96 @@ qint16 TMOverAccess(qint32 handle, TMSessionState* state)
 
 qint16 TMTouchByte(qint32 handle, qint16 byte)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
+    OneWireAdapter* adapter = adapterOf(handle, "TMTouchByte");
     if (!adapter)
         return -1;
-    return qint16(adapter->touchByte(quint8(byte)));
+    Session& session = *sessionOf(handle);
+    const int read = adapter->touchByte(quint8(byte));
+    session.pullupOn = session.pullupArmed && read >= 0;
+    session.pullupArmed = false;
+    return qint16(read);
+}
+
+qint16 TMTouchBlock(qint32 handle, const QByteArray& bytes, QByteArray* read)
+{
+    OneWireAdapter* adapter = adapterOf(handle, "TMTouchBlock");
+    if (!adapter || !read)
+        return -1;
+    // The pull-up follows one byte; a block would put it after the wrong one.
+    if (sessionOf(handle)->pullupArmed && bytes.size() != 1) {
+        qWarning().noquote() << "ProgError: TMTouchBlock: strong pull-up armed before a block";
+        sessionOf(handle)->driverStatus = OneWireAdapter::Status::Busy;
+        return -1;
+    }
+    if (bytes.size() == 1) {
+        const qint16 answer = TMTouchByte(handle, qint16(quint8(bytes.at(0))));
+        *read = answer < 0 ? QByteArray() : QByteArray(1, char(answer));
+        return answer < 0 ? -1 : 1;
+    }
+    *read = adapter->touchBlock(bytes);
+    return read->size() == bytes.size() ? 1 : -1;
 }
 
 qint16 TMOneWireLevel(qint32 handle, qint16, qint16 level, qint16 prime)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
-    if (!adapter)
+    Session* session = sessionOf(handle);
+    if (!session)
         return -1;
     if (level == TMLevelNormal) {
-        adapter->setStrongPullup(false);
+        session->adapter->setStrongPullup(false);
+        session->pullupArmed = session->pullupOn = false;
         return TMLevelNormal;
     }
     // Strong pull-up is only offered after a byte, when a device has just been told to work.
-    if (level != TMLevelStrongPullup || prime != TMPrimeAfterNextByte)
+    if (level != TMLevelStrongPullup || prime != TMPrimeAfterNextByte || !adapterOf(handle, "TMOneWireLevel"))
         return -1;
-    adapter->setStrongPullup(true);
+    session->adapter->setStrongPullup(true);
+    session->pullupArmed = true;
     return TMLevelStrongPullup;
 }
 
 qint16 TMWaitMs(qint32 handle, qint32 ms)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
-    if (!adapter)
+    Session* session = sessionOf(handle);
+    if (!session)
         return -1;
-    adapter->wait(ms);
+    session->adapter->wait(ms);
     return 1;
+}
+
+OneWireAdapter::Status TMLastStatus(qint32 handle)
+{
+    Session* session = sessionOf(handle);
+    if (!session)
+        return OneWireAdapter::Status::AdapterGone;
+    return session->driverStatus != OneWireAdapter::Status::Ok ? session->driverStatus : session->adapter->status();
+}
+
+qint16 TMAdapterIdentified(qint32 handle)
+{
+    Session* session = sessionOf(handle);
+    return session ? (session->adapter->identifiesItself() ? 1 : 0) : -1;
 }
 
 qint16 TMVirtualTime(qint32 handle)
 {
-    const OneWireAdapter* adapter = adapterOf(handle);
-    if (!adapter)
-        return -1;
-    return adapter->hasVirtualTime() ? 1 : 0;
+    Session* session = sessionOf(handle);
+    return session ? (session->adapter->hasVirtualTime() ? 1 : 0) : -1;
 }
 
 QString TMAdapterDescription(qint32 handle)
 {
-    OneWireAdapter* adapter = adapterOf(handle);
-    return adapter ? adapter->description() : QString();
+    Session* session = sessionOf(handle);
+    return session ? session->adapter->description() : QString();
 }
 
 qint16 TMEndSession(qint32 handle)
 {
-    return driver().sessions.erase(handle) > 0 ? 1 : 0;
+    Session* session = sessionOf(handle);
+    if (!session)
+        return 0;
+    if (session->pullupArmed || session->pullupOn)
+        session->adapter->setStrongPullup(false);
+    driver().sessions.erase(handle);
+    return 1;
 }

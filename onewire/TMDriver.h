@@ -2,8 +2,11 @@
 
 #include "onewire/line/OneWireAdapter.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 /// The program's 1-Wire driver calls, written once over OneWireAdapter. A session is opened on
 /// a port, identified by a handle; the caller keeps the per-session state (current ROM, search
@@ -11,9 +14,12 @@
 ///
 /// Results: > 0 (usually 1) is success, 0 a negative answer of the line, < 0 a driver error
 /// (invalid handle, adapter failure). TMTouchByte returns the byte read (0..255) or < 0.
+/// TMLastStatus tells why the last call failed. While a strong pull-up is on the line, every
+/// call that would send line traffic is refused; only waits and the return to the normal
+/// level pass.
 
-/// Port types of TMReadDefaultPort. Only the simulated line is built in so far.
-enum TMPortType : qint16 { TMPortSim = 1, TMPortSerial = 2, TMPortUsb = 3 };
+/// Port type of TMReadDefaultPort: every port text is resolved through the port table.
+enum TMPortType : qint16 { TMPortTable = 1 };
 
 /// Results of TMTouchReset.
 enum TMResetResult : qint16 { TMResetNoPresence = 0, TMResetPresence = 1, TMResetAlarmPresence = 2, TMResetShort = 3 };
@@ -31,12 +37,14 @@ struct TMSessionState
     bool overdrive = false;
 };
 
-/// The port named by the environment variable KVMORVANE_PORT ("sim", "sim:FILE"; "serial:DEVICE"
-/// and "usb" are reserved). 1 with the port filled in; 0 when no port is configured; < 0 when
-/// the text names a port this build cannot open.
+/// The port to open (PortChoice: KVMORVANE_PORT, the stored choice, or the automatic choice;
+/// "sim", "sim:FILE", "serial:DEVICE"). 1 with the port filled in; 0 when there is no port;
+/// < 0 when the text names a port kind this build has no backend for.
 qint16 TMReadDefaultPort(qint16* portNumber, qint16* portType);
 /// Opens the port; a positive handle, or <= 0 when the adapter cannot be reached.
 qint32 TMExtendedStartSession(qint16 portNumber, qint16 portType, void* reserved);
+/// Opens a session on an adapter object the caller already has; a positive handle, 0 for null.
+qint32 TMStartAdapterSession(std::shared_ptr<OneWireAdapter> adapter);
 /// 1 when the adapter answers its set-up, 0 when it does not.
 qint16 TMSetup(qint32 handle);
 /// on = 1: use overdrive for accesses when the adapter can; returns 1 when overdrive is on.
@@ -58,6 +66,8 @@ qint16 TMTouchReset(qint32 handle);
 qint16 TMOverAccess(qint32 handle, TMSessionState* state);
 /// Sends `byte` and returns the byte read back, or < 0.
 qint16 TMTouchByte(qint32 handle, qint16 byte);
+/// Sends `bytes` in one adapter call and puts the bytes read back into `read`: 1, or < 0.
+qint16 TMTouchBlock(qint32 handle, const QByteArray& bytes, QByteArray* read);
 /// Sets the line level (TMLineLevel) now or after the next byte (TMLevelPrime); the level set, or < 0.
 qint16 TMOneWireLevel(qint32 handle, qint16 operation, qint16 level, qint16 prime);
 /// Waits `ms` milliseconds of line time (virtual on a simulated line with a virtual clock).
@@ -65,6 +75,11 @@ qint16 TMWaitMs(qint32 handle, qint32 ms);
 /// 1 when the line's waits move a virtual clock (a simulated line in tests), 0 when they take
 /// the computer's time, < 0 for an invalid handle.
 qint16 TMVirtualTime(qint32 handle);
+/// Why the last failed call on this session failed (Busy when the driver layer refused it).
+OneWireAdapter::Status TMLastStatus(qint32 handle);
+/// 1 when the backend has identified the adapter itself, 0 when only an identification chip on
+/// the line can tell, < 0 for an invalid handle.
+qint16 TMAdapterIdentified(qint32 handle);
 /// The adapter's own description, empty for an invalid handle.
 QString TMAdapterDescription(qint32 handle);
 /// Closes the session: 1, or 0 for an unknown handle.

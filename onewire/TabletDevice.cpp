@@ -6,8 +6,11 @@
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
 #include "onewire/line/OneWireCrc.h"
+#include "onewire/line/RecordingAdapter.h"
 
 #include <QElapsedTimer>
+#include <QDebug>
+#include <QThread>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -156,7 +159,7 @@ bool TabletDevice::select()
         return false;
     }
     if (TMStrongAccess(session->handle, &session->state) <= 0) {
-        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: StrongAccess fail;";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: StrongAccess fail;" << session->lineStatusText();
         return false;
     }
     return true;
@@ -180,11 +183,11 @@ bool TabletDevice::reselect()
     }
     const qint16 reset = TMTouchReset(session->handle);
     if (reset != TMResetPresence && reset != TMResetAlarmPresence) {
-        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: reset fail";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: reset fail;" << session->lineStatusText();
         return false;
     }
     if (TMOverAccess(session->handle, &session->state) <= 0) {
-        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: select fail";
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: select fail;" << session->lineStatusText();
         return false;
     }
     return true;
@@ -197,6 +200,22 @@ bool TabletDevice::touchByte(quint8 byte, quint8& out)
         return false;
     out = quint8(read);
     return true;
+}
+
+bool TabletDevice::touchBlock(const QByteArray& bytes, QByteArray& read)
+{
+    return session && TMTouchBlock(session->handle, bytes, &read) > 0;
+}
+
+bool TabletDevice::writeBlock(const QByteArray& bytes)
+{
+    QByteArray ignored;
+    return touchBlock(bytes, ignored);
+}
+
+QString TabletDevice::lineStatusText() const
+{
+    return session ? session->lineStatusText() : QStringLiteral("no session");
 }
 
 bool TabletDevice::writeByte(quint8 byte)
@@ -214,10 +233,8 @@ void TabletDevice::waitMs(int ms)
 {
     if (session && TMWaitMs(session->handle, ms) > 0)
         return;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-    }
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
 }
 
 bool TabletDevice::isBlank(const QByteArray& bytes)
@@ -231,6 +248,8 @@ QByteArray TabletDevice::passwordBytes(const QString& text)
         return QByteArray(8, char(0xFF));
     QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text).left(8);
     bytes.append(QByteArray(8 - bytes.size(), '\0'));
+    // A line transcript must never show a password.
+    RecordingAdapter::rememberSecret(bytes);
     return bytes;
 }
 

@@ -196,10 +196,16 @@ public:
     /// Sends `byte`; the byte read back goes to `out`.
     bool touchByte(quint8 byte, quint8& out);
     bool writeByte(quint8 byte);
+    /// Sends `bytes` in one adapter call (a real adapter pays a round trip per call); the bytes
+    /// read back go to `read`.
+    bool touchBlock(const QByteArray& bytes, QByteArray& read);
+    bool writeBlock(const QByteArray& bytes);
+    /// Why the last line call failed, for the debug log ("no presence", "adapter gone").
+    QString lineStatusText() const;
     /// Line level (TMLevelNormal or TMLevelStrongPullup) to take effect after the next byte.
     bool setStrongPullup(int level);
     /// Waits `ms` milliseconds without processing events: line time on the session's line
-    /// (virtual on a simulated line with a virtual clock), otherwise a busy wait.
+    /// (virtual on a simulated line with a virtual clock), otherwise a sleep.
     void waitMs(int ms);
 
     /// True when every byte is 0xFF, also for no bytes.

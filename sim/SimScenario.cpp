@@ -44,7 +44,7 @@ constexpr double maxSensorValue = 1e6;
 
 bool addAdapter(SimLine& line, const QJsonObject& adapter, QString* error)
 {
-    line.setShorted(adapter.value(QStringLiteral("shorted")).toBool(false));
+    line.bus().setShorted(adapter.value(QStringLiteral("shorted")).toBool(false));
     line.setAnswersSetup(adapter.value(QStringLiteral("answersSetup")).toBool(true));
     line.setOverdriveCapable(adapter.value(QStringLiteral("overdrive")).toBool(true));
     if (!adapter.value(QStringLiteral("idChip")).toBool(true))
@@ -53,11 +53,11 @@ bool addAdapter(SimLine& line, const QJsonObject& adapter, QString* error)
     const QJsonValue serialText = adapter.value(QStringLiteral("serial"));
     if (!serialText.isUndefined() && !SimRom::parseSerial(serialText.toString(), &serial))
         return fail(error, QStringLiteral("adapter: bad serial \"%1\"").arg(serialText.toString()));
-    line.addChip(std::make_unique<SimIdChip>(line.clock(), serial));
+    line.bus().addChip(std::make_unique<SimIdChip>(line.bus().clock(), serial));
     return true;
 }
 
-bool applyFaults(SimLine& line, int index, const QJsonObject& faults, const QDateTime& start, QString* error)
+bool applyFaults(SimBus& line, int index, const QJsonObject& faults, const QDateTime& start, QString* error)
 {
     SimChip& chip = line.chip(index);
     const QString where = QStringLiteral("faults");
@@ -92,7 +92,7 @@ bool applyFaults(SimLine& line, int index, const QJsonObject& faults, const QDat
     return true;
 }
 
-bool addLogger(SimLine& line, const QJsonObject& entry, const QDateTime& start, QString* error)
+bool addLogger(SimBus& line, const QJsonObject& entry, const QDateTime& start, QString* error)
 {
     const QString model = entry.value(QStringLiteral("model")).toString();
     const SimChipRegistry::Entry* chipType = SimChipRegistry::find(model);
@@ -172,13 +172,13 @@ std::shared_ptr<SimLine> SimScenario::fromJson(const QByteArray& json, QString* 
         line = std::make_shared<SimLine>(start);
     } else {
         line = std::make_shared<SimLine>();
-        start = line->clock().now();
+        start = line->bus().clock().now();
     }
 
     if (!addAdapter(*line, adapter, error))
         return nullptr;
     for (const QJsonValue& entry : root.value(QStringLiteral("loggers")).toArray())
-        if (!addLogger(*line, entry.toObject(), start, error))
+        if (!addLogger(line->bus(), entry.toObject(), start, error))
             return nullptr;
     return line;
 }

@@ -1,5 +1,7 @@
 #include "views/DeviceForm.h"
 
+#include "views/AdapterMenu.h"
+
 #include "ui_DeviceForm.h"
 
 #include "app/FileNames.h"
@@ -139,6 +141,23 @@ void DeviceForm::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == timerId_)
         pollAdapter();
+}
+
+QMenu* DeviceForm::adapterMenu()
+{
+    if (!adapterMenu_) {
+        adapterMenu_ = new AdapterMenu(this);
+        connect(adapterMenu_, &AdapterMenu::sg_portChosen, this, &DeviceForm::sl_reopenAdapter);
+    }
+    return adapterMenu_;
+}
+
+void DeviceForm::sl_reopenAdapter()
+{
+    if (busy_)
+        return;
+    session_.close();
+    pollAdapter();
 }
 
 void DeviceForm::pollAdapter()

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <functional>
 
+class AdapterMenu;
 class CurveForm;
 class HistogramForm;
 class AutoProcessingPage;
@@ -50,6 +51,7 @@ public:
 
     /// One step of the adapter polling; the timer runs it every 4000 ms.
     void pollAdapter();
+    QMenu* adapterMenu() override;
 
 public slots:
     void sl_startSequenceNewMission() override;
@@ -59,6 +61,8 @@ public slots:
     void sl_unselectDevice();
     void sl_showRealTime();
     void sl_updateInfoDevice();
+    /// Another port was chosen: the session is closed and opened on it at once.
+    void sl_reopenAdapter();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -98,6 +102,7 @@ private:
     MsgForm* msgForm_;
     TabletDevice* currentDevice_ = nullptr;
     OneWireSession session_;
+    AdapterMenu* adapterMenu_ = nullptr;
     bool busy_ = false;
     DeviceListFilter listFilter_;
     int timerId_ = 0;

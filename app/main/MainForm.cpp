@@ -1,5 +1,7 @@
 #include "app/main/MainForm.h"
 
+#include <QMenu>
+
 #include "app/CompatibilityForm.h"
 #include "app/DeviceView.h"
 #include "app/DisplayChoices.h"
@@ -79,6 +81,10 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     }
     if (m_fileView)
         connect(m_fileView, &FileView::sg_currentFileChanged, this, &MainForm::updateViewEntries);
+    if (QMenu* adapterMenu = m_deviceView ? m_deviceView->adapterMenu() : nullptr) {
+        ui->m_settings->addSeparator();
+        ui->m_settings->addMenu(adapterMenu);
+    }
     ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }

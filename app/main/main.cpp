@@ -1,18 +1,24 @@
 #include "app/ToolkitTranslation.h"
 #include "app/main/MainForm.h"
-#include "views/CurveForm.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/serial/SerialPort.h"
 #include "programming/AutoProgForm.h"
+#include "sim/SimPort.h"
+#include "views/CurveForm.h"
 #include "views/DeviceForm.h"
 #include "views/FileForm.h"
 #include "views/HistogramForm.h"
-#include "views/TableForm.h"
 #include "views/PasswordForm.h"
+#include "views/TableForm.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[])
 {
+    OneWirePort::addBackend(SimPort::backend());
+    OneWirePort::addBackend(SerialPort::backend());
+
     // Plug-ins come from the toolkit's own folder only: a folder relative to the working folder
     // would let whoever owns that folder run code in the program.
     // The toolkit takes its own options out of argv; what is left are files to open, as a

@@ -1,4 +1,7 @@
 #include "data/tool/KvlTool.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/serial/SerialPort.h"
+#include "sim/SimPort.h"
 
 #include <QCoreApplication>
 
@@ -6,6 +9,8 @@
 
 int main(int argc, char* argv[])
 {
+    OneWirePort::addBackend(SimPort::backend());
+    OneWirePort::addBackend(SerialPort::backend());
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,6 +1,6 @@
 #include "onewire/line/OneWireAdapter.h"
 
-#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 constexpr quint8 searchRomCommand = 0xF0;
@@ -51,6 +51,9 @@ bool OneWireAdapter::searchStep(SearchState& state, bool alarmOnly)
                                                                   : bitNumber == state.lastDiscrepancy;
         const Triplet triplet = searchTriplet(preferred);
         if (!triplet.ok || (triplet.idBit && triplet.complementBit)) {
+            // Both bits 1: the device that was there has left in the middle of the search.
+            if (triplet.ok)
+                setStatus(Status::NoPresence);
             state = SearchState();
             return false;
         }
@@ -65,8 +68,29 @@ bool OneWireAdapter::searchStep(SearchState& state, bool alarmOnly)
 
 void OneWireAdapter::wait(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+QString OneWireAdapter::statusText(Status status)
+{
+    switch (status) {
+    case Status::Ok: return QStringLiteral("ok");
+    case Status::NoPresence: return QStringLiteral("no presence");
+    case Status::Short: return QStringLiteral("line short");
+    case Status::Crc: return QStringLiteral("CRC error");
+    case Status::Timeout: return QStringLiteral("adapter timeout");
+    case Status::AdapterGone: return QStringLiteral("adapter gone");
+    case Status::Busy: return QStringLiteral("line busy");
     }
+    return QString();
+}
+
+OneWireAdapter::ResetResult OneWireAdapter::resetFailed(ResetResult result)
+{
+    if (result == ResetResult::NoPresence)
+        setStatus(Status::NoPresence);
+    else if (result == ResetResult::Short)
+        setStatus(Status::Short);
+    return result;
 }

@@ -6,13 +6,16 @@
 
 #include <array>
 
-/// One 1-Wire line as a backend (simulated line, later serial and USB adapters) offers it.
+/// One 1-Wire line as a backend (simulated adapter, serial DS2480B, later USB) offers it.
 /// The driver layer (TMDriver.h) is written once over this interface. Byte and bit operations
-/// return the value read back, or a negative number when the adapter itself failed.
+/// return the value read back, or a negative number when the adapter itself failed; status()
+/// then tells why.
 class OneWireAdapter
 {
 public:
     enum class ResetResult { Presence, NoPresence, Short, Failed };
+    /// Why the last failed operation failed. Crc is set by the callers that check the data.
+    enum class Status { Ok, NoPresence, Short, Crc, Timeout, AdapterGone, Busy };
     enum class Speed { Standard, Overdrive };
 
     /// One step of the ROM search: the bit read, its complement, and the direction written.
@@ -37,10 +40,17 @@ public:
     OneWireAdapter(const OneWireAdapter&) = delete;
     OneWireAdapter& operator=(const OneWireAdapter&) = delete;
 
+    /// Short English text of a status for the debug log ("no presence", "adapter gone").
+    static QString statusText(Status status);
+    Status status() const { return status_; }
+
     /// Text shown beside the adapter state, for example "Симулятор линии 1-Wire".
     virtual QString description() const = 0;
     /// Whether the adapter answers its set-up handshake now.
     virtual bool setup() = 0;
+    /// True when the backend itself has identified the adapter (a DS2480B answered its
+    /// detection); then the adapter counts as found without an identification chip on the line.
+    virtual bool identifiesItself() const { return false; }
 
     /// Reset pulse at the current speed and the presence answer.
     virtual ResetResult reset() = 0;
@@ -66,9 +76,17 @@ public:
     /// `off`: back to the normal pull-up at once.
     virtual void setStrongPullup(bool on) = 0;
 
-    /// Waits `ms` milliseconds of line time. The default is a busy wait on the computer's clock;
-    /// a simulated line with a virtual clock advances that clock instead.
+    /// Waits `ms` milliseconds of line time. The default sleeps; a simulated line with a
+    /// virtual clock advances that clock instead.
     virtual void wait(int ms);
     /// True when wait() moves a virtual clock instead of taking the computer's time.
     virtual bool hasVirtualTime() const { return false; }
+
+protected:
+    void setStatus(Status status) { status_ = status; }
+    /// Records why a reset found no device and returns `result`.
+    ResetResult resetFailed(ResetResult result);
+
+private:
+    Status status_ = Status::Ok;
 };

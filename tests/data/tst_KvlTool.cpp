@@ -1,5 +1,7 @@
 #include "tests/support/FakeLogger.h"
 #include "app/ProgramVersion.h"
+#include "onewire/OneWirePort.h"
+#include "sim/SimPort.h"
 #include "app/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "data/tool/KvlTool.h"
@@ -55,6 +57,7 @@ private slots:
     // A folder with two good files, a damaged one and a text file.
     void initTestCase()
     {
+        OneWirePort::addBackend(SimPort::backend());
         in = dir.filePath(QStringLiteral("in"));
         QVERIFY(QDir().mkpath(in));
         FakeLogger logger(FakeLogger::makeRom(FakeLogger::FakeFamily, 0x112233));

@@ -1,3 +1,5 @@
+#include "onewire/OneWirePort.h"
+#include "sim/SimPort.h"
 #include "DeviceAnswers.h"
 #include "app/DisplayFormat.h"
 #include "app/Settings.h"
@@ -41,6 +43,7 @@ class tst_LoggerFiles : public QObject
 private slots:
     void initTestCase()
     {
+        OneWirePort::addBackend(SimPort::backend());
         // The references hold local times as written in UTC.
         qputenv("TZ", "UTC");
         tzset();

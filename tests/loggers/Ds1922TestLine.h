@@ -14,9 +14,9 @@ class Ds1922TestLine
 public:
     explicit Ds1922TestLine(quint8 configuration, quint64 serial = 0x000000ABCDEF)
     {
-        auto owned = std::make_unique<Ds1922Chip>(line.clock(), SimRom::make(0x41, serial), configuration);
+        auto owned = std::make_unique<Ds1922Chip>(line.bus().clock(), SimRom::make(0x41, serial), configuration);
         chip = owned.get();
-        line.addChip(std::move(owned));
+        line.bus().addChip(std::move(owned));
         // Reference words whose readings equal the references: a calibration that changes nothing.
         chip->setCalibration({0x3DC0, 0x3DC0, 0x8340, 0x8340, 0x5020, 0x5020, 0x8EC0, 0x8EC0, 0xBDC0, 0xBDC0});
     }
@@ -56,13 +56,13 @@ public:
         chip->poke(0x210, QByteArray::fromHex("0303"));
         chip->poke(0x212, QByteArray::fromHex("03"));
         chip->poke(0x213, QByteArray(1, char(0xC0 | control)));
-        chip->startMissionAt(line.clock().nowMs());
+        chip->startMissionAt(line.bus().clock().nowMs());
     }
 
     /// Moves the line's clock on by whole seconds.
     void advance(qint64 seconds)
     {
-        line.clock().advanceMs(seconds * 1000);
+        line.bus().clock().advanceMs(seconds * 1000);
         chip->catchUp();
     }
 

@@ -12,9 +12,9 @@
 class Ds1925Fixture
 {
 public:
-    Ds1925Fixture() : chipOnLine(new Ds1925Chip(line.clock(), 0x00000019250AULL))
+    Ds1925Fixture() : chipOnLine(new Ds1925Chip(line.bus().clock(), 0x00000019250AULL))
     {
-        line.addChip(std::unique_ptr<SimChip>(chipOnLine));
+        line.bus().addChip(std::unique_ptr<SimChip>(chipOnLine));
     }
 
     Ds1925Chip& chip() { return *chipOnLine; }

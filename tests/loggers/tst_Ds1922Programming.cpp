@@ -148,10 +148,10 @@ private slots:
         QCOMPARE(device->comment(), longest);
 
         // An unchanged text needs no line at all; a changed one fails without the logger.
-        t.line.line().lift(1);
+        t.line.line().bus().lift(1);
         QCOMPARE(device->writeComment(longest), QString());
         QCOMPARE(device->writeComment(QStringLiteral("новый")), QStringLiteral("Ошибка записи комментария"));
-        t.line.line().touch(1);
+        t.line.line().bus().touch(1);
 
         // An empty comment really clears the logger's.
         QCOMPARE(device->writeComment(QString()), QString());

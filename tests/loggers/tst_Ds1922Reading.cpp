@@ -1,4 +1,6 @@
 // Identification, full reads and the decoding of DS1922/DS1923 logs, against the emulator.
+#include "onewire/OneWirePort.h"
+#include "sim/SimPort.h"
 #include "Ds1922TestLine.h"
 
 #include "onewire/TabletDeviceFactory.h"
@@ -62,6 +64,7 @@ class TestDs1922Reading : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OneWirePort::addBackend(SimPort::backend()); }
     void identification_data()
     {
         QTest::addColumn<int>("configuration");
@@ -191,7 +194,7 @@ private slots:
         const double offset = offsetOf(quint8(configuration));
 
         Ds1922TestLine t{quint8(configuration)};
-        const qint64 startMs = t.line.clock().nowMs();
+        const qint64 startMs = t.line.bus().clock().nowMs();
         const auto index = [startMs](qint64 ms) { return int((ms - startMs) / 1000); };
         t.chip->setTemperatureSensor([=](qint64 ms) { return temperatureOf(temperatureCode(index(ms), wideT), wideT, offset); });
         t.chip->setHumiditySensor([=](qint64 ms) {
@@ -257,7 +260,7 @@ private slots:
         t.chip->poke(0x210, QByteArray::fromHex("0303"));
         t.chip->poke(0x212, QByteArray::fromHex("01"));
         t.chip->poke(0x213, QByteArray::fromHex("EF"));  // SUTA, both channels in 16 bits
-        QVERIFY(t.chip->startMissionAt(t.line.clock().nowMs()));
+        QVERIFY(t.chip->startMissionAt(t.line.bus().clock().nowMs()));
         TabletDevice_DS1922* device = t.device();
 
         QVERIFY(device->readRegisters());
@@ -285,7 +288,7 @@ private slots:
         waiting.chip->poke(0x208, QByteArray::fromHex("00FF"));
         waiting.chip->poke(0x212, QByteArray::fromHex("01"));
         waiting.chip->poke(0x213, QByteArray::fromHex("E1"));
-        QVERIFY(waiting.chip->startMissionAt(waiting.line.clock().nowMs()));
+        QVERIFY(waiting.chip->startMissionAt(waiting.line.bus().clock().nowMs()));
         QVERIFY(waiting.device()->readRegisters());
         QCOMPARE(waiting.device()->missionStateText(), QStringLiteral("Ожидание достижения порога"));
         QVERIFY(!waiting.device()->missionStartTime().isValid());

@@ -26,9 +26,9 @@ struct Fixture
     Fixture()
     {
         const QByteArray romBytes = SimRom::make(0x41, 0x000012345678);
-        auto owned = std::make_unique<Ds1922Chip>(line.clock(), romBytes, Ds1922Chip::DS1922L);
+        auto owned = std::make_unique<Ds1922Chip>(line.bus().clock(), romBytes, Ds1922Chip::DS1922L);
         chip = owned.get();
-        line.addChip(std::move(owned));
+        line.bus().addChip(std::move(owned));
         device = std::make_unique<ReadingDevice>(Rom::fromBytes(romBytes), &line.session());
         // Something to tell the pages apart.
         for (int page = 0; page < 16; ++page)
@@ -87,10 +87,10 @@ private slots:
         QByteArray image;
         bool finished = false;
         int percent = 0;
-        const qint64 before = f.line.clock().nowMs();
+        const qint64 before = f.line.bus().clock().nowMs();
         QVERIFY(!f.device->reader.readNext(image, blank, &finished, &percent));
         QVERIFY(image.isEmpty());
-        QVERIFY(f.line.clock().nowMs() - before >= 8 * 100);
+        QVERIFY(f.line.bus().clock().nowMs() - before >= 8 * 100);
         QVERIFY(f.device->reader.readNext(image, "reader!!", &finished, &percent));
         QCOMPARE(image.size(), 32);
     }

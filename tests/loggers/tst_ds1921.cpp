@@ -1,3 +1,5 @@
+#include "onewire/OneWirePort.h"
+#include "sim/SimPort.h"
 #include "loggers/TabletDevice_DS1921.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDeviceFactory.h"
@@ -23,9 +25,9 @@ struct Logger
 {
     explicit Logger(Variant variant = Variant::G) : line(lineStart)
     {
-        auto owned = std::make_unique<Ds1921Chip>(line.clock(), Ds1921Chip::romFor(variant, 0x51F3));
+        auto owned = std::make_unique<Ds1921Chip>(line.bus().clock(), Ds1921Chip::romFor(variant, 0x51F3));
         chip = owned.get();
-        index = line.addChip(std::move(owned));
+        index = line.bus().addChip(std::move(owned));
         device = dynamic_cast<TabletDevice_DS1921*>(line.session().device(0));
     }
 
@@ -45,7 +47,7 @@ struct Logger
         return true;
     }
 
-    void advanceMinutes(qint64 minutes) { line.clock().advanceMs(minutes * 60 * 1000); }
+    void advanceMinutes(qint64 minutes) { line.bus().clock().advanceMs(minutes * 60 * 1000); }
 
     quint8 chipByte(int address) { return quint8(chip->memory().at(address)); }
 
@@ -67,6 +69,7 @@ class TestDs1921 : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OneWirePort::addBackend(SimPort::backend()); }
     void fullReadReproducesTheChipMemory_data();
     void fullReadReproducesTheChipMemory();
     void crcErrorIsRetried();
@@ -134,15 +137,15 @@ void TestDs1921::liftedLoggerFailsTheRead()
     Logger logger;
     logger.chip->startMission({1, 0, false, 0, 255});
     logger.advanceMinutes(30);
-    logger.line.line().liftAfterBytes(logger.index, 2000);
-    const qint64 before = logger.line.clock().nowMs();
+    logger.line.line().bus().liftAfterBytes(logger.index, 2000);
+    const qint64 before = logger.line.bus().clock().nowMs();
     QVERIFY(!logger.readAll());
     QVERIFY(!logger.device->isMemoryComplete());
     QVERIFY(logger.device->channel(0)->values.isEmpty());
     QVERIFY(logger.device->alarmStamps()->isEmpty());
     QCOMPARE(logger.device->missionSampleCount(), 0);
     // Eight attempts, each followed by its pause.
-    QCOMPARE(logger.line.clock().nowMs() - before, 800);
+    QCOMPARE(logger.line.bus().clock().nowMs() - before, 800);
 }
 
 void TestDs1921::programmedMissionReadsBackAsLogged()
@@ -347,9 +350,9 @@ void TestDs1921::comment()
     QVERIFY(logger.readAll());
     QCOMPARE(logger.device->comment(), QStringLiteral("Склад"));
 
-    const double lineTime = logger.line.line().lineTimeUs();
+    const double lineTime = logger.line.line().bus().lineTimeUs();
     QCOMPARE(logger.device->writeComment(text), message);
-    QCOMPARE(logger.line.line().lineTimeUs() > lineTime, written);
+    QCOMPARE(logger.line.line().bus().lineTimeUs() > lineTime, written);
     QCOMPARE(logger.device->comment(), stored);
     // What the logger holds now reads back as the same comment.
     QVERIFY(logger.readAll());
@@ -386,9 +389,9 @@ void TestDs1921::stopMissionAndClockStop()
     QCOMPARE(logger.chip->clockTime(), stoppedAt);
 
     // Already stopped: nothing goes over the line.
-    const double lineTime = logger.line.line().lineTimeUs();
+    const double lineTime = logger.line.line().bus().lineTimeUs();
     QVERIFY(device.setClockStopped(true));
-    QCOMPARE(logger.line.line().lineTimeUs(), lineTime);
+    QCOMPARE(logger.line.line().bus().lineTimeUs(), lineTime);
 
     QVERIFY(device.setClockStopped(false));
     QCOMPARE(logger.chipByte(0x20E) & 0x80, 0);

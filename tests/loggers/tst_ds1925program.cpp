@@ -152,14 +152,14 @@ private slots:
         QCOMPARE(device->temperatureThresholds().low, 80);
 
         // Voltage is refused during the mission, without a byte on the line.
-        line.line.line().resetLineTime();
+        line.line.line().bus().resetLineTime();
         QString error;
         QCOMPARE(device->readVoltage(&error), 0.0);
         QCOMPARE(error, QStringLiteral("Невозможно определить напряжение питания во время выполнения миссии"));
-        QCOMPARE(line.line.line().lineTimeUs(), 0.0);
+        QCOMPARE(line.line.line().bus().lineTimeUs(), 0.0);
 
         // Once the delay is over the mission logs.
-        line.line.clock().advanceMs(3 * 60 * 1000);
+        line.line.bus().clock().advanceMs(3 * 60 * 1000);
         QVERIFY(device->readRegisters());
         QCOMPARE(device->missionStateText(), QStringLiteral("Идёт выпонение миссии"));
         QCOMPARE(device->missionStartTime(), clockSet.addSecs(120));
@@ -187,8 +187,8 @@ private slots:
         QCOMPARE(quint8(line.chip().memory()[0x227]), quint8(0xAA));
         const QByteArray readPassword = TabletDevice::passwordBytes(QStringLiteral("чтение"));
         const QByteArray fullPassword = TabletDevice::passwordBytes(QStringLiteral("запись"));
-        QCOMPARE(frameRead(line.chip(), line.line.clock(), QByteArray(8, char(0xFF))), QByteArray(1, char(0x11)));
-        QCOMPARE(frameRead(line.chip(), line.line.clock(), readPassword), QByteArray(1, char(0xAA)));
+        QCOMPARE(frameRead(line.chip(), line.line.bus().clock(), QByteArray(8, char(0xFF))), QByteArray(1, char(0x11)));
+        QCOMPARE(frameRead(line.chip(), line.line.bus().clock(), readPassword), QByteArray(1, char(0xAA)));
         // The scratchpad no longer holds the passwords.
         line.chip().reset();
         line.chip().exchange(0xAA, false);
@@ -227,10 +227,10 @@ private slots:
         QVERIFY(device->isClockStopped());
         QVERIFY(!device->isMissionRunning());
         const quint32 stoppedAt = line.chip().clockCount();
-        line.line.clock().advanceMs(60000);
+        line.line.bus().clock().advanceMs(60000);
         QCOMPARE(line.chip().clockCount(), stoppedAt);
         QVERIFY(device->setClockStopped(false));
-        line.line.clock().advanceMs(60000);
+        line.line.bus().clock().advanceMs(60000);
         QVERIFY(line.chip().clockCount() >= stoppedAt + 60);
         QVERIFY(line.chip().violations().isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "onewire/TMDriver.h"
 #include "onewire/line/OneWireCrc.h"
 #include "tests/support/SimTestLine.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestChip.h"
 
 #include <QtTest>
@@ -17,6 +18,7 @@ private slots:
     void crc16Vectors();
     void searchFollowsLineOrder();
     void searchOnEmptyOrShortedLineFindsNothing();
+    void strongPullupLetsOnlyItsEndThrough();
     void romValidity_data();
     void romValidity();
 };
@@ -90,9 +92,9 @@ void TestOneWireLine::searchOnEmptyOrShortedLineFindsNothing()
     OneWireAdapter::SearchState state;
     QVERIFY(!test.line().searchStep(state, false));
     test.addChip(std::make_unique<TestChip>(test.clock(), 0x21, 1));
-    test.line().setShorted(true);
+    test.line().bus().setShorted(true);
     QVERIFY(!test.line().searchStep(state, false));
-    test.line().setShorted(false);
+    test.line().bus().setShorted(false);
     QVERIFY(test.line().searchStep(state, false));
     QVERIFY(state.lastDevice);
 }
@@ -112,6 +114,34 @@ void TestOneWireLine::romValidity()
     QFETCH(RomCode, rom);
     QFETCH(bool, valid);
     QCOMPARE(Rom::isValid(rom), valid);
+}
+
+void TestOneWireLine::strongPullupLetsOnlyItsEndThrough()
+{
+    SimTestLine test;
+    TestChip& chip = *new TestChip(test.clock(), 0x41, 9);
+    test.addChip(std::unique_ptr<TestChip>(&chip));
+    const qint32 handle = test.session().handle;
+    QCOMPARE(TMTouchReset(handle), qint16(TMResetPresence));
+    QCOMPARE(TMTouchByte(handle, 0xCC), qint16(0xCC));
+    QByteArray read;
+    QCOMPARE(TMOneWireLevel(handle, 0, TMLevelStrongPullup, TMPrimeAfterNextByte), qint16(TMLevelStrongPullup));
+    // The pull-up follows one byte: a block would put it after the wrong one.
+    QCOMPARE(TMTouchBlock(handle, QByteArray(2, char(0xFF)), &read), qint16(-1));
+    QCOMPARE(TMLastStatus(handle), OneWireAdapter::Status::Busy);
+    QCOMPARE(TMTouchBlock(handle, QByteArray(1, char(0xFF)), &read), qint16(1));
+    {
+        LogCapture log;
+        QVERIFY(TMTouchReset(handle) < 0);
+        QVERIFY(TMTouchByte(handle, 0xFF) < 0);
+        QCOMPARE(TMLastStatus(handle), OneWireAdapter::Status::Busy);
+        QCOMPARE(log.lines().size(), 2);
+    }
+    QCOMPARE(TMWaitMs(handle, 5), qint16(1));
+    QCOMPARE(TMOneWireLevel(handle, 0, TMLevelNormal, TMPrimeImmediate), qint16(TMLevelNormal));
+    QCOMPARE(TMTouchByte(handle, 0x12), qint16(0x02));
+    QCOMPARE(chip.received, QByteArray::fromHex("ff12"));
+    QCOMPARE(chip.pullups, (QVector<bool>{true, false}));
 }
 
 QTEST_GUILESS_MAIN(TestOneWireLine)

@@ -1,6 +1,8 @@
+#include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "sim/SimPort.h"
 #include "sim/SimRom.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SimTestLine.h"
@@ -24,7 +26,9 @@ class TestOneWireSession : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OneWirePort::addBackend(SimPort::backend()); }
     void adapterAloneIsFound();
+    void pollRefusedWhileAnOperationHoldsTheLine();
     void liftedLoggerLeavesAndReturnsAtTheEnd();
     void romWithBadCrcIsSkippedOnce();
     void cursorMovesBackOnRemoval();
@@ -49,6 +53,27 @@ void TestOneWireSession::adapterAloneIsFound()
     QVERIFY(!session.poll());
 }
 
+void TestOneWireSession::pollRefusedWhileAnOperationHoldsTheLine()
+{
+    SimTestLine test;
+    const int chip = test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1));
+    OneWireSession& session = test.session();
+    QCOMPARE(session.deviceCount(), 1);
+    test.bus().lift(chip);
+    {
+        const OneWireSession::Operation read(&session);
+        QVERIFY(read.granted());
+        LogCapture log;
+        // A timer step or a second read arriving while pending events run between chunks.
+        QVERIFY(!session.poll());
+        QVERIFY(!OneWireSession::Operation(&session).granted());
+        QCOMPARE(session.deviceCount(), 1);
+        QCOMPARE(log.lines().size(), 2);
+    }
+    QVERIFY(session.poll());
+    QCOMPARE(session.deviceCount(), 0);
+}
+
 void TestOneWireSession::liftedLoggerLeavesAndReturnsAtTheEnd()
 {
     SimTestLine test;
@@ -60,12 +85,12 @@ void TestOneWireSession::liftedLoggerLeavesAndReturnsAtTheEnd()
     QCOMPARE(romOf(session.device(0)), SimRom::make(testFamily, 2));
     const TabletDevice* second = session.device(1);
 
-    test.line().lift(first);
+    test.line().bus().lift(first);
     QVERIFY(session.poll());
     QCOMPARE(session.deviceCount(), 1);
     QCOMPARE(session.device(0), second);
 
-    test.line().touch(first);
+    test.line().bus().touch(first);
     QVERIFY(session.poll());
     QCOMPARE(session.deviceCount(), 2);
     QCOMPARE(session.device(0), second);
@@ -77,7 +102,7 @@ void TestOneWireSession::romWithBadCrcIsSkippedOnce()
 {
     SimTestLine test;
     const int chip = test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1));
-    test.line().corruptNextRomRead(chip);
+    test.line().bus().corruptNextRomRead(chip);
     OneWireSession& session = test.session();
     QCOMPARE(session.deviceCount(), 0);
     QVERIFY(session.poll());
@@ -94,7 +119,7 @@ void TestOneWireSession::cursorMovesBackOnRemoval()
     QCOMPARE(session.nextDevice(), nullptr);
 
     test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 3));
-    test.line().lift(a);
+    test.line().bus().lift(a);
     QVERIFY(session.poll());
     TabletDevice* next = session.nextDevice();
     QVERIFY(next);
@@ -115,14 +140,14 @@ void TestOneWireSession::unpluggedAdapterFirstShortThenNoAdapter()
     QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
     QCOMPARE(session.deviceCount(), 1);
     QCOMPARE(session.handle, 0);
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("Device not found")});
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("Device not found: adapter gone")});
 
     log.clear();
     QVERIFY(session.poll());
     QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
     QCOMPARE(session.deviceCount(), 0);
     QCOMPARE(session.adapterSerial(), QString());
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("Adapter not found")});
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("Adapter not found: adapter gone")});
 }
 
 void TestOneWireSession::openingFailures_data()
@@ -136,9 +161,9 @@ void TestOneWireSession::openingFailures_data()
     QTest::newRow("session not started") << QStringLiteral("sim:/nonexistent/line.json") << true << false
                                           << int(OneWireSession::NoAdapter) << QStringLiteral("Error setup driver port");
     QTest::newRow("setup not answered") << QStringLiteral("test") << false << false << int(OneWireSession::NoAdapter)
-                                         << QStringLiteral("Adapter not found");
+                                         << QStringLiteral("Adapter not found: adapter timeout");
     QTest::newRow("shorted line") << QStringLiteral("test") << true << true << int(OneWireSession::LineShort)
-                                  << QStringLiteral("Device not found");
+                                  << QStringLiteral("Device not found: line short");
 }
 
 void TestOneWireSession::openingFailures()
@@ -151,7 +176,7 @@ void TestOneWireSession::openingFailures()
 
     SimTestLine test;
     test.line().setAnswersSetup(answersSetup);
-    test.line().setShorted(shorted);
+    test.line().bus().setShorted(shorted);
     if (port != QLatin1String("test"))
         qputenv("KVMORVANE_PORT", port.toUtf8());
 
@@ -192,7 +217,7 @@ void TestOneWireSession::adapterWithoutOverdrive()
     QVERIFY(session.device(0)->select());
     QCOMPARE(test.line().speed(), OneWireAdapter::Speed::Standard);
     QVERIFY(session.device(0)->writeByte(0x11));
-    QCOMPARE(static_cast<TestChip&>(test.line().chip(chip)).received, QByteArray::fromHex("11"));
+    QCOMPARE(static_cast<TestChip&>(test.line().bus().chip(chip)).received, QByteArray::fromHex("11"));
 }
 
 void TestOneWireSession::indexLookups()

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr quint8 testFamily = 0x7A;
-const QString strongAccessFail = QStringLiteral("Warning: TabletDevice::select: StrongAccess fail;");
+const QString strongAccessFail = QStringLiteral("Warning: TabletDevice::select: StrongAccess fail; no presence");
 } // namespace
 
 class TestTabletDevice : public QObject
@@ -80,8 +80,8 @@ void TestTabletDevice::selectRetryFindsALoggerTouchedAgain()
 {
     SimTestLine test;
     const int chip = test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1));
-    test.line().lift(chip);
-    test.line().touchAt(chip, test.clock().now().addMSecs(250));
+    test.line().bus().lift(chip);
+    test.line().bus().touchAt(chip, test.clock().now().addMSecs(250));
     TestDevice device(Rom::fromBytes(SimRom::make(testFamily, 1)), &test.session());
     const qint64 start = test.clock().nowMs();
     QVERIFY(device.selectRetry());
@@ -96,18 +96,18 @@ void TestTabletDevice::reselect()
     QVERIFY(device.select());
     QVERIFY(device.reselect());
     QVERIFY(device.writeByte(0xA5));
-    QCOMPARE(static_cast<TestChip&>(test.line().chip(chip)).received, QByteArray(1, char(0xA5)));
+    QCOMPARE(static_cast<TestChip&>(test.line().bus().chip(chip)).received, QByteArray(1, char(0xA5)));
 
-    test.line().lift(chip);
+    test.line().bus().lift(chip);
     LogCapture log;
     QVERIFY(!device.reselect());
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("Warning: TabletDevice::reselect: reset fail")});
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("Warning: TabletDevice::reselect: reset fail; no presence")});
 }
 
 void TestTabletDevice::bytesAndStrongPullup()
 {
     SimTestLine test;
-    auto& chip = static_cast<TestChip&>(test.line().chip(test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1))));
+    auto& chip = static_cast<TestChip&>(test.line().bus().chip(test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1))));
     TestDevice device(Rom::fromBytes(SimRom::make(testFamily, 1)), &test.session());
     QVERIFY(device.select());
     quint8 answer = 0;
@@ -115,8 +115,10 @@ void TestTabletDevice::bytesAndStrongPullup()
     QCOMPARE(answer, quint8(0x0C));
     QVERIFY(device.setStrongPullup(TMLevelStrongPullup));
     QVERIFY(device.writeByte(0x44));
-    QVERIFY(device.writeByte(0xFF));
+    // While the pull-up powers the chip nothing else may reach the line.
+    QVERIFY(!device.writeByte(0xFF));
     QVERIFY(device.setStrongPullup(TMLevelNormal));
+    QVERIFY(device.writeByte(0xFF));
     QCOMPARE(chip.received, QByteArray::fromHex("3C44FF"));
     QCOMPARE(chip.pullups, QVector<bool>({false, true, false}));
 }

@@ -9,7 +9,7 @@ namespace {
 
 Ds1922Chip* chipAt(SimLine& line, int index)
 {
-    return dynamic_cast<Ds1922Chip*>(&line.chip(index));
+    return dynamic_cast<Ds1922Chip*>(&line.bus().chip(index));
 }
 
 quint32 counter24(Ds1922Chip& chip, int address)
@@ -107,7 +107,7 @@ private slots:
         auto line = SimScenario::loadLine(SimScenario::builtInFile(), &error);
         QVERIFY2(line, qPrintable(error));
         QStringList models;
-        for (int i = 0; i < line->chipCount(); ++i) {
+        for (int i = 0; i < line->bus().chipCount(); ++i) {
             Ds1922Chip* chip = chipAt(*line, i);
             if (!chip)
                 continue;

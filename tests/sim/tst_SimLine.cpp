@@ -42,11 +42,11 @@ private slots:
 void TestSimLine::lineTimeOfASearch()
 {
     SimLine line(SimTestLine::defaultStart());
-    line.addChip(std::make_unique<TestChip>(line.clock(), 0x21, 1));
+    line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x21, 1));
     OneWireAdapter::SearchState state;
     QVERIFY(line.searchStep(state, false));
     // Reset, the command byte, then 64 triplets of three slots, all at 70 us.
-    QCOMPARE(line.lineTimeUs(), 960.0 + 8 * 70.0 + 64 * 3 * 70.0);
+    QCOMPARE(line.bus().lineTimeUs(), 960.0 + 8 * 70.0 + 64 * 3 * 70.0);
 }
 
 void TestSimLine::lineTimeInOverdriveAndWaits()
@@ -55,18 +55,18 @@ void TestSimLine::lineTimeInOverdriveAndWaits()
     line.setSpeed(OneWireAdapter::Speed::Overdrive);
     line.reset();
     line.touchByte(0xFF);
-    QCOMPARE(line.lineTimeUs(), 121.0 + 8 * 9.25);
-    line.resetLineTime();
-    const QDateTime before = line.clock().now();
+    QCOMPARE(line.bus().lineTimeUs(), 121.0 + 8 * 9.25);
+    line.bus().resetLineTime();
+    const QDateTime before = line.bus().clock().now();
     line.wait(600);
-    QCOMPARE(line.lineTimeUs(), 600000.0);
-    QCOMPARE(before.msecsTo(line.clock().now()), qint64(600));
+    QCOMPARE(line.bus().lineTimeUs(), 600000.0);
+    QCOMPARE(before.msecsTo(line.bus().clock().now()), qint64(600));
 }
 
 void TestSimLine::readRomAndSkipRom()
 {
     SimLine line(SimTestLine::defaultStart());
-    auto& chip = static_cast<TestChip&>(line.chip(line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 0x1234))));
+    auto& chip = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 0x1234))));
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Presence);
     QCOMPARE(touch(line, QByteArray::fromHex("33") + QByteArray(8, char(0xFF))).mid(1), SimRom::make(0x41, 0x1234));
     QCOMPARE(touch(line, QByteArray::fromHex("F0")), QByteArray::fromHex("00"));
@@ -80,8 +80,8 @@ void TestSimLine::readRomAndSkipRom()
 void TestSimLine::matchRomSelectsOneChip()
 {
     SimLine line(SimTestLine::defaultStart());
-    auto& a = static_cast<TestChip&>(line.chip(line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 1))));
-    auto& b = static_cast<TestChip&>(line.chip(line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 2))));
+    auto& a = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1))));
+    auto& b = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 2))));
     line.reset();
     touch(line, QByteArray::fromHex("55") + SimRom::make(0x41, 2) + QByteArray::fromHex("69"));
     QCOMPARE(a.received, QByteArray());
@@ -97,8 +97,8 @@ void TestSimLine::matchRomSelectsOneChip()
 void TestSimLine::overdriveResetReachesOnlyOverdriveChips()
 {
     SimLine line(SimTestLine::defaultStart());
-    line.addChip(std::make_unique<SimIdChip>(line.clock(), 7));
-    auto& logger = static_cast<TestChip&>(line.chip(line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 1))));
+    line.bus().addChip(std::make_unique<SimIdChip>(line.bus().clock(), 7));
+    auto& logger = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1))));
     line.reset();
     touch(line, QByteArray::fromHex("3C")); // the ID chip does not follow
     line.setSpeed(OneWireAdapter::Speed::Overdrive);
@@ -118,8 +118,8 @@ void TestSimLine::overdriveResetReachesOnlyOverdriveChips()
 void TestSimLine::conditionalSearchAndResume()
 {
     SimLine line(SimTestLine::defaultStart());
-    line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 1));
-    auto& alarm = static_cast<AlarmChip&>(line.chip(line.addChip(std::make_unique<AlarmChip>(line.clock(), 0x41, 3))));
+    line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1));
+    auto& alarm = static_cast<AlarmChip&>(line.bus().chip(line.bus().addChip(std::make_unique<AlarmChip>(line.bus().clock(), 0x41, 3))));
     OneWireAdapter::SearchState state;
     QVERIFY(line.searchStep(state, true));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(state.rom.data()), 8), SimRom::make(0x41, 3));
@@ -135,11 +135,11 @@ void TestSimLine::conditionalSearchAndResume()
 void TestSimLine::shortedAndUnpluggedLine()
 {
     SimLine line(SimTestLine::defaultStart());
-    line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 1));
-    line.setShorted(true);
+    line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1));
+    line.bus().setShorted(true);
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Short);
     QCOMPARE(line.touchByte(0xFF), 0);
-    line.setShorted(false);
+    line.bus().setShorted(false);
     line.setConnected(false);
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Failed);
     QCOMPARE(line.touchByte(0xFF), -1);
@@ -149,20 +149,20 @@ void TestSimLine::shortedAndUnpluggedLine()
 void TestSimLine::loggerLiftedAfterBytesAndAtATime()
 {
     SimLine line(SimTestLine::defaultStart());
-    const int index = line.addChip(std::make_unique<TestChip>(line.clock(), 0x41, 1));
-    line.liftAfterBytes(index, 2);
+    const int index = line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1));
+    line.bus().liftAfterBytes(index, 2);
     line.reset();
     QCOMPARE(touch(line, QByteArray::fromHex("CC313233")), QByteArray::fromHex("CC0102FF")
                                                                   .replace(3, 1, QByteArray::fromHex("33")));
-    QVERIFY(!line.isTouched(index));
+    QVERIFY(!line.bus().isTouched(index));
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::NoPresence);
 
-    line.touchAt(index, line.clock().now().addSecs(10));
-    line.liftAt(index, line.clock().now().addSecs(20));
+    line.bus().touchAt(index, line.bus().clock().now().addSecs(10));
+    line.bus().liftAt(index, line.bus().clock().now().addSecs(20));
     line.wait(9999);
-    QVERIFY(!line.isTouched(index));
+    QVERIFY(!line.bus().isTouched(index));
     line.wait(1);
-    QVERIFY(line.isTouched(index));
+    QVERIFY(line.bus().isTouched(index));
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Presence);
     line.wait(10000);
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::NoPresence);

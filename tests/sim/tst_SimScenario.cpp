@@ -1,5 +1,7 @@
 #include "onewire/OneWireSession.h"
 #include "sim/SimRom.h"
+#include "onewire/OneWirePort.h"
+#include "sim/SimPort.h"
 #include "sim/SimScenario.h"
 #include "tests/support/LogCapture.h"
 
@@ -20,6 +22,7 @@ class TestSimScenario : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { OneWirePort::addBackend(SimPort::backend()); }
     void lineWithAdapterAndLoggers();
     void adapterFaults();
     void loggerFaults();
@@ -38,22 +41,22 @@ void TestSimScenario::lineWithAdapterAndLoggers()
         "loggers": [ { "model": "DS2401", "serial": "3B2000FBC52B" } ]
     })");
     QVERIFY(line);
-    QVERIFY(line->clock().isVirtual());
-    QCOMPARE(line->clock().now(), QDateTime(QDate(2024, 3, 1), QTime(8, 30), Qt::UTC));
-    QCOMPARE(line->chipCount(), 2);
-    QCOMPARE(line->chip(0).rom(), SimRom::make(0x81, 0x0A1B2C3D));
-    QCOMPARE(line->chip(1).rom(), QByteArray::fromHex("012BC5FB00203B") + char(SimRom::make(0x01, 0x3B2000FBC52B).at(7)));
+    QVERIFY(line->bus().clock().isVirtual());
+    QCOMPARE(line->bus().clock().now(), QDateTime(QDate(2024, 3, 1), QTime(8, 30), Qt::UTC));
+    QCOMPARE(line->bus().chipCount(), 2);
+    QCOMPARE(line->bus().chip(0).rom(), SimRom::make(0x81, 0x0A1B2C3D));
+    QCOMPARE(line->bus().chip(1).rom(), QByteArray::fromHex("012BC5FB00203B") + char(SimRom::make(0x01, 0x3B2000FBC52B).at(7)));
 
     const auto computerClock = lineFrom(R"({ "loggers": [] })");
     QVERIFY(computerClock);
-    QVERIFY(!computerClock->clock().isVirtual());
-    QCOMPARE(computerClock->chipCount(), 1);
+    QVERIFY(!computerClock->bus().clock().isVirtual());
+    QCOMPARE(computerClock->bus().chipCount(), 1);
 }
 
 void TestSimScenario::adapterFaults()
 {
     const auto noIdChip = lineFrom(R"({ "adapter": { "idChip": false } })");
-    QCOMPARE(noIdChip->chipCount(), 0);
+    QCOMPARE(noIdChip->bus().chipCount(), 0);
 
     const auto silent = lineFrom(R"({ "adapter": { "answersSetup": false } })");
     QVERIFY(!silent->setup());
@@ -82,15 +85,15 @@ void TestSimScenario::loggerFaults()
         ]
     })");
     QVERIFY(line);
-    QVERIFY(line->isTouched(0));
-    QVERIFY(!line->isTouched(1));
+    QVERIFY(line->bus().isTouched(0));
+    QVERIFY(!line->bus().isTouched(1));
     line->reset();
     line->touchBlock(QByteArray::fromHex("CCFFFF"));
-    QVERIFY(!line->isTouched(0));
+    QVERIFY(!line->bus().isTouched(0));
 
     line->wait(60000);
-    QVERIFY(line->isTouched(1));
-    QVERIFY(!line->isTouched(2));
+    QVERIFY(line->bus().isTouched(1));
+    QVERIFY(!line->bus().isTouched(2));
 
     // The first search reads serial 4 with a wrong CRC, the second one right.
     OneWireAdapter::SearchState state;

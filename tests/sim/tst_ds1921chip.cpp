@@ -457,7 +457,7 @@ void TestDs1921Chip::scenarioEntryReplaysItsMission()
     QString error;
     const std::shared_ptr<SimLine> line = SimScenario::fromJson(json, &error);
     QVERIFY2(line, qPrintable(error));
-    auto& chip = dynamic_cast<Ds1921Chip&>(line->chip(1));
+    auto& chip = dynamic_cast<Ds1921Chip&>(line->bus().chip(1));
     QCOMPARE(chip.variant(), Ds1921Chip::Variant::Z);
     QCOMPARE(chip.rom().mid(5, 2), hex("203B")); // the Z range code in the top of the serial
     // Logger clock 5 minutes fast; the mission ran from 11:05:30 on that clock.
@@ -504,8 +504,8 @@ void TestDs1921Chip::builtInLineHoldsRunningDs1921Missions()
     const std::shared_ptr<SimLine> line = SimScenario::loadLine(SimScenario::builtInFile(), &error);
     QVERIFY2(line, qPrintable(error));
     int running = 0;
-    for (int i = 0; i < line->chipCount(); ++i) {
-        if (auto* chip = dynamic_cast<Ds1921Chip*>(&line->chip(i))) {
+    for (int i = 0; i < line->bus().chipCount(); ++i) {
+        if (auto* chip = dynamic_cast<Ds1921Chip*>(&line->bus().chip(i))) {
             QVERIFY(reg(*chip, 0x214) & 0x20);
             QVERIFY(chip->violations().isEmpty());
             ++running;

@@ -369,7 +369,7 @@ private slots:
         QString error;
         const std::shared_ptr<SimLine> line = SimScenario::fromJson(json, &error);
         QVERIFY2(line, qPrintable(error));
-        auto& chip = dynamic_cast<Ds1925Chip&>(line->chip(line->chipCount() - 1));
+        auto& chip = dynamic_cast<Ds1925Chip&>(line->bus().chip(line->bus().chipCount() - 1));
         QCOMPARE(quint8(chip.rom()[0]), quint8(0x53));
 
         const QByteArray memory = chip.memory();
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(memory.mid(0x80, 3), bytes({0x41, 0x42, 0x00}));
 
         // The blank read password reads; stopping needs the full one.
-        Master master{line->clock(), chip};
+        Master master{line->bus().clock(), chip};
         QCOMPARE(master.readMemory(0x00, 0x02, blankPassword, 32).size(), 32);
         QCOMPARE(master.command(0xBB, blankPassword, 5), quint8(0x11));
         QCOMPARE(master.command(0xBB, QByteArrayLiteral("1925").leftJustified(8, char(0)), 5), quint8(0xAA));
@@ -394,8 +394,8 @@ private slots:
         const std::shared_ptr<SimLine> line = SimScenario::loadLine(SimScenario::builtInFile(), &error);
         QVERIFY2(line, qPrintable(error));
         bool found = false;
-        for (int i = 0; i < line->chipCount(); ++i) {
-            if (auto* chip = dynamic_cast<Ds1925Chip*>(&line->chip(i))) {
+        for (int i = 0; i < line->bus().chipCount(); ++i) {
+            if (auto* chip = dynamic_cast<Ds1925Chip*>(&line->bus().chip(i))) {
                 const QByteArray memory = chip->memory();
                 QVERIFY(memory[0x215] & 0x02);
                 QCOMPARE(quint8(memory[0x227]), quint8(0xAA));

@@ -17,7 +17,7 @@ SimTestLine::SimTestLine(const QDateTime& start, bool withAdapterChip)
     : line_(std::make_shared<SimLine>(start)), portText(QStringLiteral("sim:test-line-%1").arg(++linesMade))
 {
     if (withAdapterChip)
-        line_->addChip(std::make_unique<SimIdChip>(line_->clock(), testAdapterSerial));
+        line_->bus().addChip(std::make_unique<SimIdChip>(line_->bus().clock(), testAdapterSerial));
     OneWirePort::install(portText, line_);
     qputenv("KVMORVANE_PORT", portText.toUtf8());
 }

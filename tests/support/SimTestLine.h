@@ -21,8 +21,9 @@ public:
     SimTestLine& operator=(const SimTestLine&) = delete;
 
     SimLine& line() { return *line_; }
-    SimClock& clock() { return line_->clock(); }
-    int addChip(std::unique_ptr<SimChip> chip) { return line_->addChip(std::move(chip)); }
+    SimBus& bus() { return line_->bus(); }
+    SimClock& clock() { return bus().clock(); }
+    int addChip(std::unique_ptr<SimChip> chip) { return bus().addChip(std::move(chip)); }
 
     /// The session on this line, polled once on first use so that it is open.
     OneWireSession& session();

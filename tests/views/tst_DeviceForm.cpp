@@ -160,7 +160,7 @@ private slots:
         const int row = rowOf(form, QStringLiteral("KV-1"));
         clickRow(form, row);
         QVERIFY(form.currentDevice());
-        sim.line->lift(1);
+        sim.line->bus().lift(1);
         form.pollAdapter();
         QCOMPARE(form.currentDevice(), nullptr);
         QCOMPARE(text(form, "ed_state"), QStringLiteral("Регистратор не выбран"));
@@ -175,7 +175,7 @@ private slots:
         DeviceForm form;
         clickRow(form, rowOf(form, QStringLiteral("VA-5")));
         TabletDevice* selected = form.currentDevice();
-        sim.line->lift(1);
+        sim.line->bus().lift(1);
         form.pollAdapter();
         QCOMPARE(form.currentDevice(), selected);
         QCOMPARE(list(form)->currentItem()->text().section(QLatin1Char(' '), 1), selected->modelName());
@@ -190,7 +190,7 @@ private slots:
         TabletDevice* selected = form.currentDevice();
         form.showPage(DeviceForm::PageDetached);
         QCOMPARE(text(form, "ed_state"), QStringLiteral("Регистратор не выбран"));
-        sim.line->lift(1);
+        sim.line->bus().lift(1);
         form.pollAdapter();
         QCOMPARE(list(form)->count(), 3);
         form.showPage(DeviceForm::PageState);

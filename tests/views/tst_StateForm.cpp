@@ -378,9 +378,9 @@ private slots:
         QVERIFY(device->startMission());
         // Touched again, the logger is a new device that knows no password.
         const int chip = 2; // after the adapter chip and the DS1921G
-        sim.line->lift(chip);
+        sim.line->bus().lift(chip);
         form.pollAdapter();
-        sim.line->touch(chip);
+        sim.line->bus().touch(chip);
         form.pollAdapter();
         sim.messages.clear();
 

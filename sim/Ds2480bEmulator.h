@@ -1,0 +1,76 @@
+#pragma once
+
+#include "sim/SimBus.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+/// The DS2480B serial 1-Wire line driver, as its data sheet describes it, driving a simulated
+/// bus: command, data and check modes with the doubling of E3h in data mode, configuration
+/// parameters (baud rate, strong pull-up duration, flexible timing), reset with presence codes,
+/// single bits with strong pull-up after the slot, the search accelerator, pulses ended by F1h
+/// and the armed pull-up after data bytes. Illegal commands are ignored silently; the first byte
+/// after power-on (or a master reset) only calibrates the timing.
+///
+/// Responses go to the sink with the baud rate they are sent at. Beside the bus's line time the
+/// emulator counts serial time: 10 bit times per byte at the current rate, in both directions.
+/// Protocol mistakes a real chip would punish (a 12 V pulse, a byte at the wrong baud rate, an
+/// infinite pull-up armed in data mode) are recorded as violations.
+class Ds2480bEmulator
+{
+public:
+    using Sink = std::function<void(char byte, int baud)>;
+
+    Ds2480bEmulator(std::shared_ptr<SimBus> bus, Sink sink);
+
+    SimBus& bus() { return *bus_; }
+
+    /// One byte from the host, sent at `hostBaud`; a byte at another rate than the chip's is
+    /// garbled and lost.
+    void receive(quint8 byte, int hostBaud);
+    /// Power-on or master reset (a break): defaults back, waiting for the calibration byte.
+    void masterReset();
+
+    /// The chip's serial rate now, in bit/s.
+    int baud() const;
+    bool pullupOn() const { return pulse != Pulse::None; }
+
+    double serialTimeUs() const { return serialUs; }
+    void resetSerialTime() { serialUs = 0.0; }
+    const QStringList& violations() const { return recordedViolations; }
+
+private:
+    enum class Mode { Inactive, Command, Data, Check };
+    enum class Pulse { None, AfterBit, Commanded };
+
+    void command(quint8 byte);
+    void configuration(quint8 byte);
+    void singleBit(quint8 byte);
+    void flushPendingBits();
+    void reset();
+    void pulseCommand(quint8 byte);
+    void endPulse();
+    void dataByte(quint8 byte);
+    quint8 searchByte(quint8 path);
+    void send(quint8 byte);
+    bool overdrive() const { return speed == 2; }
+    void countByte() { serialUs += 10.0 * 1e6 / baud(); }
+
+    std::shared_ptr<SimBus> bus_;
+    Sink sink;
+    Mode mode = Mode::Inactive;
+    int speed = 0;
+    /// Configuration value codes by parameter code (1..7).
+    quint8 config[8] = {};
+    bool accelerator = false;
+    bool armed = false;
+    Pulse pulse = Pulse::None;
+    quint8 pulseResponse = 0;
+    /// Single-bit commands of a byte the chips answer as a whole, waiting for the eighth.
+    QByteArray pendingBits;
+    double serialUs = 0.0;
+    QStringList recordedViolations;
+};

@@ -1,0 +1,336 @@
+#include "onewire/DeviceLoader.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
+#include "onewire/RomCode.h"
+#include "onewire/TabletDevice.h"
+#include "onewire/serial/SerialPort.h"
+#include "sim/SimIdChip.h"
+#include "sim/SimPort.h"
+#include "sim/SimScenario.h"
+#include "tests/support/AdapterRigs.h"
+#include "tests/support/LogCapture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+/// kvm-sim-serial running in the background; its pseudo-terminal's path.
+class EmulatorProcess
+{
+public:
+    explicit EmulatorProcess(const QString& scenario = QString())
+    {
+        process.setProgram(QDir::current().filePath(QStringLiteral("kvm-sim-serial")));
+        if (!scenario.isEmpty())
+            process.setArguments({scenario});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (process.waitForReadyRead(10000))
+            path = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~EmulatorProcess() { kill(); }
+    void kill()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QProcess process;
+    QString path;
+};
+
+class Observer : public DeviceLoader::Observer
+{
+public:
+    std::function<void(int)> onChunk = [](int) {};
+    bool mayContinue() override { return true; }
+    void progressed(int, bool) override { onChunk(++chunks); }
+    int chunks = 0;
+};
+
+TabletDevice* deviceOfFamily(OneWireSession& session, quint16 family)
+{
+    for (int i = 0; i < session.deviceCount(); ++i)
+        if (session.device(i)->rom.at(0) == family)
+            return session.device(i);
+    return nullptr;
+}
+
+bool logHas(const LogCapture& log, const QString& part)
+{
+    for (const QString& line : log.lines())
+        if (line.contains(part))
+            return true;
+    return false;
+}
+
+QByteArray builtInWithClock()
+{
+    QFile file(SimScenario::builtInFile());
+    file.open(QIODevice::ReadOnly);
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    root.insert(QStringLiteral("clock"), QStringLiteral("2024-05-01T12:00:00Z"));
+    return QJsonDocument(root).toJson();
+}
+
+/// Every logger of the session read in full, by ROM text.
+QMap<QString, QByteArray> readAll(OneWireSession& session)
+{
+    QMap<QString, QByteArray> images;
+    session.poll();
+    for (int i = 0; i < session.deviceCount(); ++i) {
+        TabletDevice* device = session.device(i);
+        Observer observer;
+        if (DeviceLoader::load(device, observer) == DeviceLoader::Done)
+            images.insert(Rom::toText(device->rom, false), device->memoryImage());
+    }
+    return images;
+}
+
+} // namespace
+
+class TestSerialAdapter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        OneWirePort::addBackend(SimPort::backend());
+        OneWirePort::addBackend(SerialPort::backend());
+    }
+    void portTableMessages_data();
+    void portTableMessages();
+    void silentAndBusyPorts();
+    void detectionFromAnyStateAndResynchronisation();
+    void builtInLineByteForByte();
+    void identifiedAdapterCountsAsFound();
+    void ptyDetectionAndLiftedLogger();
+    void ptyEmulatorKilledMidReadAndBack();
+    void knownAdapterPortsFromSysfs();
+};
+
+void TestSerialAdapter::portTableMessages_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown prefix") << "usb:1" << "unknown port kind (known: serial, sim)";
+    QTest::newRow("no device") << "serial:" << "a serial port needs its device, for example serial:/dev/ttyUSB0";
+    QTest::newRow("missing device file") << "serial:/nonexistent/ttyKV0"
+                                         << "cannot open /nonexistent/ttyKV0: No such file or directory";
+    QTest::newRow("not a terminal") << "serial:/dev/null" << "/dev/null is not a serial port";
+}
+
+void TestSerialAdapter::portTableMessages()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, message);
+    LogCapture log;
+    QString error;
+    QVERIFY(!OneWirePort::open(port, &error));
+    QCOMPARE(error, message);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("Warning: OneWirePort::open: %1 - %2").arg(port, message)});
+}
+
+void TestSerialAdapter::silentAndBusyPorts()
+{
+    // A terminal where nothing answers: no DS2480B.
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    QCOMPARE(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    const QString path = QString::fromLocal8Bit(name);
+    QString error;
+    QVERIFY(!OneWirePort::open(QStringLiteral("serial:") + path, &error));
+    QCOMPARE(error, QStringLiteral("no DS2480B adapter answers on %1 (adapter timeout)").arg(path));
+    ::close(master);
+
+    // A port another program holds is left alone.
+    EmulatorProcess emulator;
+    QVERIFY(!emulator.path.isEmpty());
+    const std::shared_ptr<OneWireAdapter> first = OneWirePort::open(QStringLiteral("serial:") + emulator.path);
+    QVERIFY(first);
+    QVERIFY(!OneWirePort::open(QStringLiteral("serial:") + emulator.path, &error));
+    QCOMPARE(error, QStringLiteral("%1 is in use by another program").arg(emulator.path));
+}
+
+void TestSerialAdapter::detectionFromAnyStateAndResynchronisation()
+{
+    auto bus = std::make_shared<SimBus>(AdapterRigs::start());
+    auto channel = std::make_unique<EmulatorChannel>(bus);
+    EmulatorChannel& wire = *channel;
+    Ds2480bAdapter adapter(std::move(channel), QStringLiteral("emulator"));
+    QVERIFY(adapter.detect());
+    QCOMPARE(adapter.description(), QStringLiteral("DS2480B, emulator"));
+
+    // Left in data mode with a pull-up armed by another program: detected all the same.
+    wire.write(QByteArray::fromHex("e1e3ef"));
+    QVERIFY(adapter.detect());
+    QCOMPARE(adapter.reset(), OneWireAdapter::ResetResult::NoPresence);
+
+    // An answer lost on the way: the exchange fails, and the adapter is found again for the next.
+    wire.setBaud(19200);
+    QCOMPARE(adapter.touchBit(true), -1);
+    QCOMPARE(adapter.status(), OneWireAdapter::Status::Timeout);
+    wire.setBaud(9600);
+    QVERIFY(adapter.detect());
+    QCOMPARE(adapter.touchBit(true), 1);
+    QVERIFY(wire.emulator().violations().size() == 1); // the byte sent at the wrong rate
+
+    wire.unplug();
+    QVERIFY(!adapter.detect());
+    QCOMPARE(adapter.status(), OneWireAdapter::Status::AdapterGone);
+}
+
+void TestSerialAdapter::builtInLineByteForByte()
+{
+    // Two copies of the built-in line on the same virtual clock: one read through the DS2480B
+    // emulator, one through the simulated adapter. The waits are the same on both, so are the
+    // memory images.
+    QString error;
+    const std::shared_ptr<SimLine> serialLine = SimScenario::fromJson(builtInWithClock(), &error);
+    const std::shared_ptr<SimLine> simLine = SimScenario::fromJson(builtInWithClock(), &error);
+    QVERIFY2(serialLine && simLine, qPrintable(error));
+    const AdapterRig rig = AdapterRigs::ds2480b(serialLine->sharedBus());
+    OneWireSession serial([&rig] { return rig.adapter; });
+    OneWireSession simulated([&simLine] { return simLine; });
+    const QMap<QString, QByteArray> viaSerial = readAll(serial);
+    QCOMPARE(viaSerial.size(), 5);
+    QCOMPARE(viaSerial, readAll(simulated));
+    QCOMPARE(rig.violations(), QStringList());
+    for (int i = 0; i < serialLine->bus().chipCount(); ++i)
+        QCOMPARE(serialLine->bus().chip(i).violations(), QStringList());
+}
+
+void TestSerialAdapter::identifiedAdapterCountsAsFound()
+{
+    // A DS2480B carries no identification chip: its own answer identifies it.
+    QString error;
+    const std::shared_ptr<SimLine> line = SimScenario::fromJson(
+        R"({ "clock": "2024-05-01T12:00:00Z", "adapter": { "idChip": false }, "loggers": [ { "model": "DS1921G", "serial": "2" } ] })",
+        &error);
+    QVERIFY2(line, qPrintable(error));
+    AdapterRig rig = AdapterRigs::ds2480b(line->sharedBus());
+    OneWireSession serial([&rig] { return rig.adapter; });
+    QVERIFY(serial.poll());
+    QCOMPARE(serial.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(serial.adapterSerial(), QStringLiteral("DS2480B, emulator"));
+    QCOMPARE(serial.deviceCount(), 1);
+
+    // With an identification chip on its line, the chip's ROM is shown.
+    line->bus().addChip(std::make_unique<SimIdChip>(line->bus().clock(), 0x42));
+    serial.poll();
+    QVERIFY(serial.adapterSerial().endsWith(QLatin1String("00000000004281")));
+
+    // The simulated adapter identifies nothing by itself.
+    auto bare = std::make_shared<SimLine>(std::make_shared<SimBus>(AdapterRigs::start()));
+    bare->bus().addChip(std::make_unique<SimIdChip>(bare->bus().clock(), 5, SimIdChip::serialNumberFamily));
+    OneWireSession simulated([&bare] { return bare; });
+    simulated.poll();
+    QCOMPARE(simulated.adapterState(), int(OneWireSession::UnknownAdapter));
+}
+
+void TestSerialAdapter::ptyDetectionAndLiftedLogger()
+{
+    QTemporaryDir folder;
+    const QString scenario = folder.filePath(QStringLiteral("line.json"));
+    QFile file(scenario);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({ "adapter": { "serial": "000000000042" }, "loggers": [
+        { "model": "DS1922L", "serial": "1", "faults": { "liftAfterBytes": 700 } },
+        { "model": "DS1921G", "serial": "2" } ] })");
+    file.close();
+    EmulatorProcess emulator(scenario);
+    QVERIFY(!emulator.path.isEmpty());
+
+    qputenv("KVMORVANE_PORT", (QStringLiteral("serial:") + emulator.path).toUtf8());
+    OneWireSession session;
+    QVERIFY(session.poll());
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterDescription(), QStringLiteral("DS2480B, ") + emulator.path);
+    QCOMPARE(session.deviceCount(), 2);
+
+    LogCapture log;
+    Observer observer;
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::MemoryFailed);
+    QVERIFY(logHas(log, QStringLiteral("no presence")));
+    QVERIFY(session.poll());
+    QCOMPARE(session.deviceCount(), 1);
+    QCOMPARE(DeviceLoader::load(session.device(0), observer), DeviceLoader::Done);
+    qunsetenv("KVMORVANE_PORT");
+}
+
+void TestSerialAdapter::ptyEmulatorKilledMidReadAndBack()
+{
+    // The port is a link, as /dev/serial/by-id/ names are: the emulator comes back behind it.
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("ttyKV"));
+    auto emulator = std::make_unique<EmulatorProcess>();
+    QVERIFY(QFile::link(emulator->path, link));
+    OneWireSession session([&link] { return OneWirePort::open(QStringLiteral("serial:") + link); });
+    session.poll();
+    QCOMPARE(session.deviceCount(), 5);
+
+    LogCapture log;
+    Observer observer;
+    observer.onChunk = [&](int chunk) {
+        if (chunk == 3)
+            emulator->kill();
+    };
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x53), observer), DeviceLoader::MemoryFailed);
+    QVERIFY(logHas(log, QStringLiteral("adapter gone")));
+    QVERIFY(!session.poll());
+    QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
+    QVERIFY(session.poll());
+    QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(session.deviceCount(), 0);
+
+    emulator = std::make_unique<EmulatorProcess>();
+    QVERIFY(QFile::remove(link) && QFile::link(emulator->path, link));
+    QVERIFY(session.poll());
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.deviceCount(), 5);
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x21), observer), DeviceLoader::Done);
+}
+
+void TestSerialAdapter::knownAdapterPortsFromSysfs()
+{
+    // A fake /sys and /dev: a CH340 adapter with a by-id name, a CP2102 without one, an
+    // unknown USB-serial chip and a modem.
+    QTemporaryDir root;
+    const auto usbDevice = [&](const QString& tty, const QString& vendor, const QString& product) {
+        const QString device = root.filePath(QStringLiteral("sys/devices/usb1/") + tty);
+        QDir().mkpath(device + QStringLiteral("/") + tty);
+        QFile v(device + QStringLiteral("/idVendor"));
+        v.open(QIODevice::WriteOnly);
+        v.write(vendor.toLatin1() + '\n');
+        QFile p(device + QStringLiteral("/idProduct"));
+        p.open(QIODevice::WriteOnly);
+        p.write(product.toLatin1() + '\n');
+        QDir().mkpath(root.filePath(QStringLiteral("sys/class/tty/") + tty));
+        QFile::link(device + QStringLiteral("/") + tty, root.filePath(QStringLiteral("sys/class/tty/%1/device").arg(tty)));
+    };
+    usbDevice(QStringLiteral("ttyUSB0"), QStringLiteral("1a86"), QStringLiteral("7523"));
+    usbDevice(QStringLiteral("ttyUSB1"), QStringLiteral("10c4"), QStringLiteral("ea60"));
+    usbDevice(QStringLiteral("ttyUSB2"), QStringLiteral("067b"), QStringLiteral("2303"));
+    usbDevice(QStringLiteral("ttyACM0"), QStringLiteral("1bc7"), QStringLiteral("1201"));
+    QDir().mkpath(root.filePath(QStringLiteral("dev/serial/by-id")));
+    const QString byId = root.filePath(QStringLiteral("dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"));
+    QFile::link(root.filePath(QStringLiteral("dev/ttyUSB0")), byId);
+
+    QCOMPARE(SerialPort::knownAdapterPorts(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev"))),
+             (QStringList{QStringLiteral("serial:") + byId, QStringLiteral("serial:") + root.filePath(QStringLiteral("dev/ttyUSB1"))}));
+}
+
+QTEST_GUILESS_MAIN(TestSerialAdapter)
+#include "tst_SerialAdapter.moc"
