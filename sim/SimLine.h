@@ -40,7 +40,7 @@ public:
     void setSpeed(Speed speed) override { speed_ = speed; }
     void setStrongPullup(bool on) override { strongPullupArmed = on; }
     void wait(int ms) override;
-    bool hasVirtualTime() const override { return clock_.isVirtual(); }
+    bool hasVirtualTime() const override { return bus_->clock().isVirtual(); }
 
 private:
     bool overdrive() const { return speed_ == Speed::Overdrive; }

@@ -112,12 +112,12 @@ private slots:
         QVERIFY(statuses(*page).isEmpty());
 
         // Two loggers touched within one poll are processed one per poll, in turn.
-        sim.line->touch(2);
-        sim.line->touch(3);
+        sim.line->bus().touch(2);
+        sim.line->bus().touch(3);
         form.pollAdapter();
         form.pollAdapter();
-        sim.line->touch(4);
-        sim.line->liftAfterBytes(4, 400);
+        sim.line->bus().touch(4);
+        sim.line->bus().liftAfterBytes(4, 400);
         form.pollAdapter();
         form.pollAdapter();
         QCOMPARE(statuses(*page), (QStringList{

@@ -130,10 +130,10 @@ void tst_MissionWriter::waitsForASafeSecond()
     QVERIFY(device);
     MissionSettings settings;
     settings.syncClock = false;
-    const QDateTime before = line.line->clock().now();
+    const QDateTime before = line.line->bus().clock().now();
     MissionWriter writer(*device);
     QVERIFY(writer.start(settings).ok());
-    const qint64 waited = before.msecsTo(line.line->clock().now());
+    const qint64 waited = before.msecsTo(line.line->bus().clock().now());
     QVERIFY2(waited >= waitMs + (waitMs > 0 ? 1 : 0) && waited < waitMs + 1000, qPrintable(QString::number(waited)));
 
     // The clock was set one second after the wait, away from the minute's turn.

@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(wizard->findChild<QLineEdit*>(QStringLiteral("ed_comment_text"))->text(), device->comment());
 
         // The line is not polled while the wizard works on the device: a logger leaving goes unnoticed.
-        sim.line->lift(2);
+        sim.line->bus().lift(2);
         form.pollAdapter();
         QCOMPARE(form.currentDevice(), device);
         wizard->findChild<QPushButton*>(QStringLiteral("bt_com_close"))->click();
