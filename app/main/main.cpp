@@ -2,6 +2,7 @@
 #include "onewire/OneWirePort.h"
 #include "onewire/serial/SerialPort.h"
 #include "sim/SimPort.h"
+#include "sim/usb/UsbSimPort.h"
 #include "views/DeviceForm.h"
 #include "views/PasswordForm.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
 
     OneWirePort::addBackend(SimPort::backend());
     OneWirePort::addBackend(SerialPort::backend());
+    OneWirePort::addBackend(UsbSimPort::backend());
 
     QApplication application(argc, argv);
     // The file view joins here once it is built.

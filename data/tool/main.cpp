@@ -2,6 +2,7 @@
 #include "onewire/OneWirePort.h"
 #include "onewire/serial/SerialPort.h"
 #include "sim/SimPort.h"
+#include "sim/usb/UsbSimPort.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     OneWirePort::addBackend(SimPort::backend());
     OneWirePort::addBackend(SerialPort::backend());
+    OneWirePort::addBackend(UsbSimPort::backend());
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
