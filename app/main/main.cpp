@@ -1,6 +1,7 @@
 #include "app/main/MainForm.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/serial/SerialPort.h"
+#include "onewire/usb/UsbPort.h"
 #include "sim/SimPort.h"
 #include "sim/usb/UsbSimPort.h"
 #include "views/DeviceForm.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
 
     OneWirePort::addBackend(SimPort::backend());
     OneWirePort::addBackend(SerialPort::backend());
+    OneWirePort::addBackend(UsbPort::backend());
+    OneWirePort::addBackend(UsbPort::socketBackend());
     OneWirePort::addBackend(UsbSimPort::backend());
 
     QApplication application(argc, argv);

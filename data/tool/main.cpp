@@ -1,6 +1,7 @@
 #include "data/tool/KvlTool.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/serial/SerialPort.h"
+#include "onewire/usb/UsbPort.h"
 #include "sim/SimPort.h"
 #include "sim/usb/UsbSimPort.h"
 
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
 {
     OneWirePort::addBackend(SimPort::backend());
     OneWirePort::addBackend(SerialPort::backend());
+    OneWirePort::addBackend(UsbPort::backend());
+    OneWirePort::addBackend(UsbPort::socketBackend());
     OneWirePort::addBackend(UsbSimPort::backend());
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);

@@ -109,8 +109,8 @@ bool Ds2490Adapter::failed(UsbTransport::Result result, UsbTransport::Endpoint e
     recovering = true;
     if (result == UsbTransport::Result::Stall)
         transport_->clearHalt(endpoint);
-    if (!transport_->resetDevice())
-        transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs);
+    if (transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs) != UsbTransport::Result::Done)
+        transport_->resetDevice();
     const OneWireAdapter::Status why = status();
     ready = applyModes();
     setStatus(why);

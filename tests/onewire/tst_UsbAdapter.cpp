@@ -1,9 +1,18 @@
+#include "onewire/line/UsbSocketMessages.h"
 #include "onewire/usb/Ds2490Adapter.h"
+#include "onewire/usb/SocketTransport.h"
 #include "sim/Ds2490Emulator.h"
+#include "sim/UsbSocketServer.h"
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/LineReads.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 // The DS2490 backend's own protocol against its emulator: failed transfers on every endpoint,
 // the short bulk-in rule, a device reset under a read, and whole-line reads byte for byte.
@@ -13,6 +22,8 @@ class TestUsbAdapter : public QObject
 
 private slots:
     void builtInLineByteForByte();
+    void overASocketByteForByte();
+    void socketRefusesUnknownMessages();
     void failedTransferRecovers_data();
     void failedTransferRecovers();
     void shortBulkInFlushesTheBuffer();
@@ -51,6 +62,108 @@ void TestUsbAdapter::builtInLineByteForByte()
     QCOMPARE(rig.violations(), QStringList());
     for (int i = 0; i < usbLine->bus().chipCount(); ++i)
         QCOMPARE(usbLine->bus().chip(i).violations(), QStringList());
+}
+
+/// A DS2490 emulator served on a socket by a thread of the test.
+struct ServedEmulator
+{
+    explicit ServedEmulator(std::shared_ptr<SimBus> bus)
+        : emulator(std::move(bus)), server(emulator)
+    {
+        path = folder.filePath(QStringLiteral("ds2490.socket"));
+        QString error;
+        if (server.listen(path, &error))
+            serving = std::thread([this] { server.run(); });
+    }
+    ~ServedEmulator()
+    {
+        server.stop();
+        if (serving.joinable())
+            serving.join();
+    }
+    QTemporaryDir folder;
+    Ds2490Emulator emulator;
+    UsbSocketServer server;
+    QString path;
+    std::thread serving;
+};
+
+/// The socket transport with the served bus's virtual clock: waits move it, as they do in-process.
+class ClockedTransport : public UsbTransport
+{
+public:
+    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus) : inner(std::move(inner)), bus(bus) {}
+    Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override
+    {
+        return inner->control(request, value, index, timeoutMs);
+    }
+    Result bulkOut(const QByteArray& data, int timeoutMs) override { return inner->bulkOut(data, timeoutMs); }
+    Result bulkIn(int maxLength, int timeoutMs, QByteArray* data) override
+    {
+        return inner->bulkIn(maxLength, timeoutMs, data);
+    }
+    Result interruptIn(int maxLength, int timeoutMs, QByteArray* data) override
+    {
+        return inner->interruptIn(maxLength, timeoutMs, data);
+    }
+    // The server thread is idle meanwhile: every transfer waits for its answer.
+    void sleep(int ms) override { bus.advance(ms); }
+
+private:
+    std::unique_ptr<UsbTransport> inner;
+    SimBus& bus;
+};
+
+void TestUsbAdapter::overASocketByteForByte()
+{
+    QString error;
+    const std::shared_ptr<SimLine> usbLine = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    const std::shared_ptr<SimLine> simLine = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    QVERIFY2(usbLine && simLine, qPrintable(error));
+    QMap<QString, QByteArray> viaSocket;
+    {
+        ServedEmulator served(usbLine->sharedBus());
+        QVERIFY(served.serving.joinable());
+        std::unique_ptr<SocketTransport> transport = SocketTransport::open(served.path, &error);
+        QVERIFY2(transport, qPrintable(error));
+        auto adapter = std::make_shared<Ds2490Adapter>(
+            std::make_unique<ClockedTransport>(std::move(transport), usbLine->bus()), served.path);
+        OneWireSession usb([&adapter] { return adapter; });
+        viaSocket = LineReads::readAll(usb);
+        QCOMPARE(served.emulator.violations(), QStringList());
+    }
+    QCOMPARE(viaSocket.size(), 5);
+    OneWireSession simulated([&simLine] { return simLine; });
+    QCOMPARE(viaSocket, LineReads::readAll(simulated));
+}
+
+void TestUsbAdapter::socketRefusesUnknownMessages()
+{
+    ServedEmulator served(std::make_shared<SimBus>(AdapterRigs::start()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, qPrintable(served.path), sizeof address.sun_path);
+    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    // A known request is answered; an unknown type closes the connection.
+    UsbSocketMessages::Message answer;
+    QVERIFY(UsbSocketMessages::write(fd, 'S', UsbSocketMessages::le16(32) + UsbSocketMessages::le16(10)));
+    QCOMPARE(UsbSocketMessages::read(fd, 2000, &answer), 1);
+    QCOMPARE(answer.type, 'D');
+    QCOMPARE(answer.payload.size(), 16);
+    QVERIFY(UsbSocketMessages::write(fd, 'X', QByteArray()));
+    QCOMPARE(UsbSocketMessages::read(fd, 2000, &answer), -1);
+    ::close(fd);
+
+    // The next connection is served, and a closed one reads as an adapter gone.
+    QString error;
+    auto adapter = std::make_shared<Ds2490Adapter>(SocketTransport::open(served.path, &error), served.path);
+    QVERIFY(adapter->setup());
+    served.server.stop();
+    served.serving.join();
+    QCOMPARE(adapter->reset(), OneWireAdapter::ResetResult::Failed);
+    QCOMPARE(adapter->status(), OneWireAdapter::Status::AdapterGone);
 }
 
 void TestUsbAdapter::failedTransferRecovers_data()
