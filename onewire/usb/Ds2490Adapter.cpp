@@ -136,12 +136,12 @@ bool Ds2490Adapter::readStatus(Status* status)
     return true;
 }
 
-bool Ds2490Adapter::waitIdle(Status* status, int ep3Bytes)
+bool Ds2490Adapter::waitIdle(Status* status)
 {
     for (int poll = 0; poll < maxPolls; ++poll) {
         if (!readStatus(status))
             return false;
-        if ((status->flags & statusIdle) && status->ep3Bytes >= ep3Bytes)
+        if (status->flags & statusIdle)
             return true;
     }
     return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
@@ -157,11 +157,18 @@ bool Ds2490Adapter::communicate(quint16 command, quint16 parameter)
 
 bool Ds2490Adapter::readData(int count, QByteArray* data)
 {
-    const UsbTransport::Result result = transport_->bulkIn(count, timeoutMs, data);
-    if (result != UsbTransport::Result::Done)
-        return failed(result, UsbTransport::BulkIn);
-    if (data->size() != count)
-        return failed(UsbTransport::Result::Timeout, UsbTransport::BulkIn);
+    // Asking for no fewer bytes than will come keeps clear of the rule that a shorter request
+    // flushes the buffer; the bulk-in waits for the command to deliver, so no poll is needed.
+    data->clear();
+    while (data->size() < count) {
+        QByteArray part;
+        const UsbTransport::Result result = transport_->bulkIn(count - data->size(), timeoutMs, &part);
+        if (result != UsbTransport::Result::Done)
+            return failed(result, UsbTransport::BulkIn);
+        if (part.isEmpty() || part.size() > count - data->size())
+            return failed(UsbTransport::Result::Timeout, UsbTransport::BulkIn);
+        data->append(part);
+    }
     return true;
 }
 
@@ -183,9 +190,8 @@ OneWireAdapter::ResetResult Ds2490Adapter::reset()
 
 int Ds2490Adapter::touchBit(bool bit)
 {
-    Status status;
     QByteArray data;
-    if (!communicate(quint16(bitIo | (bit ? bitValueOne : 0)), 0) || !waitIdle(&status, 1) || !readData(1, &data))
+    if (!communicate(quint16(bitIo | (bit ? bitValueOne : 0)), 0) || !readData(1, &data))
         return -1;
     return quint8(data[0]) & 1;
 }
@@ -196,21 +202,11 @@ int Ds2490Adapter::touchByte(quint8 byte)
     if (!communicate(quint16(byteIo | (withPullup ? flagPullup : 0)), byte))
         return -1;
     QByteArray data;
-    if (withPullup) {
-        // The held pull-up keeps the chip busy, so the byte is read without waiting for IDLE.
-        pullupArmed = false;
-        Status status;
-        for (int poll = 0; poll < maxPolls && status.ep3Bytes < 1; ++poll)
-            if (!readStatus(&status))
-                return -1;
-        if (!readData(1, &data))
-            return -1;
-        pullupOn = true;
-        return quint8(data[0]);
-    }
-    Status status;
-    if (!waitIdle(&status, 1) || !readData(1, &data))
+    if (!readData(1, &data))
         return -1;
+    // The held pull-up keeps the chip busy until it is halted.
+    pullupArmed = false;
+    pullupOn = withPullup;
     return quint8(data[0]);
 }
 
@@ -227,10 +223,8 @@ QByteArray Ds2490Adapter::touchBlock(const QByteArray& bytes)
             failed(result, UsbTransport::BulkOut);
             return QByteArray();
         }
-        Status status;
         QByteArray data;
-        if (!communicate(blockIo, quint16(chunk.size())) || !waitIdle(&status, chunk.size())
-            || !readData(chunk.size(), &data))
+        if (!communicate(blockIo, quint16(chunk.size())) || !readData(chunk.size(), &data))
             return QByteArray();
         answer.append(data);
     }

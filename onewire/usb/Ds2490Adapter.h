@@ -6,8 +6,9 @@
 #include <memory>
 
 /// A DS2490 USB 1-Wire bridge (DS9490R, DS9490B) over a USB transport. Commands go as vendor
-/// control requests and execute at once; the status packet on the interrupt endpoint tells
-/// when they are done and how many bytes wait on the bulk-in endpoint. Blocks go 64 bytes per
+/// control requests and execute at once; bits, bytes and blocks are read back from the bulk-in
+/// endpoint as they come, while resets, searches and the end of a pull-up poll the status
+/// packet on the interrupt endpoint (which also shows a device reset by its lost modes). Blocks go 64 bytes per
 /// command, the search uses the chip's search command, one ROM per pass. A strong pull-up after
 /// a byte is held until switched off. A failed transfer clears the halt, resets the device and
 /// applies the modes again, so the next operation starts from a known state.
@@ -46,8 +47,8 @@ private:
 
     bool applyModes();
     bool communicate(quint16 command, quint16 parameter);
-    /// Polls the status until the chip is idle with at least `ep3Bytes` waiting.
-    bool waitIdle(Status* status, int ep3Bytes = 0);
+    /// Polls the status until the chip is idle.
+    bool waitIdle(Status* status);
     bool readStatus(Status* status);
     /// Reads exactly `count` bytes from the bulk-in endpoint.
     bool readData(int count, QByteArray* data);

@@ -195,8 +195,11 @@ void TestUsbAdapter::failedTransferRecovers()
         rig.emulator->timeOutNext(quint8(endpoint));
     rig.emulator->resetUsbTime();
 
-    // The failed block reports a timeout within a few transfer timeouts, never hangs.
-    QVERIFY(rig.adapter->touchBlock(pattern()).isEmpty());
+    // A reset (control, interrupt in) and a block (bulk out, control, bulk in): the failed one
+    // reports a timeout within a few transfer timeouts, never hangs.
+    const bool failedOnce = rig.adapter->reset() == OneWireAdapter::ResetResult::Failed
+        || rig.adapter->touchBlock(pattern()).isEmpty();
+    QVERIFY(failedOnce);
     QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
     QVERIFY(rig.emulator->usbTimeUs() < 4 * Rig::timeoutMs * 1000.0);
 
@@ -229,10 +232,10 @@ void TestUsbAdapter::deviceResetUnderARead()
     rig.adapter->setSpeed(OneWireAdapter::Speed::Overdrive);
     QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
 
-    // Reset by someone else: the modes are back at power-up, which the status shows.
+    // Reset by someone else: the modes are back at power-up, which the next status poll shows.
     rig.emulator->resetDevice();
     QVERIFY(!rig.emulator->overdrive());
-    QVERIFY(rig.adapter->touchBlock(pattern()).isEmpty());
+    QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::Failed);
     QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
     QVERIFY(rig.emulator->overdrive());
     QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
