@@ -28,6 +28,7 @@ private slots:
     void failedTransferRecovers();
     void shortBulkInFlushesTheBuffer();
     void deviceResetUnderARead();
+    void unpluggedDuringAReadAndBack();
 
 private:
     struct Rig
@@ -239,6 +240,43 @@ void TestUsbAdapter::deviceResetUnderARead()
     QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
     QVERIFY(rig.emulator->overdrive());
     QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+}
+
+void TestUsbAdapter::unpluggedDuringAReadAndBack()
+{
+    QString error;
+    const std::shared_ptr<SimLine> line = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    QVERIFY2(line, qPrintable(error));
+    auto owned = std::make_unique<Ds2490Emulator>(line->sharedBus());
+    Ds2490Emulator& emulator = *owned;
+    auto adapter = std::make_shared<Ds2490Adapter>(std::move(owned), QStringLiteral("emulator"));
+    OneWireSession session([&adapter] { return adapter; });
+    QVERIFY(session.poll());
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    const int loggers = session.deviceCount();
+    QVERIFY(loggers >= 5);
+
+    // Pulled out in the middle of a read: the read ends, the first poll keeps the list...
+    LineReads::Observer observer;
+    observer.onChunk = [&emulator](int chunk) {
+        if (chunk == 3)
+            emulator.unplug();
+    };
+    QCOMPARE(DeviceLoader::load(session.device(0), observer), DeviceLoader::MemoryFailed);
+    QCOMPARE(adapter->status(), OneWireAdapter::Status::AdapterGone);
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
+    QCOMPARE(session.deviceCount(), loggers);
+    // ...the next finds no adapter and clears it.
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(session.deviceCount(), 0);
+
+    // Plugged in again, it is found at a later poll.
+    emulator.plugIn();
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.deviceCount(), loggers);
 }
 
 QTEST_GUILESS_MAIN(TestUsbAdapter)
