@@ -1,5 +1,15 @@
 #include "onewire/usb/Ds2490Adapter.h"
 
+// Not yet checked on a real DS2490, and so kept to these choices (the emulator follows them):
+// - while a strong pull-up of infinite duration is held the chip is not IDLE, so the byte before
+//   it is read from bulk-in at once and only the halt is followed by status polls;
+// - a search asks for one ROM per pass (high byte of the index 1) with discrepancy information;
+//   16 bytes back mean more devices remain, 8 the last one;
+// - the overdrive and strong accesses use block I/O of 55h/69h and the ROM rather than MATCH
+//   ACCESS, whose parameter byte order is not confirmed;
+// - a bulk-in asks for exactly the bytes expected and reads on while fewer have come, so the
+//   rule that a shorter request flushes the buffer never applies.
+
 namespace {
 
 // Vendor requests and the command words used (IM set: execute at once).

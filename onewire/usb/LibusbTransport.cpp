@@ -98,7 +98,6 @@ std::unique_ptr<LibusbTransport> LibusbTransport::open(const QString& portPath, 
     }
     std::unique_ptr<LibusbTransport> transport(new LibusbTransport(context, handle, path));
     libusb_set_auto_detach_kernel_driver(handle, 1);
-    libusb_set_configuration(handle, 1); // already set on most systems; failure is not fatal
     const int claim = libusb_claim_interface(handle, interfaceNumber);
     if (claim != 0) {
         *busy = claim == LIBUSB_ERROR_BUSY;

@@ -80,7 +80,8 @@ UsbTransport::Result SocketTransport::dataAnswer(char type, int maxLength, int t
 {
     data->clear();
     QByteArray answer;
-    const Result result = ask(type, Messages::le16(maxLength) + Messages::le16(timeoutMs), Messages::Data, timeoutMs, &answer);
+    const int sentTimeoutMs = qBound(0, timeoutMs, 0xFFFF); // the message has 16 bits for it
+    const Result result = ask(type, Messages::le16(maxLength) + Messages::le16(sentTimeoutMs), Messages::Data, timeoutMs, &answer);
     if (result != Result::Done)
         return result;
     if (answer.size() > maxLength) {
