@@ -9,9 +9,10 @@ QVector<AdapterChoice> make(const QStringList& attached, const QString& stored)
     QVector<AdapterChoice> items;
     items.append({AdapterChoice::Automatic, QStringLiteral("Автоматически"), QString(), chosen.isEmpty()});
     for (const QString& port : attached) {
-        // Shown by its device path, without the port kind.
+        // Shown by its device path, without the port kind; a DS2490 by its USB port path.
         const QString shown = port.section(QLatin1Char(':'), 1);
-        items.append({AdapterChoice::Port, shown.isEmpty() ? port : shown, port, port == chosen});
+        const QString text = port.startsWith(QLatin1String("usb:")) ? QStringLiteral("DS2490 (USB %1)").arg(shown) : shown;
+        items.append({AdapterChoice::Port, shown.isEmpty() ? port : text, port, port == chosen});
     }
     items.append({AdapterChoice::Demonstration, QStringLiteral("Демонстрационная линия"), demonstration, chosen == demonstration});
     const bool other = !chosen.isEmpty() && chosen != demonstration && !attached.contains(chosen);

@@ -2,8 +2,10 @@
 #include "app/main/MainForm.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/serial/SerialPort.h"
+#include "onewire/usb/UsbPort.h"
 #include "programming/AutoProgForm.h"
 #include "sim/SimPort.h"
+#include "sim/usb/UsbSimPort.h"
 #include "views/CurveForm.h"
 #include "views/DeviceForm.h"
 #include "views/FileForm.h"
@@ -18,6 +20,9 @@ int main(int argc, char* argv[])
 {
     OneWirePort::addBackend(SimPort::backend());
     OneWirePort::addBackend(SerialPort::backend());
+    OneWirePort::addBackend(UsbPort::backend());
+    OneWirePort::addBackend(UsbPort::socketBackend());
+    OneWirePort::addBackend(UsbSimPort::backend());
 
     // Plug-ins come from the toolkit's own folder only: a folder relative to the working folder
     // would let whoever owns that folder run code in the program.

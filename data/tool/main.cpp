@@ -1,7 +1,9 @@
 #include "data/tool/KvlTool.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/serial/SerialPort.h"
+#include "onewire/usb/UsbPort.h"
 #include "sim/SimPort.h"
+#include "sim/usb/UsbSimPort.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +13,9 @@ int main(int argc, char* argv[])
 {
     OneWirePort::addBackend(SimPort::backend());
     OneWirePort::addBackend(SerialPort::backend());
+    OneWirePort::addBackend(UsbPort::backend());
+    OneWirePort::addBackend(UsbPort::socketBackend());
+    OneWirePort::addBackend(UsbSimPort::backend());
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

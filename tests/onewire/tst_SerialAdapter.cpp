@@ -8,6 +8,7 @@
 #include "sim/SimPort.h"
 #include "sim/SimScenario.h"
 #include "tests/support/AdapterRigs.h"
+#include "tests/support/LineReads.h"
 #include "tests/support/LogCapture.h"
 
 #include <QFile>
@@ -48,15 +49,6 @@ public:
     QString path;
 };
 
-class Observer : public DeviceLoader::Observer
-{
-public:
-    std::function<void(int)> onChunk = [](int) {};
-    bool mayContinue() override { return true; }
-    void progressed(int, bool) override { onChunk(++chunks); }
-    int chunks = 0;
-};
-
 TabletDevice* deviceOfFamily(OneWireSession& session, quint16 family)
 {
     for (int i = 0; i < session.deviceCount(); ++i)
@@ -73,28 +65,9 @@ bool logHas(const LogCapture& log, const QString& part)
     return false;
 }
 
-QByteArray builtInWithClock()
-{
-    QFile file(SimScenario::builtInFile());
-    file.open(QIODevice::ReadOnly);
-    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    root.insert(QStringLiteral("clock"), QStringLiteral("2024-05-01T12:00:00Z"));
-    return QJsonDocument(root).toJson();
-}
-
-/// Every logger of the session read in full, by ROM text.
-QMap<QString, QByteArray> readAll(OneWireSession& session)
-{
-    QMap<QString, QByteArray> images;
-    session.poll();
-    for (int i = 0; i < session.deviceCount(); ++i) {
-        TabletDevice* device = session.device(i);
-        Observer observer;
-        if (DeviceLoader::load(device, observer) == DeviceLoader::Done)
-            images.insert(Rom::toText(device->rom, false), device->memoryImage());
-    }
-    return images;
-}
+using LineReads::builtInWithClock;
+using LineReads::Observer;
+using LineReads::readAll;
 
 } // namespace
 

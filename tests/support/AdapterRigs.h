@@ -1,6 +1,8 @@
 #pragma once
 
 #include "onewire/serial/Ds2480bAdapter.h"
+#include "onewire/usb/Ds2490Adapter.h"
+#include "sim/Ds2490Emulator.h"
 #include "sim/SimLine.h"
 #include "tests/support/EmulatorChannel.h"
 
@@ -52,15 +54,31 @@ inline AdapterRig ds2480b(std::shared_ptr<SimBus> bus)
     return rig;
 }
 
+inline AdapterRig ds2490(std::shared_ptr<SimBus> bus)
+{
+    AdapterRig rig;
+    rig.bus = bus;
+    auto emulator = std::make_unique<Ds2490Emulator>(bus);
+    Ds2490Emulator* raw = emulator.get();
+    auto adapter = std::make_shared<Ds2490Adapter>(std::move(emulator), QStringLiteral("emulator"));
+    adapter->setup();
+    rig.adapter = adapter;
+    rig.unplug = [raw] { raw->unplug(); };
+    rig.violations = [raw] { return raw->violations(); };
+    return rig;
+}
+
 /// The backends by name, for data-driven tests.
 inline QStringList names()
 {
-    return {QStringLiteral("simulated adapter"), QStringLiteral("DS2480B emulator")};
+    return {QStringLiteral("simulated adapter"), QStringLiteral("DS2480B emulator"), QStringLiteral("DS2490 emulator")};
 }
 
 inline AdapterRig make(const QString& name, std::shared_ptr<SimBus> bus = std::make_shared<SimBus>(start()))
 {
-    return name == names().at(0) ? simulated(std::move(bus)) : ds2480b(std::move(bus));
+    if (name == names().at(0))
+        return simulated(std::move(bus));
+    return name == names().at(1) ? ds2480b(std::move(bus)) : ds2490(std::move(bus));
 }
 
 } // namespace AdapterRigs

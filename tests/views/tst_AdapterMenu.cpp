@@ -42,6 +42,13 @@ private slots:
             QCOMPARE(items[3].text, QStringLiteral("Другой порт… (serial:/dev/ttyS0)"));
     }
 
+    void usbAdapterShownByItsPortPath()
+    {
+        const QVector<AdapterChoice> items = AdapterChoices::make({QStringLiteral("usb:1-1.4")}, QStringLiteral("auto"));
+        QCOMPARE(items[1].text, QStringLiteral("DS2490 (USB 1-1.4)"));
+        QCOMPARE(items[1].port, QStringLiteral("usb:1-1.4"));
+    }
+
     void choiceIsStoredAndAnnounced()
     {
         AdapterMenu menu;

@@ -1,0 +1,283 @@
+#include "onewire/line/UsbSocketMessages.h"
+#include "onewire/usb/Ds2490Adapter.h"
+#include "onewire/usb/SocketTransport.h"
+#include "sim/Ds2490Emulator.h"
+#include "sim/UsbSocketServer.h"
+#include "tests/support/AdapterRigs.h"
+#include "tests/support/LineReads.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+// The DS2490 backend's own protocol against its emulator: failed transfers on every endpoint,
+// the short bulk-in rule, a device reset under a read, and whole-line reads byte for byte.
+class TestUsbAdapter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void builtInLineByteForByte();
+    void overASocketByteForByte();
+    void socketRefusesUnknownMessages();
+    void failedTransferRecovers_data();
+    void failedTransferRecovers();
+    void shortBulkInFlushesTheBuffer();
+    void deviceResetUnderARead();
+    void unpluggedDuringAReadAndBack();
+
+private:
+    struct Rig
+    {
+        Rig()
+        {
+            auto owned = std::make_unique<Ds2490Emulator>(std::make_shared<SimBus>(AdapterRigs::start()));
+            emulator = owned.get();
+            adapter = std::make_unique<Ds2490Adapter>(std::move(owned), QStringLiteral("emulator"));
+            adapter->setTimeoutMs(timeoutMs);
+        }
+        static constexpr int timeoutMs = 50;
+        Ds2490Emulator* emulator;
+        std::unique_ptr<Ds2490Adapter> adapter;
+    };
+    /// A block on an empty line reads back what was written.
+    static QByteArray pattern() { return QByteArray::fromHex("a55a00ffe3f0").repeated(20); }
+};
+
+void TestUsbAdapter::builtInLineByteForByte()
+{
+    QString error;
+    const std::shared_ptr<SimLine> usbLine = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    const std::shared_ptr<SimLine> simLine = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    QVERIFY2(usbLine && simLine, qPrintable(error));
+    const AdapterRig rig = AdapterRigs::ds2490(usbLine->sharedBus());
+    OneWireSession usb([&rig] { return rig.adapter; });
+    OneWireSession simulated([&simLine] { return simLine; });
+    const QMap<QString, QByteArray> viaUsb = LineReads::readAll(usb);
+    QCOMPARE(viaUsb.size(), 5);
+    QCOMPARE(viaUsb, LineReads::readAll(simulated));
+    QCOMPARE(rig.violations(), QStringList());
+    for (int i = 0; i < usbLine->bus().chipCount(); ++i)
+        QCOMPARE(usbLine->bus().chip(i).violations(), QStringList());
+}
+
+/// A DS2490 emulator served on a socket by a thread of the test.
+struct ServedEmulator
+{
+    explicit ServedEmulator(std::shared_ptr<SimBus> bus)
+        : emulator(std::move(bus)), server(emulator)
+    {
+        path = folder.filePath(QStringLiteral("ds2490.socket"));
+        QString error;
+        if (server.listen(path, &error))
+            serving = std::thread([this] { server.run(); });
+    }
+    ~ServedEmulator()
+    {
+        server.stop();
+        if (serving.joinable())
+            serving.join();
+    }
+    QTemporaryDir folder;
+    Ds2490Emulator emulator;
+    UsbSocketServer server;
+    QString path;
+    std::thread serving;
+};
+
+/// The socket transport with the served bus's virtual clock: waits move it, as they do in-process.
+class ClockedTransport : public UsbTransport
+{
+public:
+    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus) : inner(std::move(inner)), bus(bus) {}
+    Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override
+    {
+        return inner->control(request, value, index, timeoutMs);
+    }
+    Result bulkOut(const QByteArray& data, int timeoutMs) override { return inner->bulkOut(data, timeoutMs); }
+    Result bulkIn(int maxLength, int timeoutMs, QByteArray* data) override
+    {
+        return inner->bulkIn(maxLength, timeoutMs, data);
+    }
+    Result interruptIn(int maxLength, int timeoutMs, QByteArray* data) override
+    {
+        return inner->interruptIn(maxLength, timeoutMs, data);
+    }
+    // The server thread is idle meanwhile: every transfer waits for its answer.
+    void sleep(int ms) override { bus.advance(ms); }
+
+private:
+    std::unique_ptr<UsbTransport> inner;
+    SimBus& bus;
+};
+
+void TestUsbAdapter::overASocketByteForByte()
+{
+    QString error;
+    const std::shared_ptr<SimLine> usbLine = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    const std::shared_ptr<SimLine> simLine = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    QVERIFY2(usbLine && simLine, qPrintable(error));
+    QMap<QString, QByteArray> viaSocket;
+    {
+        ServedEmulator served(usbLine->sharedBus());
+        QVERIFY(served.serving.joinable());
+        std::unique_ptr<SocketTransport> transport = SocketTransport::open(served.path, &error);
+        QVERIFY2(transport, qPrintable(error));
+        auto adapter = std::make_shared<Ds2490Adapter>(
+            std::make_unique<ClockedTransport>(std::move(transport), usbLine->bus()), served.path);
+        OneWireSession usb([&adapter] { return adapter; });
+        viaSocket = LineReads::readAll(usb);
+        QCOMPARE(served.emulator.violations(), QStringList());
+    }
+    QCOMPARE(viaSocket.size(), 5);
+    OneWireSession simulated([&simLine] { return simLine; });
+    QCOMPARE(viaSocket, LineReads::readAll(simulated));
+}
+
+void TestUsbAdapter::socketRefusesUnknownMessages()
+{
+    ServedEmulator served(std::make_shared<SimBus>(AdapterRigs::start()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, qPrintable(served.path), sizeof address.sun_path);
+    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    // A known request is answered; an unknown type closes the connection.
+    UsbSocketMessages::Message answer;
+    QVERIFY(UsbSocketMessages::write(fd, 'S', UsbSocketMessages::le16(32) + UsbSocketMessages::le16(10)));
+    QCOMPARE(UsbSocketMessages::read(fd, 2000, &answer), 1);
+    QCOMPARE(answer.type, 'D');
+    QCOMPARE(answer.payload.size(), 16);
+    QVERIFY(UsbSocketMessages::write(fd, 'X', QByteArray()));
+    QCOMPARE(UsbSocketMessages::read(fd, 2000, &answer), -1);
+    ::close(fd);
+
+    // The next connection is served, and a closed one reads as an adapter gone.
+    QString error;
+    auto adapter = std::make_shared<Ds2490Adapter>(SocketTransport::open(served.path, &error), served.path);
+    QVERIFY(adapter->setup());
+    served.server.stop();
+    served.serving.join();
+    QCOMPARE(adapter->reset(), OneWireAdapter::ResetResult::Failed);
+    QCOMPARE(adapter->status(), OneWireAdapter::Status::AdapterGone);
+}
+
+void TestUsbAdapter::failedTransferRecovers_data()
+{
+    QTest::addColumn<int>("endpoint");
+    QTest::addColumn<bool>("stall");
+    const struct
+    {
+        const char* name;
+        int endpoint;
+    } endpoints[] = {{"control", 0}, {"interrupt in", UsbTransport::InterruptIn},
+                     {"bulk out", UsbTransport::BulkOut}, {"bulk in", UsbTransport::BulkIn}};
+    for (const auto& endpoint : endpoints) {
+        QTest::addRow("%s stalls", endpoint.name) << endpoint.endpoint << true;
+        QTest::addRow("%s times out", endpoint.name) << endpoint.endpoint << false;
+    }
+}
+
+void TestUsbAdapter::failedTransferRecovers()
+{
+    QFETCH(int, endpoint);
+    QFETCH(bool, stall);
+    Rig rig;
+    QVERIFY(rig.adapter->setup());
+    rig.adapter->setSpeed(OneWireAdapter::Speed::Overdrive);
+    if (stall)
+        rig.emulator->stallNext(quint8(endpoint));
+    else
+        rig.emulator->timeOutNext(quint8(endpoint));
+    rig.emulator->resetUsbTime();
+
+    // A reset (control, interrupt in) and a block (bulk out, control, bulk in): the failed one
+    // reports a timeout within a few transfer timeouts, never hangs.
+    const bool failedOnce = rig.adapter->reset() == OneWireAdapter::ResetResult::Failed
+        || rig.adapter->touchBlock(pattern()).isEmpty();
+    QVERIFY(failedOnce);
+    QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
+    QVERIFY(rig.emulator->usbTimeUs() < 4 * Rig::timeoutMs * 1000.0);
+
+    // Halt cleared, device reset and modes applied again: the next block works in overdrive.
+    QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+    QVERIFY(rig.emulator->overdrive());
+    QCOMPARE(rig.emulator->violations(), QStringList());
+}
+
+void TestUsbAdapter::shortBulkInFlushesTheBuffer()
+{
+    Ds2490Emulator chip(std::make_shared<SimBus>(AdapterRigs::start()));
+    QByteArray data;
+    QCOMPARE(chip.bulkOut(QByteArray::fromHex("0102ff"), 50), UsbTransport::Result::Done);
+    QCOMPARE(chip.control(0x01, 0x0075, 3, 50), UsbTransport::Result::Done);
+    QCOMPARE(chip.interruptIn(32, 50, &data), UsbTransport::Result::Done);
+    QCOMPARE(int(data[13]), 3);
+    QCOMPARE(chip.bulkIn(2, 50, &data), UsbTransport::Result::Stall);
+    QCOMPARE(chip.interruptIn(32, 50, &data), UsbTransport::Result::Done);
+    QCOMPARE(int(data[13]), 0);
+    // Nothing waiting: the read ends at its timeout with nothing.
+    QCOMPARE(chip.bulkIn(64, 50, &data), UsbTransport::Result::Timeout);
+    QVERIFY(data.isEmpty());
+}
+
+void TestUsbAdapter::deviceResetUnderARead()
+{
+    Rig rig;
+    QVERIFY(rig.adapter->setup());
+    rig.adapter->setSpeed(OneWireAdapter::Speed::Overdrive);
+    QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+
+    // Reset by someone else: the modes are back at power-up, which the next status poll shows.
+    rig.emulator->resetDevice();
+    QVERIFY(!rig.emulator->overdrive());
+    QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::Failed);
+    QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
+    QVERIFY(rig.emulator->overdrive());
+    QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+}
+
+void TestUsbAdapter::unpluggedDuringAReadAndBack()
+{
+    QString error;
+    const std::shared_ptr<SimLine> line = SimScenario::fromJson(LineReads::builtInWithClock(), &error);
+    QVERIFY2(line, qPrintable(error));
+    auto owned = std::make_unique<Ds2490Emulator>(line->sharedBus());
+    Ds2490Emulator& emulator = *owned;
+    auto adapter = std::make_shared<Ds2490Adapter>(std::move(owned), QStringLiteral("emulator"));
+    OneWireSession session([&adapter] { return adapter; });
+    QVERIFY(session.poll());
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    const int loggers = session.deviceCount();
+    QVERIFY(loggers >= 5);
+
+    // Pulled out in the middle of a read: the read ends, the first poll keeps the list...
+    LineReads::Observer observer;
+    observer.onChunk = [&emulator](int chunk) {
+        if (chunk == 3)
+            emulator.unplug();
+    };
+    QCOMPARE(DeviceLoader::load(session.device(0), observer), DeviceLoader::MemoryFailed);
+    QCOMPARE(adapter->status(), OneWireAdapter::Status::AdapterGone);
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
+    QCOMPARE(session.deviceCount(), loggers);
+    // ...the next finds no adapter and clears it.
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(session.deviceCount(), 0);
+
+    // Plugged in again, it is found at a later poll.
+    emulator.plugIn();
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.deviceCount(), loggers);
+}
+
+QTEST_GUILESS_MAIN(TestUsbAdapter)
+#include "tst_UsbAdapter.moc"
