@@ -74,7 +74,8 @@ QByteArray VTDateTime::text(qint64 value) const
     if (value == invalid)
         return {};
     const qint64 days = floorDiv(value, secondsPerDay);
-    const qint64 secondOfDay = value - days * secondsPerDay;
+    // The remainder, not value - days * secondsPerDay: that product overflows at the extremes.
+    const qint64 secondOfDay = (value % secondsPerDay + secondsPerDay) % secondsPerDay;
     const CivilDate date = civilDate(days);
 
     // Written into a buffer: this runs once for every row of a report's measurement pages.

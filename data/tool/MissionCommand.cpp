@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 const QString dateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm");
@@ -232,7 +235,7 @@ bool MissionCommand::startMission(TabletDevice& device, QString* text)
     if (text->isEmpty() && settings.comment && device.isWritable() && settings.comment->size() > device.maxCommentLength())
         *text = QStringLiteral("Максимально допустимый размер комментария: %1").arg(device.maxCommentLength());
     if (text->isEmpty() && settings.delayMinutes && device.isLogValid())
-        *text = device.setNewStartDelay(*settings.delayMinutes * 60);
+        *text = device.setNewStartDelay(int(std::min<qint64>(qint64(*settings.delayMinutes) * 60, INT_MAX)));
     if (text->isEmpty() && startAt.isValid() && device.isLogValid()) {
         // The wizard's limits on a delayed start, in logger time.
         const QDateTime now = MissionWriter::deviceNow(device, settings.syncClock, settings.utcOffsetHours,
