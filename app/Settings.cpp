@@ -1,6 +1,8 @@
 #include "app/Settings.h"
 
 #include "app/Crc16.h"
+#include "app/DisplayChoices.h"
+#include "app/ProgramSettings.h"
 #include "app/ProgramVersion.h"
 
 #include <QDataStream>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int kPasswordSize = 8;
 constexpr int kCrcSize = 2;
 
 QDataStream& operator<<(QDataStream& out, const AutoProgSettings& s)
@@ -86,11 +87,21 @@ QString Settings::homeFolder()
 
 Settings::Settings(const QString& folder)
     : m_folder(folder)
-    , m_kvlKey(QStringLiteral("!Звёздчатые ковры").toUtf8())
+    , m_kvlKey(defaultKvlKey())
 {
     m_autoProgSettings.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     load();
     setPassword(std::nullopt);
+}
+
+DisplayChoices Settings::displayChoices() const
+{
+    return DisplayChoices::from(*this);
+}
+
+QString Settings::adapterPort() const
+{
+    return ProgramSettings(m_folder).adapterPort();
 }
 
 QString Settings::filePath() const
@@ -123,8 +134,7 @@ void Settings::setBatchSettings(const BatchSettings& value) { update(m_batchSett
 
 void Settings::setPassword(const std::optional<QByteArray>& bytes)
 {
-    m_password = bytes ? bytes->left(kPasswordSize) : QByteArray();
-    m_password.append(kPasswordSize - m_password.size(), '\xFF');
+    m_password = passwordBytes(bytes);
 }
 
 void Settings::setPasswordEnabled(bool enabled)

@@ -3,6 +3,7 @@
 #include "app/AutoProgSettings.h"
 #include "app/AutoSaveSettings.h"
 #include "app/BatchSettings.h"
+#include "app/SettingsSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +11,9 @@
 
 /// The user's choices kept between runs in Settings.bin, plus the password state that lives
 /// only while the program runs. Every effective setter call rewrites the file at once
-/// (atomically), so nothing needs saving at exit. All access is from the GUI thread.
-class Settings {
+/// (atomically), so nothing needs saving at exit. All access is from the GUI thread. It is the
+/// source the lower layers read once installed (SettingsSource::install).
+class Settings : public SettingsSource {
 public:
     /// The process-wide instance, built and loaded from the home folder on first use.
     static Settings& instance();
@@ -44,7 +46,13 @@ public:
     BatchSettings batchSettings() const { return m_batchSettings; }
     bool passwordEnabled() const { return m_passwordEnabled; }
     /// The eight password bytes for the connected loggers (eight 0xFF bytes when none).
-    QByteArray password() const { return m_password; }
+    QByteArray password() const override { return m_password; }
+
+    bool romShowsFamily() const override { return m_kvFamily >= 1; }
+    bool commentInFileName() const override { return m_addCommentToFileName > 0; }
+    DisplayChoices displayChoices() const override;
+    /// From "KVMorvane.ini" beside the settings file.
+    QString adapterPort() const override;
 
     void setKvFamily(int value);
     void setTemperatureUnit(int value);
@@ -69,7 +77,7 @@ public:
 
     /// The 32-byte key of KVL files. The default is the key every installation uses, so their
     /// files keep opening. Kept in memory only; never log it.
-    QByteArray kvlKey() const { return m_kvlKey; }
+    QByteArray kvlKey() const override { return m_kvlKey; }
     /// Kept in memory only.
     void setKvlKey(const QByteArray& key);
 
@@ -85,17 +93,17 @@ private:
 
     QString m_folder;
     int m_kvFamily = 1;
-    int m_temperatureUnit = 0;
-    int m_temperaturePrecision = 3;
-    int m_humidityPrecision = 3;
+    int m_temperatureUnit = DisplayChoices().temperatureUnit;
+    int m_temperaturePrecision = DisplayChoices().temperaturePrecision;
+    int m_humidityPrecision = DisplayChoices().humidityPrecision;
     int m_reservedInt = 0;
     int m_addCommentToFileName = 0;
     QString m_openDir;
     QString m_saveDir;
     QString m_validationDir;
     QString m_fileName = QStringLiteral("Settings.bin");
-    int m_pdfColour = 1;
-    int m_pdfLanguage = 0;
+    int m_pdfColour = DisplayChoices().pdfColour ? 1 : 0;
+    int m_pdfLanguage = DisplayChoices().pdfLanguage;
     AutoProgSettings m_autoProgSettings;
     AutoSaveSettings m_autoSaveSettings;
     BatchSettings m_batchSettings;

@@ -1,6 +1,6 @@
 #include "data/KvlFile.h"
 
-#include "app/Settings.h"
+#include "app/SettingsSource.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDeviceFactory.h"
@@ -21,7 +21,7 @@ int readKvl(const QString& fileName, RomCode* rom, QByteArray* image)
     const QByteArray content = file.readAll();
     RomCode storedRom;
     QByteArray storedImage;
-    if (!KvlFormat::decode(content, Settings::instance().kvlKey(), &storedRom, &storedImage)
+    if (!KvlFormat::decode(content, SettingsSource::current().kvlKey(), &storedRom, &storedImage)
         || !TabletDeviceFactory::isImageLongEnough(storedRom, storedImage))
         return 0;
     if (rom)

@@ -1,7 +1,7 @@
 #include "data/SaveFileNames.h"
 
 #include "app/FileNames.h"
-#include "app/Settings.h"
+#include "app/SettingsSource.h"
 #include "onewire/TabletDevice.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 QString autosaveBaseName(const TabletDevice& device)
 {
     QString base = device.romString();
-    if (Settings::instance().addCommentToFileName() > 0 && device.isWritable())
+    if (SettingsSource::current().commentInFileName() && device.isWritable())
         base += QLatin1Char('_') + sanitizeName(device.comment());
     return base;
 }

@@ -1,7 +1,7 @@
 #include "data/TabletDevice_Data.h"
 
 #include "app/DisplayChoices.h"
-#include "app/Settings.h"
+#include "app/SettingsSource.h"
 #include "data/CsvTable.h"
 #include "data/KvlFormat.h"
 #include "data/MyStream.h"
@@ -131,7 +131,7 @@ const QStringList* TabletDevice_Data::alarmStamps() const
 
 QString TabletDevice_Data::saveKvl(const QString& fileName) const
 {
-    return saveFile(fileName, KvlFormat::encode(m_memoryImage, rom, Settings::instance().kvlKey()));
+    return saveFile(fileName, KvlFormat::encode(m_memoryImage, rom, SettingsSource::current().kvlKey()));
 }
 
 QString TabletDevice_Data::saveCsv(const QString& fileName) const
@@ -141,7 +141,7 @@ QString TabletDevice_Data::saveCsv(const QString& fileName) const
 
 QString TabletDevice_Data::savePdf(const QString& fileName)
 {
-    const DisplayChoices stored = DisplayChoices::from(Settings::instance());
+    const DisplayChoices stored = SettingsSource::current().displayChoices();
     return savePdf(fileName, stored.pdfLanguage, stored.pdfColour);
 }
 

@@ -1,6 +1,6 @@
 #include "loggers/LoggerPasswords.h"
 
-#include "app/Settings.h"
+#include "app/SettingsSource.h"
 #include "onewire/TabletDevice.h"
 
 void LoggerPasswords::setNext(const QString& readPassword, const QString& fullPassword)
@@ -36,7 +36,7 @@ QByteArray LoggerPasswords::bytesOf(Source source, const QByteArray& next)
     case Source::NextMission:
         return next;
     case Source::Settings:
-        return Settings::instance().password();
+        return SettingsSource::current().password();
     case Source::Unset:
     case Source::Blank:
         break;

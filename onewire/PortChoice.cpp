@@ -1,6 +1,6 @@
 #include "onewire/PortChoice.h"
 
-#include "app/ProgramSettings.h"
+#include "app/SettingsSource.h"
 #include "onewire/OneWirePort.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ PortChoice& memory()
 QString PortChoice::configured()
 {
     const QString fromEnvironment = OneWirePort::configuredText();
-    const QString chosen = fromEnvironment.isEmpty() ? ProgramSettings().adapterPort().trimmed() : fromEnvironment;
+    const QString chosen = fromEnvironment.isEmpty() ? SettingsSource::current().adapterPort().trimmed() : fromEnvironment;
     return chosen.isEmpty() ? automatic : chosen;
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 /// Which port the program opens: KVMORVANE_PORT when it is set, otherwise the choice stored in
-/// the program settings (ProgramSettings::adapterPort). The automatic choice (no choice, or
+/// the installed settings (SettingsSource::adapterPort). The automatic choice (no choice, or
 /// "auto") takes the first USB adapter, else the first listed serial adapter that answers
 /// detection, else the port KVMORVANE_FALLBACK_PORT names (the run script's demonstration
 /// line). A port is probed once when it appears, because opening a serial port toggles its

@@ -1,7 +1,7 @@
 #include "onewire/TabletDevice.h"
 
 #include "app/Crc16.h"
-#include "app/Settings.h"
+#include "app/SettingsSource.h"
 #include "onewire/OneWireLog.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
@@ -255,7 +255,7 @@ QByteArray TabletDevice::passwordBytes(const QString& text)
 
 QString TabletDevice::romString() const
 {
-    return Rom::toText(rom, Settings::instance().kvFamily() >= 1);
+    return Rom::toText(rom, SettingsSource::current().romShowsFamily());
 }
 
 quint8 TabletDevice::crc8(const QByteArray& bytes)

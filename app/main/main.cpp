@@ -1,3 +1,4 @@
+#include "app/Settings.h"
 #include "app/ToolkitTranslation.h"
 #include "app/main/MainForm.h"
 #include "onewire/OneWirePort.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     // desktop file manager passes them.
     QApplication application(argc, argv);
     installToolkitTranslation();
+    // The logger and file layers read the user's stored settings.
+    SettingsSource::install(&Settings::instance());
     // The desktop matches the window to the installed menu entry and its icon by these names.
     QGuiApplication::setDesktopFileName(QStringLiteral("kvmorvane"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kvmorvane")));

@@ -31,7 +31,7 @@ int ConvertCommand::run(const QStringList& arguments)
         return badArguments(QStringLiteral("--overwrite and --skip exclude each other"));
     if (parser.positionalArguments().isEmpty())
         return badArguments(QStringLiteral("convert needs at least one file or folder"));
-    const DisplayChoices stored = DisplayChoices::from(Settings::instance());
+    const DisplayChoices stored = SettingsSource::current().displayChoices();
     KvlBatchConverter::Options options;
     options.toPdf = parser.isSet(pdf);
     options.toCsv = parser.isSet(csv);

@@ -2,7 +2,7 @@
 
 #include "app/DisplayChoices.h"
 #include "app/DisplayFormat.h"
-#include "app/Settings.h"
+#include "app/SettingsSource.h"
 
 #include <QStringList>
 
@@ -20,7 +20,7 @@ void DisplayOptions::addTo(QCommandLineParser& parser) const
 
 QString DisplayOptions::apply(const QCommandLineParser& parser) const
 {
-    DisplayChoices::from(Settings::instance()).applyToFormats();
+    SettingsSource::current().displayChoices().applyToFormats();
 
     if (parser.isSet(unit)) {
         const int index = QStringList{QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("K")}

@@ -1,5 +1,6 @@
 #include "data/tool/KvlTool.h"
 
+#include "app/Settings.h"
 #include "data/tool/CheckCommand.h"
 #include "data/tool/ConvertCommand.h"
 #include "data/tool/InfoCommand.h"
@@ -15,6 +16,9 @@ int KvlTool::run(QStringList arguments)
     // The line's diagnostics are quiet unless asked for, wherever the option stands.
     if (arguments.removeAll(QStringLiteral("--verbose")) > 0)
         QLoggingCategory::setFilterRules(QStringLiteral("kv.*=true"));
+
+    // The logger and file layers read the user's stored settings.
+    SettingsSource::install(&Settings::instance());
 
     const QString command = arguments.value(0);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")

@@ -304,6 +304,31 @@ private slots:
         QVERIFY(!QFile::exists(Settings(m_folder).filePath()));
     }
 
+    void storeHandsItsChoicesToTheLowerLayers()
+    {
+        const SettingsSource defaults;
+        Settings settings(m_folder);
+        // A fresh store answers what the lower layers assume when nothing is installed.
+        QCOMPARE(settings.romShowsFamily(), defaults.romShowsFamily());
+        QCOMPARE(settings.password(), defaults.password());
+        QCOMPARE(settings.kvlKey(), defaults.kvlKey());
+        QCOMPARE(settings.commentInFileName(), defaults.commentInFileName());
+        QVERIFY(settings.displayChoices() == defaults.displayChoices());
+
+        settings.setKvFamily(0);
+        settings.setAddCommentToFileName(1);
+        settings.setPdfLanguage(1);
+        ProgramSettings(m_folder).setAdapterPort(QStringLiteral("usb"));
+        SettingsSource::install(&settings);
+        const SettingsSource& current = SettingsSource::current();
+        QVERIFY(!current.romShowsFamily());
+        QVERIFY(current.commentInFileName());
+        QCOMPARE(current.displayChoices().pdfLanguage, 1);
+        QCOMPARE(current.adapterPort(), QStringLiteral("usb"));
+        SettingsSource::install(nullptr);
+        QCOMPARE(SettingsSource::current().adapterPort(), QString());
+    }
+
     void savedFlagsGreaterThanZeroReadAsTrue()
     {
         // The save and batch flags are ints in the file; any positive value means on.

@@ -1,16 +1,23 @@
 #include "tests/support/FakeLogger.h"
 #include "FileSizeLimit.h"
-#include "app/Settings.h"
 #include "data/KvlFile.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "tests/support/TestSettings.h"
 
 #include <QtTest>
 
 #include <memory>
 
 static RegisterTabletDeviceFactory<FakeLogger> registerFake(FakeLogger::FakeFamily);
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 // Writing, reading and refusing KVL files. Files of the real logger families are checked in
 // tst_LoggerFiles.
@@ -43,7 +50,7 @@ class tst_KvlFile : public QObject
         QByteArray image(imageSize, '\0');
         for (int i = 0; i < imageSize; ++i)
             image[i] = char(i * 31 + 7);
-        return KvlFormat::encode(image, fakeRom(), Settings::instance().kvlKey());
+        return KvlFormat::encode(image, fakeRom(), settings.kvlKey());
     }
 
 private slots:
@@ -92,10 +99,10 @@ private slots:
         QTest::newRow("a block repeated") << good + good.right(16);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("zero ROM code") << KvlFormat::encode(QByteArray(64, 'x'), RomCode(8, 0),
-                                                             Settings::instance().kvlKey());
+                                                             settings.kvlKey());
         QTest::newRow("ROM code with a bad CRC-8")
             << KvlFormat::encode(QByteArray(64, 'x'), RomCode{0x7E, 1, 2, 3, 4, 5, 6, 0},
-                                 Settings::instance().kvlKey());
+                                 settings.kvlKey());
         QTest::newRow("another key") << KvlFormat::encode(QByteArray(64, 'x'), fakeRom(), QByteArray(32, 'k'));
         // The largest image accepted plus one block is refused by its size alone.
         QTest::newRow("129,568 bytes") << validFile(129552);
@@ -133,16 +140,15 @@ private slots:
 
     void cipherKeyComesFromTheSettings()
     {
-        Settings& settings = Settings::instance();
         const QByteArray builtIn = settings.kvlKey();
         QCOMPARE(builtIn, QStringLiteral("!Звёздчатые ковры").toUtf8());
         QCOMPARE(builtIn.size(), 32);
 
         const QString file = path(QStringLiteral("otherkey.kvl"));
         writeBytes(file, KvlFormat::encode(QByteArray(32, 'x'), fakeRom(), QByteArray(32, 'k')));
-        settings.setKvlKey(QByteArray(32, 'k'));
+        settings.key = QByteArray(32, 'k');
         const int withOwnKey = readKvl(file);
-        settings.setKvlKey(builtIn);
+        settings.key = builtIn;
         QCOMPARE(withOwnKey, 1);
         QCOMPARE(readKvl(file), 0);
     }
@@ -151,13 +157,13 @@ private slots:
     {
         const QString unknown = path(QStringLiteral("unknown.kvl"));
         writeBytes(unknown, KvlFormat::encode(QByteArray(64, 'x'), FakeLogger::makeRom(0x7D, 5),
-                                             Settings::instance().kvlKey()));
+                                             settings.kvlKey()));
         QCOMPARE(readKvl(unknown), 1);
         QVERIFY(!loadKvl(unknown));
 
         const QString nameless = path(QStringLiteral("nameless.kvl"));
         writeBytes(nameless, KvlFormat::encode(QByteArray("NONAME").leftJustified(64, 'x'), fakeRom(),
-                                              Settings::instance().kvlKey()));
+                                              settings.kvlKey()));
         QCOMPARE(readKvl(nameless), 1);
         QVERIFY(!loadKvl(nameless));
     }

@@ -2,11 +2,18 @@
 // a protected logger with and without the settings store's password.
 #include "Ds1922TestLine.h"
 
-#include "app/Settings.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "tests/support/TestSettings.h"
 
 #include <QTextCodec>
 #include <QtTest>
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 namespace {
 
@@ -17,7 +24,7 @@ QByteArray cp1251(const QString& text)
 
 void useSettingsPassword(const QString& text)
 {
-    Settings::instance().setPassword(TabletDevice::passwordBytes(text));
+    settings.setPassword(TabletDevice::passwordBytes(text));
 }
 
 } // namespace
@@ -29,7 +36,7 @@ class TestDs1922Passwords : public QObject
 private slots:
     void init()
     {
-        Settings::instance().setPassword(std::nullopt);
+        settings.setPassword(std::nullopt);
     }
 
     void missionWithReadAndFullPasswords()

@@ -2,11 +2,18 @@
 // settings, starting and stopping missions with and without passwords, the clock stop, the
 // supply voltage and the comment.
 #include "tests/loggers/Ds1925Fixture.h"
+#include "tests/support/TestSettings.h"
 
-#include "app/Settings.h"
 
 #include <QTextCodec>
 #include <QtTest>
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 namespace {
 
@@ -31,7 +38,7 @@ class TestDs1925Program : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { Settings::instance().setPassword(std::nullopt); }
+    void cleanup() { settings.setPassword(std::nullopt); }
 
     void validationOfTheNextMission_data()
     {
@@ -200,7 +207,7 @@ private slots:
 
         // Without the full password the mission cannot be stopped; with the settings store's it can.
         QVERIFY(!device->stopMission());
-        Settings::instance().setPassword(fullPassword);
+        settings.setPassword(fullPassword);
         QVERIFY(device->attachSettingsPasswords());
         QVERIFY(device->stopMission());
 
@@ -210,7 +217,7 @@ private slots:
         QCOMPARE(quint8(line.chip().memory()[0x227]), quint8(0x00));
         QVERIFY(!device->isPasswordEnabled());
         QVERIFY(!device->usesSettingsPasswords());
-        Settings::instance().setPassword(std::nullopt);
+        settings.setPassword(std::nullopt);
         line.chip().clearViolations();
         QVERIFY(device->stopMission());
         QVERIFY(line.chip().violations().isEmpty());

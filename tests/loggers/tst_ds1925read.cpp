@@ -2,17 +2,24 @@
 // that stops at the last logged sample, a full log, known samples, the binary clock, passwords.
 #include "tests/loggers/Ds1925Fixture.h"
 
-#include "app/Settings.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "tests/support/TestSettings.h"
 
 #include <QtTest>
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 class TestDs1925Read : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Settings::instance().setPassword(std::nullopt); }
+    void cleanup() { settings.setPassword(std::nullopt); }
 
     void identifiesTheLogger()
     {
@@ -201,7 +208,7 @@ private slots:
         QVERIFY(!line.chip().violations().isEmpty());
 
         // With the settings store's password it reads, and says whose password it used.
-        Settings::instance().setPassword(readPassword);
+        settings.setPassword(readPassword);
         QVERIFY(device->readIdentity());
         QVERIFY(device->usesSettingsPasswords());
         QVERIFY(Ds1925Fixture::readAll(*device));
@@ -209,7 +216,7 @@ private slots:
         QCOMPARE(device->channel(0)->values, (QVector<double>{15.0, 15.5, 16.0}));
 
         // A wrong stored password fails the read instead of giving wrong data.
-        Settings::instance().setPassword(QByteArrayLiteral("wrong"));
+        settings.setPassword(QByteArrayLiteral("wrong"));
         device->clearData();
         bool finished = false;
         int percent = 0;

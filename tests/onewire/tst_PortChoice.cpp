@@ -1,9 +1,16 @@
-#include "app/ProgramSettings.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/PortChoice.h"
 #include "sim/SimLine.h"
+#include "tests/support/TestSettings.h"
 
 #include <QtTest>
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 namespace {
 
@@ -48,13 +55,13 @@ private slots:
         PortChoice::forgetProbes();
         qunsetenv("KVMORVANE_PORT");
         qunsetenv("KVMORVANE_FALLBACK_PORT");
-        ProgramSettings().setAdapterPort(QString());
+        settings.port.clear();
     }
 
     void environmentThenStoredChoice()
     {
         QCOMPARE(PortChoice::configured(), PortChoice::automatic);
-        ProgramSettings().setAdapterPort(QStringLiteral("serial:/dev/ttyUSB3"));
+        settings.port = QStringLiteral("serial:/dev/ttyUSB3");
         QCOMPARE(PortChoice::resolve(), QStringLiteral("serial:/dev/ttyUSB3"));
         qputenv("KVMORVANE_PORT", "sim");
         QCOMPARE(PortChoice::resolve(), QStringLiteral("sim"));

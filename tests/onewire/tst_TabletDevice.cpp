@@ -1,4 +1,3 @@
-#include "app/Settings.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
 #include "onewire/TabletDeviceFactory.h"
@@ -7,10 +6,18 @@
 #include "tests/support/SimTestLine.h"
 #include "tests/support/TestChip.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestSettings.h"
 
 #include <QtTest>
 
 #include <cmath>
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 namespace {
 constexpr quint8 testFamily = 0x7A;
@@ -164,9 +171,9 @@ void TestTabletDevice::passwordBytes()
 void TestTabletDevice::romStringFollowsTheSetting()
 {
     TestDevice device(Rom::fromBytes(QByteArray::fromHex("212BC5FB00203BD6")), nullptr);
-    Settings::instance().setKvFamily(1);
+    settings.showsFamily = true;
     QCOMPARE(device.romString(), QStringLiteral("D63B2000FBC52B21"));
-    Settings::instance().setKvFamily(0);
+    settings.showsFamily = false;
     QCOMPARE(device.romString(), QStringLiteral("212BC5FB00203BD6"));
 }
 

@@ -2,9 +2,16 @@
 
 #include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
-#include "app/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "tests/data/FileSizeLimit.h"
+#include "tests/support/TestSettings.h"
+
+namespace {
+
+// What the lower layers read in this test.
+TestSettings settings;
+
+} // namespace
 
 // The snapshot writes its report with the settings' language and colours.
 class TestSnapshotReport : public QObject
@@ -35,8 +42,8 @@ private slots:
         QFETCH(int, language);
         QFETCH(int, colour);
         QFETCH(QString, caption);
-        Settings::instance().setPdfLanguage(language);
-        Settings::instance().setPdfColour(colour);
+        settings.choices.pdfLanguage = language;
+        settings.choices.pdfColour = colour == 1;
         FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(1000, true, false);
         TabletDevice_Data snapshot(&logger);

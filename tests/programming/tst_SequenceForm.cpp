@@ -82,6 +82,9 @@ class tst_SequenceForm : public QObject {
     }
 
 private slots:
+    // The views read the stored settings the program installs at start.
+    void initTestCase() { SettingsSource::install(&Settings::instance()); }
+
     void init()
     {
         messages.clear();

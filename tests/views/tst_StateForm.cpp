@@ -97,6 +97,9 @@ class tst_StateForm : public QObject {
     Q_OBJECT
 
 private slots:
+    // The views read the stored settings the program installs at start.
+    void initTestCase() { SettingsSource::install(&Settings::instance()); }
+
     void init()
     {
         temperatureFormat().setUnit(0);
