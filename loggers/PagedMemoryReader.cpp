@@ -42,11 +42,10 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
             const int length = qMin(pagesPerTransfer, (imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
             if (continues) {
                 // The open read goes on with the next page; its CRC covers the page alone.
-                done = readPages(image.size(), length, 0, image);
+                done = readPages(image.size(), length, QByteArray(), image);
             } else {
                 const int address = image.size();
-                done = device.select() && sendHeader(address, password)
-                    && readPages(address, length, TabletDevice::crc16(commandBytes(address)), image);
+                done = device.select() && readPages(address, length, commandBytes(address) + password, image);
             }
             // Pages that passed their CRC stay; after a failure the read starts again behind them.
             continues = done;
@@ -72,8 +71,7 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray block;
-        if (device.reselect() && sendHeader(address, password)
-            && readPages(address, length, TabletDevice::crc16(commandBytes(address)), block)) {
+        if (device.reselect() && readPages(address, length, commandBytes(address) + password, block)) {
             *data = block;
             return true;
         }
@@ -84,17 +82,13 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
     return false;
 }
 
-bool PagedMemoryReader::sendHeader(int address, const QByteArray& password)
-{
-    return device.writeBlock(commandBytes(address) + password) || lineFailed();
-}
-
-bool PagedMemoryReader::readPages(int address, int length, quint16 crc, QByteArray& data)
+bool PagedMemoryReader::readPages(int address, int length, const QByteArray& header, QByteArray& data)
 {
     // One transfer for the whole stretch: each page end is followed by its two CRC bytes; a
     // stretch that stops inside a page never reaches that page's CRC.
+    quint16 crc = header.isEmpty() ? 0 : TabletDevice::crc16(commandBytes(address));
     QVector<int> segments;
-    int bytes = 0;
+    int bytes = header.size();
     for (int at = address; at < address + length;) {
         const int segment = qMin(pageSize - at % pageSize, address + length - at);
         at += segment;
@@ -102,9 +96,9 @@ bool PagedMemoryReader::readPages(int address, int length, quint16 crc, QByteArr
         bytes += segment + (at % pageSize == 0 ? 2 : 0);
     }
     QByteArray read;
-    if (!device.touchBlock(QByteArray(bytes, char(0xFF)), read))
+    if (!device.touchBlock(header + QByteArray(bytes - header.size(), char(0xFF)), read) || read.size() != bytes)
         return lineFailed();
-    int from = 0;
+    int from = header.size();
     for (int segment : segments) {
         const bool checked = (address + segment) % pageSize == 0;
         if (checked) {

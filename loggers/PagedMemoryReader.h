@@ -31,12 +31,12 @@ public:
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
 
 private:
-    bool sendHeader(int address, const QByteArray& password);
-    /// Reads `length` bytes of the open read at `address` in one transfer and appends the pages
-    /// whose CRC closes (the first over `crc` and its page, every later one over its own page)
-    /// to `data`, up to the first that does not; a stretch ending inside a page appends that
-    /// part unchecked. False on a line failure or a CRC error.
-    bool readPages(int address, int length, quint16 crc, QByteArray& data);
+    /// Reads `length` bytes from `address` in one transfer and appends the pages whose CRC
+    /// closes to `data`, up to the first that does not; a stretch ending inside a page appends
+    /// that part unchecked. A new read sends its `header` (command, address, password) in the
+    /// same transfer, and its first CRC covers the command and address too; an empty header goes
+    /// on with the open read. False on a line failure or a CRC error.
+    bool readPages(int address, int length, const QByteArray& header, QByteArray& data);
     QByteArray commandBytes(int address) const;
     /// Notes the line's reason for a failed transfer; always false.
     bool lineFailed();
