@@ -3,10 +3,15 @@
 #include "onewire/TabletDevice.h"
 
 #include <QDebug>
+#include <QVector>
 
 namespace {
 
 constexpr int pageSize = 32;
+// Pages asked for in one transfer: an adapter with a fixed cost per transfer fills its packets
+// (15 pages with their CRCs are 510 bytes, just under eight 64-byte blocks) while a step of the
+// full read stays short enough for the progress window.
+constexpr int pagesPerTransfer = 15;
 constexpr int attempts = 8;
 constexpr int retryPauseMs = 100;
 // The read time keeps moving while only the first pages (up to the register page) are held.
@@ -34,21 +39,18 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
     } else {
         bool done = false;
         for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-            const int sizeBefore = image.size();
+            const int length = qMin(pagesPerTransfer, (imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
             if (continues) {
                 // The open read goes on with the next page; its CRC covers the page alone.
-                done = readChecked(pageSize, 0, image);
-                continues = done;
+                done = readPages(image.size(), length, QByteArray(), image);
             } else {
                 const int address = image.size();
-                done = device.select() && sendHeader(address, password)
-                    && readChecked(pageSize, TabletDevice::crc16(commandBytes(address)), image);
-                continues = done;
+                done = device.select() && readPages(address, length, commandBytes(address) + password, image);
             }
-            if (!done) {
-                image.truncate(sizeBefore);
+            // Pages that passed their CRC stay; after a failure the read starts again behind them.
+            continues = done;
+            if (!done)
                 device.waitMs(retryPauseMs);
-            }
         }
         if (!done) {
             qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readNext: 0x%1 failed;").arg(image.size(), 4, 16, QLatin1Char('0'))
@@ -69,21 +71,7 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray block;
-        bool ok = device.reselect() && sendHeader(address, password);
-        quint16 crc = TabletDevice::crc16(commandBytes(address));
-        while (ok && block.size() < length) {
-            const int pageLeft = pageSize - ((address + block.size()) % pageSize);
-            if (length - block.size() < pageLeft) {
-                // A read that stops inside a page never reaches that page's CRC.
-                QByteArray rest;
-                ok = device.touchBlock(QByteArray(length - block.size(), char(0xFF)), rest) || lineFailed();
-                block.append(rest);
-                break;
-            }
-            ok = readChecked(pageLeft, crc, block);
-            crc = 0;
-        }
-        if (ok) {
+        if (device.reselect() && readPages(address, length, commandBytes(address) + password, block)) {
             *data = block;
             return true;
         }
@@ -94,25 +82,40 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
     return false;
 }
 
-bool PagedMemoryReader::sendHeader(int address, const QByteArray& password)
+bool PagedMemoryReader::readPages(int address, int length, const QByteArray& header, QByteArray& data)
 {
-    return device.writeBlock(commandBytes(address) + password) || lineFailed();
-}
-
-bool PagedMemoryReader::readChecked(int count, quint16 crc, QByteArray& data)
-{
-    QByteArray page;
-    if (!device.touchBlock(QByteArray(count + 2, char(0xFF)), page))
-        return lineFailed();
-    // The logger sends the CRC inverted: run them back through the CRC and expect zero.
-    QByteArray check = page.left(count);
-    check.append(char(~quint8(page.at(count))));
-    check.append(char(~quint8(page.at(count + 1))));
-    if (TabletDevice::crc16(check, crc) != 0) {
-        failure = QStringLiteral("CRC error");
-        return false;
+    // One transfer for the whole stretch: each page end is followed by its two CRC bytes; a
+    // stretch that stops inside a page never reaches that page's CRC.
+    quint16 crc = header.isEmpty() ? 0 : TabletDevice::crc16(commandBytes(address));
+    QVector<int> segments;
+    int bytes = header.size();
+    for (int at = address; at < address + length;) {
+        const int segment = qMin(pageSize - at % pageSize, address + length - at);
+        at += segment;
+        segments.append(segment);
+        bytes += segment + (at % pageSize == 0 ? 2 : 0);
     }
-    data.append(page.left(count));
+    QByteArray read;
+    if (!device.touchBlock(header + QByteArray(bytes - header.size(), char(0xFF)), read) || read.size() != bytes)
+        return lineFailed();
+    int from = header.size();
+    for (int segment : segments) {
+        const bool checked = (address + segment) % pageSize == 0;
+        if (checked) {
+            // The logger sends the CRC inverted: run it back through the CRC and expect zero.
+            QByteArray check = read.mid(from, segment);
+            check.append(char(~quint8(read.at(from + segment))));
+            check.append(char(~quint8(read.at(from + segment + 1))));
+            if (TabletDevice::crc16(check, crc) != 0) {
+                failure = QStringLiteral("CRC error");
+                return false;
+            }
+        }
+        data.append(read.mid(from, segment));
+        from += segment + (checked ? 2 : 0);
+        address += segment;
+        crc = 0;
+    }
     return true;
 }
 

@@ -18,8 +18,9 @@ public:
     /// `readStart` are the device's read-continuation flag and read time, kept up to date here.
     PagedMemoryReader(TabletDevice& device, quint8 command, int imageSize, bool& continues, QDateTime& readStart);
 
-    /// One step of the full read: the next 32-byte page is appended to `image` (up to 8
-    /// attempts 100 ms apart, continuing the open read or starting a new one after select()).
+    /// One step of the full read: the next 32-byte pages (up to 15) are appended to `image` (up
+    /// to 8 attempts 100 ms apart, continuing the open read or starting a new one after select()
+    /// behind the pages already held).
     /// `finished` is set, and the image cut to its size, once the image is complete; `percent`
     /// is the share read. `password` follows the address (none when empty). False when all
     /// attempts failed.
@@ -30,9 +31,12 @@ public:
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
 
 private:
-    bool sendHeader(int address, const QByteArray& password);
-    /// Reads `count` data bytes into `data`, then the CRC, which must close `crc` run over them.
-    bool readChecked(int count, quint16 crc, QByteArray& data);
+    /// Reads `length` bytes from `address` in one transfer and appends the pages whose CRC
+    /// closes to `data`, up to the first that does not; a stretch ending inside a page appends
+    /// that part unchecked. A new read sends its `header` (command, address, password) in the
+    /// same transfer, and its first CRC covers the command and address too; an empty header goes
+    /// on with the open read. False on a line failure or a CRC error.
+    bool readPages(int address, int length, const QByteArray& header, QByteArray& data);
     QByteArray commandBytes(int address) const;
     /// Notes the line's reason for a failed transfer; always false.
     bool lineFailed();

@@ -62,12 +62,14 @@ OneWireAdapter* adapterOf(qint32 handle, const char* call)
     return session->adapter.get();
 }
 
-bool sendRom(OneWireAdapter& adapter, const std::array<quint8, 8>& rom)
+/// `command` (none when 0) and the ROM in one block: one transfer on adapters that pay per call.
+bool sendRom(OneWireAdapter& adapter, quint8 command, const std::array<quint8, 8>& rom)
 {
-    for (quint8 byte : rom)
-        if (adapter.touchByte(byte) < 0)
-            return false;
-    return true;
+    QByteArray bytes;
+    if (command != 0)
+        bytes.append(char(command));
+    bytes.append(reinterpret_cast<const char*>(rom.data()), int(rom.size()));
+    return adapter.touchBlock(bytes).size() == bytes.size();
 }
 
 /// One search pass forced along the path of `rom`: true when a device with exactly this ROM
@@ -95,9 +97,9 @@ bool selectInOverdrive(OneWireAdapter& adapter, const std::array<quint8, 8>& rom
     if (adapter.reset() != OneWireAdapter::ResetResult::Presence || adapter.touchByte(overdriveMatchRomCommand) < 0)
         return false;
     adapter.setSpeed(OneWireAdapter::Speed::Overdrive);
-    if (!sendRom(adapter, rom) || adapter.reset() != OneWireAdapter::ResetResult::Presence)
+    if (!sendRom(adapter, 0, rom) || adapter.reset() != OneWireAdapter::ResetResult::Presence)
         return false;
-    return adapter.touchByte(matchRomCommand) >= 0 && sendRom(adapter, rom);
+    return sendRom(adapter, matchRomCommand, rom);
 }
 
 qint16 searchStep(qint32 handle, TMSessionState* state)
@@ -239,7 +241,7 @@ qint16 TMOverAccess(qint32 handle, TMSessionState* state)
     OneWireAdapter* adapter = adapterOf(handle, "TMOverAccess");
     if (!adapter || !state)
         return -1;
-    return adapter->touchByte(matchRomCommand) >= 0 && sendRom(*adapter, state->rom) ? 1 : 0;
+    return sendRom(*adapter, matchRomCommand, state->rom) ? 1 : 0;
 }
 
 qint16 TMTouchByte(qint32 handle, qint16 byte)

@@ -3,8 +3,9 @@
 // Not yet checked on a real DS2490, and so kept to these choices (the emulator follows them):
 // - while a strong pull-up of infinite duration is held the chip is not IDLE, so the byte before
 //   it is read from bulk-in at once and only the halt is followed by status polls;
-// - a search asks for one ROM per pass (high byte of the index 1) with discrepancy information;
-//   16 bytes back mean more devices remain, 8 the last one;
+// - a search asks for up to 7 ROMs in one command (high byte of the index) with discrepancy
+//   information: 8 bytes come back per ROM found, and 8 more after the seventh when more devices
+//   remain; a directed search (the path of one ROM) asks for one;
 // - the overdrive and strong accesses use block I/O of 55h/69h and the ROM rather than MATCH
 //   ACCESS, whose parameter byte order is not confirmed;
 // - a bulk-in asks for exactly the bytes expected and reads on while fewer have come, so the
@@ -36,9 +37,10 @@ constexpr quint16 bitValueOne = 0x0008;
 constexpr quint16 byteIo = 0x0053;
 constexpr quint16 flagPullup = 0x1000;
 constexpr quint16 blockIo = 0x0075;
-// Search access with reset first, discrepancy information, one ROM per pass.
+// Search access with reset first and discrepancy information; the ROMs wanted go in the high
+// byte of the index. Seven ROMs and the discrepancy bytes fill one 64-byte bulk packet.
 constexpr quint16 searchWithReset = 0x49FD;
-constexpr quint16 oneRomPerPass = 0x0100;
+constexpr int romsPerSearch = 7;
 constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 conditionalSearchCommand = 0xEC;
 
@@ -81,6 +83,7 @@ bool Ds2490Adapter::setup()
 {
     pullupArmed = false;
     pullupOn = false;
+    foundAhead.clear();
     const UsbTransport::Result result = transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs);
     ready = result == UsbTransport::Result::Done ? applyModes() : failed(result, UsbTransport::InterruptIn);
     return ready;
@@ -159,6 +162,8 @@ bool Ds2490Adapter::waitIdle(Status* status)
 
 bool Ds2490Adapter::communicate(quint16 command, quint16 parameter)
 {
+    // Line traffic between search steps: the next step searches again.
+    foundAhead.clear();
     if (pullupOn && !endPullup())
         return false;
     const UsbTransport::Result result = transport_->control(communicationRequest, command, parameter, timeoutMs);
@@ -247,6 +252,14 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
         state = SearchState();
         return false;
     }
+    // The next ROM of a search command that found several, while the search goes on from the one
+    // handed out last and nothing else has used the line.
+    if (!foundAhead.empty() && alarmOnly == foundAheadAlarmOnly && state.rom == handedOut.rom
+        && state.lastDiscrepancy == handedOut.lastDiscrepancy) {
+        state = handedOut = foundAhead.front();
+        foundAhead.pop_front();
+        return true;
+    }
     // The start path: the previous ROM below the last discrepancy, 1 at it, 0 above.
     QByteArray path(8, 0);
     for (int bit = 0; bit < 64 && state.lastDiscrepancy > 0; ++bit) {
@@ -254,29 +267,45 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
         if (value)
             path[bit / 8] = char(quint8(path[bit / 8]) | (1u << (bit % 8)));
     }
+    // A directed search (the whole path given) wants its one ROM only.
+    const int wanted = state.lastDiscrepancy > 64 ? 1 : romsPerSearch;
     const UsbTransport::Result sent = transport_->bulkOut(path, timeoutMs);
     Status status;
     QByteArray data;
     const bool searched = (sent == UsbTransport::Result::Done || failed(sent, UsbTransport::BulkOut))
-        && communicate(searchWithReset, quint16(oneRomPerPass | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
+        && communicate(searchWithReset, quint16(wanted << 8 | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
         && waitIdle(&status);
-    if (searched && (status.ep3Bytes == 8 || status.ep3Bytes == 16) && readData(status.ep3Bytes, &data)) {
-        // With 16 bytes the second 8 flag the discrepancies; the next one to follow is the
-        // highest where this pass took the 0 branch.
-        int next = 0;
-        for (int bit = 63; bit >= 0 && data.size() == 16 && next == 0; --bit) {
-            const bool discrepancy = (quint8(data[8 + bit / 8]) >> (bit % 8)) & 1;
-            const bool romOne = (quint8(data[bit / 8]) >> (bit % 8)) & 1;
-            if (discrepancy && !romOne)
-                next = bit + 1;
+    const bool expected = status.ep3Bytes > 0 && status.ep3Bytes % 8 == 0 && status.ep3Bytes <= (wanted + 1) * 8;
+    if (searched && expected && readData(status.ep3Bytes, &data)) {
+        // One more 8-byte group than ROMs wanted flags the discrepancies of the last ROM.
+        const int roms = qMin(wanted, data.size() / 8);
+        for (int i = 0; i < roms; ++i) {
+            SearchState found;
+            for (int byte = 0; byte < 8; ++byte)
+                found.rom[size_t(byte)] = quint8(data[i * 8 + byte]);
+            if (i + 1 < roms) {
+                // The following ROM took the 1 branch where this one took the 0 branch: the
+                // lowest bit where the two differ.
+                for (int bit = 0; bit < 64 && found.lastDiscrepancy == 0; ++bit)
+                    if (((quint8(data[i * 8 + bit / 8]) ^ quint8(data[(i + 1) * 8 + bit / 8])) >> (bit % 8)) & 1)
+                        found.lastDiscrepancy = bit + 1;
+            } else if (data.size() > roms * 8) {
+                // The next one to follow is the highest discrepancy where this pass took the 0 branch.
+                for (int bit = 63; bit >= 0 && found.lastDiscrepancy == 0; --bit) {
+                    const bool discrepancy = (quint8(data[roms * 8 + bit / 8]) >> (bit % 8)) & 1;
+                    if (discrepancy && !romBit(found.rom, bit))
+                        found.lastDiscrepancy = bit + 1;
+                }
+            }
+            found.lastDevice = found.lastDiscrepancy == 0;
+            foundAhead.push_back(found);
         }
-        for (int i = 0; i < 8; ++i)
-            state.rom[size_t(i)] = quint8(data[i]);
-        state.lastDiscrepancy = next;
-        state.lastDevice = next == 0;
+        state = handedOut = foundAhead.front();
+        foundAhead.pop_front();
+        foundAheadAlarmOnly = alarmOnly;
         return true;
     }
-    if (searched && status.ep3Bytes != 8 && status.ep3Bytes != 16) {
+    if (searched && !expected) {
         // No device answered (or an unexpected count, drained so the next command starts clean).
         if (status.ep3Bytes > 0)
             readData(status.ep3Bytes, &data);
@@ -291,6 +320,7 @@ void Ds2490Adapter::setSpeed(Speed speed)
     if (speed == speed_)
         return;
     speed_ = speed;
+    foundAhead.clear();
     const UsbTransport::Result result = transport_->control(
         modeRequest, modeSpeed, speed == Speed::Overdrive ? speedOverdrive : speedRegular, timeoutMs);
     if (result != UsbTransport::Result::Done)

@@ -3,13 +3,15 @@
 #include "onewire/line/OneWireAdapter.h"
 #include "onewire/line/UsbTransport.h"
 
+#include <deque>
 #include <memory>
 
 /// A DS2490 USB 1-Wire bridge (DS9490R, DS9490B) over a USB transport. Commands go as vendor
 /// control requests and execute at once; bits, bytes and blocks are read back from the bulk-in
 /// endpoint as they come, while resets, searches and the end of a pull-up poll the status
 /// packet on the interrupt endpoint (which also shows a device reset by its lost modes). Blocks go 64 bytes per
-/// command, the search uses the chip's search command, one ROM per pass. A strong pull-up after
+/// command; the search uses the chip's search command, which finds several ROMs at once: the
+/// steps that follow hand them out while no other command has gone to the line. A strong pull-up after
 /// a byte is held until switched off. A failed transfer clears the halt, resets the device and
 /// applies the modes again, so the next operation starts from a known state.
 class Ds2490Adapter : public OneWireAdapter
@@ -65,4 +67,8 @@ private:
     bool pullupOn = false;
     bool recovering = false;
     int timeoutMs = 1000;
+    /// ROMs the last search command found beyond the one handed out, in search order.
+    std::deque<SearchState> foundAhead;
+    SearchState handedOut;
+    bool foundAheadAlarmOnly = false;
 };

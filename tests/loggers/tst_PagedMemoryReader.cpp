@@ -58,10 +58,11 @@ private slots:
             QVERIFY(f.device->reader.readNext(image, blank, &finished, &percent));
             ++calls;
             if (calls == 1)
-                QCOMPARE(percent, 0);  // 32 × 100 / 12288
+                QCOMPARE(percent, 3);  // 480 × 100 / 12288
         }
-        // One call per page, and the call after the last page only reports the end.
-        QCOMPARE(calls, 384 + 1);
+        // Fifteen pages a call (the last call short of the image end takes the nine left), and
+        // the call after the last page only reports the end.
+        QCOMPARE(calls, 26 + 1);
         QCOMPARE(percent, 100);
         QVERIFY(!f.device->continues());
         QCOMPARE(image, f.chip->readableMemory());
@@ -70,14 +71,21 @@ private slots:
 
     void damagedPageIsReadAgain()
     {
+        // Page 3 fails inside the first transfer: pages 0-2 stay, the read restarts at page 3.
         Fixture f;
         f.chip->injectCrcError(3);
         QByteArray image;
         bool finished = false;
         int percent = 0;
-        for (int page = 0; page < 5; ++page)
+        QVERIFY(f.device->reader.readNext(image, blank, &finished, &percent));
+        QCOMPARE(image, f.chip->readableMemory().left((3 + 15) * 32));
+        // A damaged page inside a continued read.
+        f.chip->injectCrcError(20);
+        QVERIFY(f.device->reader.readNext(image, blank, &finished, &percent));
+        QCOMPARE(image, f.chip->readableMemory().left((20 + 15) * 32));
+        while (!finished)
             QVERIFY(f.device->reader.readNext(image, blank, &finished, &percent));
-        QCOMPARE(image, f.chip->readableMemory().left(5 * 32));
+        QCOMPARE(image, f.chip->readableMemory());
     }
 
     void wrongPasswordFailsAfterEightAttempts()
@@ -92,7 +100,7 @@ private slots:
         QVERIFY(image.isEmpty());
         QVERIFY(f.line.bus().clock().nowMs() - before >= 8 * 100);
         QVERIFY(f.device->reader.readNext(image, "reader!!", &finished, &percent));
-        QCOMPARE(image.size(), 32);
+        QCOMPARE(image.size(), 15 * 32);
     }
 
     void blockReads_data()

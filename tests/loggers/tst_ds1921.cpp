@@ -116,10 +116,11 @@ void TestDs1921::fullReadReproducesTheChipMemory()
     QVector<int> percents;
     QVERIFY(logger.readAll(&percents));
     QCOMPARE(logger.device->memoryImage(), logger.chip->memory());
-    QCOMPARE(percents.first(), 0);
+    // Fifteen pages a step, the last step the one page left, then the step that reports the end.
+    QCOMPARE(percents.first(), 15 * 32 * 100 / 8192);
     QCOMPARE(percents.last(), 100);
     QVERIFY(std::is_sorted(percents.begin(), percents.end()));
-    QCOMPARE(percents.size(), 8192 / 32 + 1);
+    QCOMPARE(percents.size(), (8192 / 32 + 14) / 15 + 1);
     QCOMPARE(logger.device->histogramBins()->first().first, firstBinLower);
     QVERIFY(logger.chip->violations().isEmpty());
 }

@@ -121,8 +121,12 @@ void TestAdapterConformance::searchOverManyChips()
 
     QList<QByteArray> found;
     OneWireAdapter::SearchState state;
-    while (adapter.searchStep(state, false))
+    while (adapter.searchStep(state, false)) {
         found << QByteArray(reinterpret_cast<const char*>(state.rom.data()), 8);
+        // Other line traffic between two steps: the search still goes on from its state.
+        if (found.size() == 3)
+            QCOMPARE(adapter.reset(), OneWireAdapter::ResetResult::Presence);
+    }
     std::sort(expected.begin(), expected.end());
     QList<QByteArray> sorted = found;
     std::sort(sorted.begin(), sorted.end());
