@@ -16,6 +16,7 @@
 #include "sim/SimChipRegistry.h"
 #include "sim/SimRom.h"
 #include "tests/support/SimTestLine.h"
+#include "report/SnapshotReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -221,7 +222,7 @@ void benchReport(const LogCase& log, const QString& folder)
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = cpuNs();
-        const QString failure = snapshot->savePdf(path);
+        const QString failure = savePdf(*snapshot, path);
         const qint64 cpu = cpuNs() - cpuStart;
         const qint64 elapsed = timer.nsecsElapsed();
         if (!failure.isEmpty()) {

@@ -1,12 +1,10 @@
 #include "data/TabletDevice_Data.h"
 
-#include "app/DisplayChoices.h"
 #include "app/SettingsSource.h"
 #include "data/CsvTable.h"
 #include "data/KvlFormat.h"
 #include "data/MyStream.h"
 #include "data/Windows1251.h"
-#include "pdf/MissionReport.h"
 
 namespace {
 
@@ -137,30 +135,4 @@ QString TabletDevice_Data::saveKvl(const QString& fileName) const
 QString TabletDevice_Data::saveCsv(const QString& fileName) const
 {
     return saveFile(fileName, toWindows1251(CsvTable::text(*this, QDateTime::currentDateTime())));
-}
-
-QString TabletDevice_Data::savePdf(const QString& fileName)
-{
-    const DisplayChoices stored = SettingsSource::current().displayChoices();
-    return savePdf(fileName, stored.pdfLanguage, stored.pdfColour);
-}
-
-QString TabletDevice_Data::savePdf(const QString& fileName, int language, bool colour)
-{
-    m_saveTime = QDateTime::currentDateTime();
-    m_reportLanguage = language;
-    m_reportColour = colour;
-    const QString failed = QStringLiteral("Ошибка при записи файла");
-    MyStream stream;
-    if (!stream.open(fileName))
-        return failed;
-    // An incomplete report is discarded with the stream, so it never replaces the target.
-    if (!write(stream, 10240))
-        return failed;
-    return stream.close() ? QString() : failed;
-}
-
-void TabletDevice_Data::buildPages()
-{
-    MyPdf::MissionReport(*this, *this, m_saveTime, m_reportLanguage, m_reportColour).draw();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "onewire/TabletDevice.h"
-#include "pdf/Document.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,8 +14,9 @@
 /// operations on the logger itself and the settings of a next mission answer false, 0, an
 /// invalid time or an empty list or text, as the base does, except that the next-mission
 /// values that have a recorded counterpart answer with the recorded value.
-/// Writes the logger as a KVL file or a CSV table, and is itself the PDF report document.
-class TabletDevice_Data : public TabletDevice, public DynamicPdf::Document
+/// Writes the logger as a KVL file or a CSV table; its PDF report is written above it
+/// (report/SnapshotReport.h).
+class TabletDevice_Data : public TabletDevice
 {
 public:
     /// A snapshot of `source`; with no source an empty snapshot (eight zero ROM words, no model
@@ -29,15 +29,9 @@ public:
     /// Writes the CSV table in Windows-1251; an empty text on success, else the error text.
     /// The target is replaced only by a complete file.
     QString saveCsv(const QString& fileName) const;
-    /// Writes the mission report in the language and colours of the settings and notes the save
-    /// time; an empty text on success, else the error text. The target is replaced only by a
-    /// complete file.
-    QString savePdf(const QString& fileName);
-    /// As savePdf, in `language` (0 Russian, 1 English) and in colour or black and white.
-    QString savePdf(const QString& fileName, int language, bool colour);
-
     /// The moment the report was last saved; invalid until then.
     QDateTime saveTime() const { return m_saveTime; }
+    void setSaveTime(const QDateTime& time) { m_saveTime = time; }
 
     const QByteArray& memoryImage() const override { return m_memoryImage; }
     QString familyName() const override { return m_familyName; }
@@ -104,16 +98,10 @@ public:
 
     bool isSnapshot() const override { return true; }
 
-protected:
-    /// The mission report.
-    void buildPages() override;
-
 private:
     void copyFrom(const TabletDevice& source);
 
     QDateTime m_saveTime;
-    int m_reportLanguage = 0;
-    bool m_reportColour = true;
     QByteArray m_memoryImage;
     QString m_familyName;
     QString m_modelName;

@@ -5,6 +5,7 @@
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
 #include "programming/MissionWriter.h"
+#include "report/SnapshotReport.h"
 
 #include <QDir>
 #include <memory>
@@ -140,7 +141,7 @@ bool AutoProcessor::save()
     };
     const Format formats[] = {
         {save_.saveKvl, ".kvl", "KVL", [&](const QString& path) { return snapshot->saveKvl(path); }},
-        {save_.savePdf, ".pdf", "PDF", [&](const QString& path) { return snapshot->savePdf(path); }},
+        {save_.savePdf, ".pdf", "PDF", [&](const QString& path) { return savePdf(*snapshot, path); }},
         {save_.saveCsv, ".csv", "CSV", [&](const QString& path) { return snapshot->saveCsv(path); }},
     };
     bool saved = true;

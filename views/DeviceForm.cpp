@@ -25,6 +25,7 @@
 #include "views/ShortForm.h"
 #include "views/StateForm.h"
 #include "views/TableForm.h"
+#include "report/SnapshotReport.h"
 
 #include <QTimerEvent>
 #include <memory>
@@ -360,7 +361,7 @@ void DeviceForm::sl_saveCurrentDevice()
     QString error;
     switch (saveFormatFor(fileName)) {
     case SaveFormat::Kvl: error = snapshot->saveKvl(fileName); break;
-    case SaveFormat::Pdf: error = snapshot->savePdf(fileName); break;
+    case SaveFormat::Pdf: error = savePdf(*snapshot, fileName); break;
     case SaveFormat::Csv: error = snapshot->saveCsv(fileName); break;
     }
     if (error.isEmpty())

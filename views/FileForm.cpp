@@ -11,6 +11,7 @@
 #include "views/FileDialogs.h"
 #include "views/ProcessingFileForm.h"
 #include "views/StateForm.h"
+#include "report/SnapshotReport.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void FileForm::exportFile()
         return;
     settings.setSaveDir(parentDirectory(fileName));
     // The name decides, whatever filter was chosen: only an exact ".pdf" ending gives a report.
-    const QString error = fileName.endsWith(QLatin1String(".pdf")) ? snapshot_->savePdf(fileName)
+    const QString error = fileName.endsWith(QLatin1String(".pdf")) ? savePdf(*snapshot_, fileName)
                                                                      : snapshot_->saveCsv(fileName);
     if (error.isEmpty())
         showMessage(QStringLiteral("Сохранение завершено"), MessageNote);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BatchSettings.h"
-#include "data/KvlBatchConverter.h"
+#include "report/KvlBatchConverter.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "app/DisplayChoices.h"
 #include "app/Settings.h"
-#include "data/KvlBatchConverter.h"
+#include "report/KvlBatchConverter.h"
 #include "data/tool/DisplayOptions.h"
 
 #include <QDir>

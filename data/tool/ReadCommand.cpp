@@ -7,6 +7,7 @@
 #include "onewire/DeviceLoader.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
+#include "report/SnapshotReport.h"
 
 #include <QDir>
 
@@ -127,7 +128,7 @@ bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, c
     for (const QString& name : formats) {
         const QString path = freeFileName(folder, base, QLatin1Char('.') + name);
         const QString error = name == kvl   ? snapshot.saveKvl(path)
-                              : name == pdf ? snapshot.savePdf(path)
+                              : name == pdf ? savePdf(snapshot, path)
                                             : snapshot.saveCsv(path);
         if (error.isEmpty()) {
             out << path << '\n';

@@ -11,6 +11,7 @@
 #include "onewire/TabletDeviceFactory.h"
 #include "sim/SimRom.h"
 #include "sim/SimScenario.h"
+#include "report/SnapshotReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +34,8 @@ void writeOut(TabletDevice& device, const QString& folder)
 {
     TabletDevice_Data snapshot(&device);
     snapshot.saveCsv(folder + QStringLiteral("/table.csv"));
-    snapshot.savePdf(folder + QStringLiteral("/report.pdf"), 0, true);
-    snapshot.savePdf(folder + QStringLiteral("/report-en.pdf"), 1, false);
+    savePdf(snapshot, folder + QStringLiteral("/report.pdf"), 0, true);
+    savePdf(snapshot, folder + QStringLiteral("/report-en.pdf"), 1, false);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "data/TabletDevice_Data.h"
 #include "data/Windows1251.h"
 #include "pdf/Document.h"
-#include "pdf/MissionReport.h"
+#include "report/MissionReport.h"
 
 using MyPdf::MissionReport;
 

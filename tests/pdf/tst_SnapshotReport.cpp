@@ -3,6 +3,7 @@
 #include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
 #include "data/TabletDevice_Data.h"
+#include "report/SnapshotReport.h"
 #include "tests/data/FileSizeLimit.h"
 #include "tests/support/TestSettings.h"
 
@@ -50,7 +51,7 @@ private slots:
         QVERIFY(!snapshot.saveTime().isValid());
 
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
-        QCOMPARE(snapshot.savePdf(path), QString());
+        QCOMPARE(savePdf(snapshot, path), QString());
         QVERIFY(snapshot.saveTime().isValid());
         PdfCheck::Written written;
         written.path = path;
@@ -67,7 +68,8 @@ private slots:
         QVERIFY(text.contains(snapshot.romString()));
         QCOMPARE(text.contains(QStringLiteral("Temperature [°C]")), language == 1);
         // The temperature curve is orange only in colour.
-        PdfCheck::Written content = PdfCheck::write(snapshot, dir.filePath(QStringLiteral("again.pdf")));
+        SnapshotReport report(snapshot, language, colour == 1);
+        PdfCheck::Written content = PdfCheck::write(report, dir.filePath(QStringLiteral("again.pdf")));
         QCOMPARE(content.content.contains("\n1.00 0.50 0.00 RG\n"), colour == 1);
     }
 
@@ -84,13 +86,14 @@ private slots:
         TabletDevice_Data snapshot(&logger);
         {
             const FileSizeLimit limit(64 * 1024);
-            QCOMPARE(snapshot.savePdf(path), QStringLiteral("Ошибка при записи файла"));
+            QCOMPARE(savePdf(snapshot, path), QStringLiteral("Ошибка при записи файла"));
         }
         QCOMPARE(readFile(path), QByteArray("old report"));
-        QCOMPARE(snapshot.savePdf(dir.filePath(QStringLiteral("no folder/report.pdf"))),
+        QCOMPARE(savePdf(snapshot, dir.filePath(QStringLiteral("no folder/report.pdf"))),
                  QStringLiteral("Ошибка при записи файла"));
     }
 };
 
 QTEST_GUILESS_MAIN(TestSnapshotReport)
 #include "tst_SnapshotReport.moc"
+#include "report/SnapshotReport.h"

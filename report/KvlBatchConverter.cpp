@@ -1,8 +1,9 @@
-#include "data/KvlBatchConverter.h"
+#include "report/KvlBatchConverter.h"
 
 #include "app/FileNames.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
+#include "report/SnapshotReport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder,
     if (options.toPdf) {
         completed = writeFormat(QStringLiteral("PDF"), out.filePath(base + QStringLiteral(".pdf")), row.result,
                                 row.failed, [&](const QString& target) {
-                                    return snapshot->savePdf(target, options.pdfLanguage, options.pdfColour);
+                                    return savePdf(*snapshot, target, options.pdfLanguage, options.pdfColour);
                                 });
     }
     if (completed && options.toCsv) {

@@ -1,4 +1,4 @@
-#include "pdf/MissionReport.h"
+#include "report/MissionReport.h"
 
 #include <cmath>
 

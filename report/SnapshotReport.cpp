@@ -1,0 +1,36 @@
+#include "report/SnapshotReport.h"
+
+#include "app/SettingsSource.h"
+#include "data/MyStream.h"
+#include "data/TabletDevice_Data.h"
+#include "report/MissionReport.h"
+
+SnapshotReport::SnapshotReport(const TabletDevice_Data& snapshot, int language, bool colour)
+    : snapshot(snapshot), language(language), colour(colour)
+{
+}
+
+void SnapshotReport::buildPages()
+{
+    MyPdf::MissionReport(*this, snapshot, snapshot.saveTime(), language, colour).draw();
+}
+
+QString savePdf(TabletDevice_Data& snapshot, const QString& fileName)
+{
+    const DisplayChoices stored = SettingsSource::current().displayChoices();
+    return savePdf(snapshot, fileName, stored.pdfLanguage, stored.pdfColour);
+}
+
+QString savePdf(TabletDevice_Data& snapshot, const QString& fileName, int language, bool colour)
+{
+    snapshot.setSaveTime(QDateTime::currentDateTime());
+    const QString failed = QStringLiteral("Ошибка при записи файла");
+    MyStream stream;
+    if (!stream.open(fileName))
+        return failed;
+    SnapshotReport document(snapshot, language, colour);
+    // An incomplete report is discarded with the stream, so it never replaces the target.
+    if (!document.write(stream, 10240))
+        return failed;
+    return stream.close() ? QString() : failed;
+}
