@@ -7,8 +7,9 @@
 
 #include <cmath>
 
-/// A logger whose every recorded answer is a public field, so a test can shape exactly the
-/// device a snapshot or a report is made from. The defaults describe a finished mission of three
+/// A logger whose every recorded answer is public (the table's fields in `fields`, the image and
+/// the channels beside them), so a test can shape exactly the device a snapshot or a report is
+/// made from. The defaults describe a finished mission of three
 /// samples logging temperature and humidity; withoutLog() gives a logger that logged nothing yet.
 class FakeLogger : public TabletDevice
 {
@@ -101,8 +102,9 @@ public:
         fields.histogram = {1, 2};
         fields.histogramBins = {{22.0, 24.0}, {24.0, 32.0}};
         fields.hasAlarmList = true;
-        fields.alarmStamps = QStringList{QStringLiteral("Тип"), QStringLiteral("Начало"), QStringLiteral("Длительность"),
-                                         QStringLiteral("Высокая"), QStringLiteral("30.08.2021 10:20"), QStringLiteral("1")};
+        fields.alarmStamps = QStringList{QStringLiteral("Тип"), QStringLiteral("Начало"),
+                                         QStringLiteral("Длительность"), QStringLiteral("Высокая"),
+                                         QStringLiteral("30.08.2021 10:20"), QStringLiteral("1")};
 
         fields.isWritable = true;
         fields.comment = QStringLiteral("Склад \"Север\"");

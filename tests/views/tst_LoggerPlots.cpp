@@ -60,7 +60,8 @@ bool updateButtonShown(QWidget& form, const char* name)
 
 QString start(const FakeLogger& logger, int samplesAfter)
 {
-    return logger.fields.firstSampleTime.addSecs(qint64(samplesAfter) * logger.fields.sampleInterval).toString(kDateTimeFormat);
+    const QDateTime sample = logger.fields.firstSampleTime.addSecs(qint64(samplesAfter) * logger.fields.sampleInterval);
+    return sample.toString(kDateTimeFormat);
 }
 
 } // namespace
@@ -300,7 +301,8 @@ private slots:
     void tableRowsAsTheLoggerListsThem()
     {
         FakeLogger logger;
-        logger.fields.alarmStamps = QStringList{"Тип", "Начало", "Конец", "Нижний", "01.08", "02.08", "Верхний", "03.08"};
+        logger.fields.alarmStamps =
+            QStringList{"Тип", "Начало", "Конец", "Нижний", "01.08", "02.08", "Верхний", "03.08"};
         TableForm form;
         form.setDevice(&logger);
         auto* table = form.findChild<QTableWidget*>();
