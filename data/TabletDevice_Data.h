@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onewire/LoggerFields.h"
 #include "onewire/TabletDevice.h"
 
 #include <QByteArray>
@@ -33,68 +34,30 @@ public:
     QDateTime saveTime() const { return m_saveTime; }
     void setSaveTime(const QDateTime& time) { m_saveTime = time; }
 
+    // Every field of the logger, answered from the copy.
+#define KV_SNAPSHOT_LIST(Type, getter, flag)                                                     \
+    const Type* getter() const override { return fields.flag ? &fields.getter : nullptr; }
+    KV_LOGGER_FIELDS(KV_LOGGER_VALUE_OVERRIDE, KV_SNAPSHOT_LIST, KV_LOGGER_SKIP)
+#undef KV_SNAPSHOT_LIST
     const QByteArray& memoryImage() const override { return m_memoryImage; }
-    QString familyName() const override { return m_familyName; }
-    QString modelName() const override { return m_modelName; }
-    QDateTime deviceTime() const override { return m_deviceTime; }
-    QDateTime clockSetTime() const override { return QDateTime(); }
-    bool setClockSetTime(const QDateTime&) override { return false; }
-    QString missionStateText() const override { return m_missionStateText; }
-    bool isMissionRunning() const override { return m_missionRunning; }
-    bool startMission() override { return false; }
-    bool stopMission() override { return false; }
-    QDateTime missionStartTime() const override { return m_missionStart; }
-    QDateTime missionEndTime() const override { return m_missionEnd; }
-
-    bool logsTemperature() const override { return m_logsTemperature; }
-    const Range& temperatureRange() const override { return m_temperatureRange; }
-    const Range& newTemperatureRange() const override { return m_temperatureRange; }
-    bool temperatureHighAlarm() const override { return m_temperatureHighAlarm; }
-    bool temperatureLowAlarm() const override { return m_temperatureLowAlarm; }
-    Thresholds temperatureThresholds() const override { return m_temperatureThresholds; }
-    Thresholds newTemperatureThresholds() const override { return m_temperatureThresholds; }
-
-    bool logsHumidity() const override { return m_logsHumidity; }
-    const Range& humidityRange() const override { return m_humidityRange; }
-    const Range& newHumidityRange() const override { return m_humidityRange; }
-    bool humidityHighAlarm() const override { return m_humidityHighAlarm; }
-    bool humidityLowAlarm() const override { return m_humidityLowAlarm; }
-    Thresholds humidityThresholds() const override { return m_humidityThresholds; }
-    Thresholds newHumidityThresholds() const override { return m_humidityThresholds; }
-
-    bool isLogValid() const override { return m_logValid; }
-    bool isCalibrationDamaged() const override { return m_calibrationDamaged; }
-    bool isLogOverflowed() const override { return m_logOverflowed; }
-    int logCapacity() const override { return m_logCapacity; }
-    int newLogCapacity() const override { return m_logCapacity; }
-    int missionSampleCount() const override { return m_missionSampleCount; }
-    int deviceSampleCount() const override { return m_deviceSampleCount; }
-    int sampleInterval() const override { return m_sampleInterval; }
-    int newSampleInterval() const override { return m_sampleInterval; }
-    int startDelay() const override { return m_startDelay; }
-    int newStartDelay() const override { return m_startDelay; }
-    bool isRollover() const override { return m_rollover; }
-    bool newRollover() const override { return m_rollover; }
-    QDateTime firstSampleTime() const override { return m_firstSampleTime; }
-    QDateTime lastSampleTime() const override { return m_lastSampleTime; }
-
-    bool hasStatistics() const override { return m_hasStatistics; }
-    QDateTime logStartTime() const override { return m_logStartTime; }
-    int logInterval() const override { return m_logInterval; }
     int channelCount() const override { return m_channels.size(); }
     const Channel* channel(int index) const override;
 
-    bool hasHistogram() const override { return m_hasHistogram; }
-    QString histogramName() const override { return m_histogramName; }
-    int histogramKind() const override { return m_histogramKind; }
-    const QVector<double>* histogram() const override;
-    const QVector<QPair<double, double>>* histogramBins() const override;
+    // The next mission's values that have a recorded counterpart.
+    const Range& newTemperatureRange() const override { return fields.temperatureRange; }
+    Thresholds newTemperatureThresholds() const override { return fields.temperatureThresholds; }
+    const Range& newHumidityRange() const override { return fields.humidityRange; }
+    Thresholds newHumidityThresholds() const override { return fields.humidityThresholds; }
+    int newLogCapacity() const override { return fields.logCapacity; }
+    int newSampleInterval() const override { return fields.sampleInterval; }
+    int newStartDelay() const override { return fields.startDelay; }
+    bool newRollover() const override { return fields.isRollover; }
 
-    bool hasAlarmList() const override { return m_hasAlarmList; }
-    const QStringList* alarmStamps() const override;
-
-    bool isWritable() const override { return m_writable; }
-    QString comment() const override { return m_comment; }
+    // A frozen logger acts on nothing.
+    QDateTime clockSetTime() const override { return QDateTime(); }
+    bool setClockSetTime(const QDateTime&) override { return false; }
+    bool startMission() override { return false; }
+    bool stopMission() override { return false; }
 
     bool isSnapshot() const override { return true; }
 
@@ -102,53 +65,7 @@ private:
     void copyFrom(const TabletDevice& source);
 
     QDateTime m_saveTime;
+    LoggerFields::Values fields;
     QByteArray m_memoryImage;
-    QString m_familyName;
-    QString m_modelName;
-    QDateTime m_deviceTime;
-    QString m_missionStateText;
-    bool m_missionRunning = false;
-    QDateTime m_missionStart;
-    QDateTime m_missionEnd;
-
-    bool m_logsTemperature = false;
-    Range m_temperatureRange;
-    Thresholds m_temperatureThresholds;
-    bool m_temperatureHighAlarm = false;
-    bool m_temperatureLowAlarm = false;
-
-    bool m_logsHumidity = false;
-    Range m_humidityRange;
-    Thresholds m_humidityThresholds;
-    bool m_humidityHighAlarm = false;
-    bool m_humidityLowAlarm = false;
-
-    bool m_logValid = false;
-    bool m_calibrationDamaged = false;
-    bool m_logOverflowed = false;
-    int m_logCapacity = 0;
-    int m_missionSampleCount = 0;
-    int m_deviceSampleCount = 0;
-    int m_sampleInterval = 0;
-    int m_startDelay = 0;
-    bool m_rollover = false;
-    QDateTime m_firstSampleTime;
-    QDateTime m_lastSampleTime;
-
-    bool m_hasStatistics = false;
-    QDateTime m_logStartTime;
-    int m_logInterval = 0;
     QVector<Channel> m_channels;
-
-    bool m_hasHistogram = false;
-    QString m_histogramName;
-    int m_histogramKind = 0;
-    QVector<double> m_histogram;
-    QVector<QPair<double, double>> m_histogramBins;
-
-    bool m_hasAlarmList = false;
-    QStringList m_alarmStamps;
-
-    bool m_writable = false;
-    QString m_comment;
 };

@@ -1,28 +1,43 @@
 #include "data/tool/SnapshotDescription.h"
 
 #include "data/TabletDevice_Data.h"
+#include "onewire/LoggerFields.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
-QJsonValue time(const QDateTime& value)
+// How kvltool shows a field follows from its type.
+QJsonValue describe(const QString& value)
+{
+    return value;
+}
+
+// Flags and numbers.
+template <typename Plain>
+std::enable_if_t<std::is_arithmetic<Plain>::value, QJsonValue> describe(Plain value)
+{
+    return value;
+}
+
+QJsonValue describe(const QDateTime& value)
 {
     return value.isValid() ? QJsonValue(value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
                            : QJsonValue();
 }
 
-QJsonObject range(const TabletDevice::Range& range)
+QJsonValue describe(const TabletDevice::Range& range)
 {
-    return {{QStringLiteral("min"), range.min}, {QStringLiteral("max"), range.max},
-            {QStringLiteral("step"), range.step}};
+    return QJsonObject{{QStringLiteral("min"), range.min}, {QStringLiteral("max"), range.max},
+                       {QStringLiteral("step"), range.step}};
 }
 
-QJsonObject thresholds(const TabletDevice::Thresholds& thresholds)
+QJsonValue describe(const TabletDevice::Thresholds& thresholds)
 {
-    return {{QStringLiteral("low"), thresholds.low}, {QStringLiteral("high"), thresholds.high}};
+    return QJsonObject{{QStringLiteral("low"), thresholds.low}, {QStringLiteral("high"), thresholds.high}};
 }
 
 QJsonArray numbers(const QVector<double>& values)
@@ -31,6 +46,27 @@ QJsonArray numbers(const QVector<double>& values)
     for (double value : values)
         array.append(value);
     return array;
+}
+
+// An absent list is shown as an empty one.
+QJsonArray describe(const QVector<double>* values)
+{
+    return values ? numbers(*values) : QJsonArray();
+}
+
+QJsonArray describe(const LoggerFields::Bins* bins)
+{
+    QJsonArray array;
+    if (bins) {
+        for (const auto& bin : *bins)
+            array.append(QJsonArray{bin.first, bin.second});
+    }
+    return array;
+}
+
+QJsonArray describe(const QStringList* list)
+{
+    return list ? QJsonArray::fromStringList(*list) : QJsonArray();
 }
 
 QJsonObject channel(const TabletDevice::Channel& c)
@@ -52,7 +88,15 @@ QJsonObject channel(const TabletDevice::Channel& c)
             {QStringLiteral("totalHighRun"), c.totalHighRun}};
 }
 
-QJsonArray channels(const TabletDevice_Data& s)
+// The fields with an access of their own.
+namespace Special {
+
+QJsonValue rom(const TabletDevice_Data& s)
+{
+    return s.romString();
+}
+
+QJsonValue channels(const TabletDevice_Data& s)
 {
     QJsonArray array;
     for (int i = 0; i < s.channelCount(); ++i)
@@ -60,20 +104,12 @@ QJsonArray channels(const TabletDevice_Data& s)
     return array;
 }
 
-QJsonArray histogramBins(const QVector<QPair<double, double>>* bins)
+QJsonValue memoryImage(const TabletDevice_Data& s)
 {
-    QJsonArray array;
-    if (bins) {
-        for (const auto& bin : *bins)
-            array.append(QJsonArray{bin.first, bin.second});
-    }
-    return array;
+    return QString::fromLatin1(s.memoryImage().toHex());
 }
 
-QJsonArray strings(const QStringList* list)
-{
-    return list ? QJsonArray::fromStringList(*list) : QJsonArray();
-}
+} // namespace Special
 
 QString plainText(const QJsonValue& value)
 {
@@ -119,51 +155,11 @@ void appendText(QString& text, const QString& name, const QJsonValue& value)
 
 SnapshotDescription::Fields SnapshotDescription::fields(const TabletDevice_Data& s)
 {
-    return {
-        {QStringLiteral("rom"), s.romString()},
-        {QStringLiteral("familyName"), s.familyName()},
-        {QStringLiteral("modelName"), s.modelName()},
-        {QStringLiteral("deviceTime"), time(s.deviceTime())},
-        {QStringLiteral("missionStateText"), s.missionStateText()},
-        {QStringLiteral("isMissionRunning"), s.isMissionRunning()},
-        {QStringLiteral("missionStartTime"), time(s.missionStartTime())},
-        {QStringLiteral("missionEndTime"), time(s.missionEndTime())},
-        {QStringLiteral("logsTemperature"), s.logsTemperature()},
-        {QStringLiteral("temperatureRange"), range(s.temperatureRange())},
-        {QStringLiteral("temperatureThresholds"), thresholds(s.temperatureThresholds())},
-        {QStringLiteral("temperatureHighAlarm"), s.temperatureHighAlarm()},
-        {QStringLiteral("temperatureLowAlarm"), s.temperatureLowAlarm()},
-        {QStringLiteral("logsHumidity"), s.logsHumidity()},
-        {QStringLiteral("humidityRange"), range(s.humidityRange())},
-        {QStringLiteral("humidityThresholds"), thresholds(s.humidityThresholds())},
-        {QStringLiteral("humidityHighAlarm"), s.humidityHighAlarm()},
-        {QStringLiteral("humidityLowAlarm"), s.humidityLowAlarm()},
-        {QStringLiteral("isLogValid"), s.isLogValid()},
-        {QStringLiteral("isCalibrationDamaged"), s.isCalibrationDamaged()},
-        {QStringLiteral("isLogOverflowed"), s.isLogOverflowed()},
-        {QStringLiteral("logCapacity"), s.logCapacity()},
-        {QStringLiteral("missionSampleCount"), s.missionSampleCount()},
-        {QStringLiteral("deviceSampleCount"), s.deviceSampleCount()},
-        {QStringLiteral("sampleInterval"), s.sampleInterval()},
-        {QStringLiteral("startDelay"), s.startDelay()},
-        {QStringLiteral("isRollover"), s.isRollover()},
-        {QStringLiteral("firstSampleTime"), time(s.firstSampleTime())},
-        {QStringLiteral("lastSampleTime"), time(s.lastSampleTime())},
-        {QStringLiteral("hasStatistics"), s.hasStatistics()},
-        {QStringLiteral("logStartTime"), time(s.logStartTime())},
-        {QStringLiteral("logInterval"), s.logInterval()},
-        {QStringLiteral("channels"), channels(s)},
-        {QStringLiteral("hasHistogram"), s.hasHistogram()},
-        {QStringLiteral("histogramName"), s.histogramName()},
-        {QStringLiteral("histogramKind"), s.histogramKind()},
-        {QStringLiteral("histogram"), s.histogram() ? numbers(*s.histogram()) : QJsonArray()},
-        {QStringLiteral("histogramBins"), histogramBins(s.histogramBins())},
-        {QStringLiteral("hasAlarmList"), s.hasAlarmList()},
-        {QStringLiteral("alarmStamps"), strings(s.alarmStamps())},
-        {QStringLiteral("isWritable"), s.isWritable()},
-        {QStringLiteral("comment"), s.comment()},
-        {QStringLiteral("memoryImage"), QString::fromLatin1(s.memoryImage().toHex())},
-    };
+#define KV_DESCRIBE(Type, getter, ...) {QStringLiteral(#getter), describe(s.getter())},
+#define KV_DESCRIBE_SPECIAL(name) {QStringLiteral(#name), Special::name(s)},
+    return {KV_LOGGER_FIELDS(KV_DESCRIBE, KV_DESCRIBE, KV_DESCRIBE_SPECIAL)};
+#undef KV_DESCRIBE
+#undef KV_DESCRIBE_SPECIAL
 }
 
 QJsonObject SnapshotDescription::toJson(const TabletDevice_Data& snapshot)

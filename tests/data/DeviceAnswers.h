@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/KvlFormat.h"
+#include "onewire/LoggerFields.h"
 #include "onewire/TabletDevice.h"
 
 #include <QtTest>
@@ -47,63 +48,70 @@ inline void compareChannels(const TabletDevice::Channel& a, const TabletDevice::
     QCOMPARE(a.totalHighRun, b.totalHighRun);
 }
 
-/// Every answer a snapshot copies, compared between two devices.
-inline void compareAnswers(const TabletDevice& a, const TabletDevice& b)
+// How a field is compared follows from its type.
+template <typename T>
+void compareField(const T& a, const T& b, const char* name)
+{
+    QTest::qCompare(a, b, name, name, __FILE__, __LINE__);
+}
+
+inline void compareField(const TabletDevice::Range& a, const TabletDevice::Range& b, const char*)
+{
+    compareRanges(a, b);
+}
+
+inline void compareField(const TabletDevice::Thresholds& a, const TabletDevice::Thresholds& b, const char*)
+{
+    QCOMPARE(a.low, b.low);
+    QCOMPARE(a.high, b.high);
+}
+
+// An optional list: both there and equal, or both absent.
+template <typename List>
+void compareField(const List* a, const List* b, const char* name)
+{
+    QCOMPARE(bool(a), bool(b));
+    if (a)
+        compareField(*a, *b, name);
+}
+
+// The fields with an access of their own.
+namespace Special {
+
+inline void rom(const TabletDevice& a, const TabletDevice& b)
 {
     QCOMPARE(a.rom, b.rom);
+}
+
+inline void channels(const TabletDevice& a, const TabletDevice& b)
+{
+    QCOMPARE(a.channelCount(), b.channelCount());
+    for (int i = 0; i < a.channelCount() && !QTest::currentTestFailed(); ++i)
+        compareChannels(*a.channel(i), *b.channel(i));
+}
+
+inline void memoryImage(const TabletDevice& a, const TabletDevice& b)
+{
     // A snapshot keeps the image lengthened to whole cipher blocks.
     QCOMPARE(KvlFormat::toWholeBlocks(a.memoryImage()), KvlFormat::toWholeBlocks(b.memoryImage()));
-    QCOMPARE(a.familyName(), b.familyName());
-    QCOMPARE(a.modelName(), b.modelName());
-    QCOMPARE(a.deviceTime(), b.deviceTime());
-    QCOMPARE(a.missionStateText(), b.missionStateText());
-    QCOMPARE(a.isMissionRunning(), b.isMissionRunning());
-    QCOMPARE(a.missionStartTime(), b.missionStartTime());
-    QCOMPARE(a.missionEndTime(), b.missionEndTime());
-    QCOMPARE(a.logsTemperature(), b.logsTemperature());
-    compareRanges(a.temperatureRange(), b.temperatureRange());
-    QCOMPARE(a.temperatureThresholds().low, b.temperatureThresholds().low);
-    QCOMPARE(a.temperatureThresholds().high, b.temperatureThresholds().high);
-    QCOMPARE(a.temperatureHighAlarm(), b.temperatureHighAlarm());
-    QCOMPARE(a.temperatureLowAlarm(), b.temperatureLowAlarm());
-    QCOMPARE(a.logsHumidity(), b.logsHumidity());
-    compareRanges(a.humidityRange(), b.humidityRange());
-    QCOMPARE(a.humidityThresholds().low, b.humidityThresholds().low);
-    QCOMPARE(a.humidityThresholds().high, b.humidityThresholds().high);
-    QCOMPARE(a.humidityHighAlarm(), b.humidityHighAlarm());
-    QCOMPARE(a.humidityLowAlarm(), b.humidityLowAlarm());
-    QCOMPARE(a.isLogValid(), b.isLogValid());
-    QCOMPARE(a.isCalibrationDamaged(), b.isCalibrationDamaged());
-    QCOMPARE(a.isLogOverflowed(), b.isLogOverflowed());
-    QCOMPARE(a.logCapacity(), b.logCapacity());
-    QCOMPARE(a.missionSampleCount(), b.missionSampleCount());
-    QCOMPARE(a.deviceSampleCount(), b.deviceSampleCount());
-    QCOMPARE(a.sampleInterval(), b.sampleInterval());
-    QCOMPARE(a.startDelay(), b.startDelay());
-    QCOMPARE(a.isRollover(), b.isRollover());
-    QCOMPARE(a.firstSampleTime(), b.firstSampleTime());
-    QCOMPARE(a.lastSampleTime(), b.lastSampleTime());
-    QCOMPARE(a.hasStatistics(), b.hasStatistics());
-    QCOMPARE(a.logStartTime(), b.logStartTime());
-    QCOMPARE(a.logInterval(), b.logInterval());
-    QCOMPARE(a.channelCount(), b.channelCount());
-    for (int i = 0; i < a.channelCount(); ++i)
-        compareChannels(*a.channel(i), *b.channel(i));
-    QCOMPARE(a.hasHistogram(), b.hasHistogram());
-    QCOMPARE(a.histogramName(), b.histogramName());
-    QCOMPARE(a.histogramKind(), b.histogramKind());
-    QCOMPARE(bool(a.histogram()), bool(b.histogram()));
-    if (a.histogram())
-        QCOMPARE(*a.histogram(), *b.histogram());
-    QCOMPARE(bool(a.histogramBins()), bool(b.histogramBins()));
-    if (a.histogramBins())
-        QCOMPARE(*a.histogramBins(), *b.histogramBins());
-    QCOMPARE(a.hasAlarmList(), b.hasAlarmList());
-    QCOMPARE(bool(a.alarmStamps()), bool(b.alarmStamps()));
-    if (a.alarmStamps())
-        QCOMPARE(*a.alarmStamps(), *b.alarmStamps());
-    QCOMPARE(a.isWritable(), b.isWritable());
-    QCOMPARE(a.comment(), b.comment());
+}
+
+} // namespace Special
+
+/// Every field of the logger, compared between two devices; stops at the first difference.
+inline void compareAnswers(const TabletDevice& a, const TabletDevice& b)
+{
+#define KV_COMPARE(Type, getter, ...)                                                            \
+    compareField(a.getter(), b.getter(), #getter "()");                                          \
+    if (QTest::currentTestFailed())                                                              \
+        return;
+#define KV_COMPARE_SPECIAL(name)                                                                 \
+    Special::name(a, b);                                                                         \
+    if (QTest::currentTestFailed())                                                              \
+        return;
+    KV_LOGGER_FIELDS(KV_COMPARE, KV_COMPARE, KV_COMPARE_SPECIAL)
+#undef KV_COMPARE
+#undef KV_COMPARE_SPECIAL
 }
 
 } // namespace DeviceAnswers

@@ -135,12 +135,12 @@ private slots:
         QFETCH(QString, comment);
         QFETCH(QString, cell);
         FakeLogger logger;
-        logger.commentText = comment;
+        logger.fields.comment = comment;
         const QString text = table(logger);
         QVERIFY2(text.contains(QStringLiteral("\nКомментарий;") + cell + QStringLiteral("\n\n// Миссия")),
                  qPrintable(text.left(400)));
         // Everything else is as with a plain comment: the comment added no row.
-        logger.commentText = QStringLiteral("Склад 3");
+        logger.fields.comment = QStringLiteral("Склад 3");
         QCOMPARE(text.count(QLatin1Char('\n')) - comment.count(QLatin1Char('\n')),
                  table(logger).count(QLatin1Char('\n')));
     }
@@ -158,10 +158,10 @@ private slots:
     void loggerWithoutLogHasFileLoggerAndMissionOnly()
     {
         FakeLogger logger;
-        logger.logValid = false;
-        logger.temperature = false;
-        logger.humidity = false;
-        logger.statistics = false;
+        logger.fields.isLogValid = false;
+        logger.fields.logsTemperature = false;
+        logger.fields.logsHumidity = false;
+        logger.fields.hasStatistics = false;
         const QStringList rows = lines(logger);
         QCOMPARE(rows.size(), 18);  // 17 rows and the empty text after the last line feed
         QCOMPARE(rows.at(12), section(QStringLiteral("Миссия")));
@@ -171,8 +171,8 @@ private slots:
     void withoutStatisticsTheQuantityHasNoStatisticsRows()
     {
         FakeLogger logger;
-        logger.humidity = false;
-        logger.statistics = false;
+        logger.fields.logsHumidity = false;
+        logger.fields.hasStatistics = false;
         const QStringList rows = lines(logger);
         const int start = rows.indexOf(section(QStringLiteral("Результаты измерения температуры")));
         QVERIFY(start > 0);
@@ -186,7 +186,7 @@ private slots:
     void statisticsFollowTheChannelKinds()
     {
         FakeLogger logger;
-        logger.temperature = false;
+        logger.fields.logsTemperature = false;
         std::swap(logger.channels[0], logger.channels[1]);
         const QString text = table(logger);
         QVERIFY(text.contains(QStringLiteral("Средняя влажность;50.2 %")));
@@ -196,7 +196,7 @@ private slots:
     void oneSampleMission()
     {
         FakeLogger logger;
-        logger.missionSamples = 1;
+        logger.fields.missionSampleCount = 1;
         logger.channels[0].values = {31.0};
         TabletDevice::computeStatistics(logger.channels[0]);
         const QString text = table(logger);

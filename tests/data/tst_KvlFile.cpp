@@ -73,7 +73,7 @@ private slots:
         QVERIFY(loaded);
         QCOMPARE(loaded->rom, fakeRom());
         QCOMPARE(loaded->memoryImage(), logger.image);
-        QCOMPARE(loaded->modelName(), logger.model);
+        QCOMPARE(loaded->modelName(), logger.fields.modelName);
     }
 
     // CBC carries a change of any byte into the CRC check.

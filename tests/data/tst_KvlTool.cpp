@@ -63,7 +63,7 @@ private slots:
         FakeLogger logger(FakeLogger::makeRom(FakeLogger::FakeFamily, 0x112233));
         good = in + QStringLiteral("/a.kvl");
         QCOMPARE(TabletDevice_Data(&logger).saveKvl(good), QString());
-        logger.missionSamples = 2;
+        logger.fields.missionSampleCount = 2;
         QCOMPARE(TabletDevice_Data(&logger).saveKvl(in + QStringLiteral("/b.kvl")), QString());
         damaged = in + QStringLiteral("/c.kvl");
         QByteArray bytes = readBytes(good);
@@ -145,7 +145,7 @@ private slots:
 
         const FakeLogger logger(FakeLogger::makeRom(FakeLogger::FakeFamily, 0x112233));
         QCOMPARE(json.value("rom").toString(), logger.romString());
-        QCOMPARE(json.value("modelName").toString(), logger.model);
+        QCOMPARE(json.value("modelName").toString(), logger.fields.modelName);
         QCOMPARE(json.value("missionSampleCount").toInt(), 3);
         QCOMPARE(json.value("deviceTime").toString(), QStringLiteral("2021-08-31T14:05:09"));
         QVERIFY(json.value("clockSetTime").isUndefined());
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(json.value("temperatureRange").toObject(),
                  (QJsonObject{{"min", -40.0}, {"max", 85.0}, {"step", 0.5}}));
         QCOMPARE(json.value("isWritable").toBool(), true);
-        QCOMPARE(json.value("comment").toString(), logger.commentText);
+        QCOMPARE(json.value("comment").toString(), logger.fields.comment);
         QCOMPARE(json.value("histogramBins").toArray().at(1).toArray(), (QJsonArray{24.0, 32.0}));
         QCOMPARE(json.value("alarmStamps").toArray().size(), 6);
         QCOMPARE(json.value("memoryImage").toString(), QString::fromLatin1(logger.image.toHex()));

@@ -8,14 +8,31 @@
 
 using DeviceAnswers::compareAnswers;
 
+Q_DECLARE_METATYPE(FakeLogger)
+
 class tst_TabletDevice_Data : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void copiesEveryAnswer_data()
+    {
+        QTest::addColumn<FakeLogger>("logger");
+        QTest::newRow("finished mission") << FakeLogger();
+        // The flags a finished mission leaves false, so a field left out of the copy shows.
+        FakeLogger raised;
+        raised.fields.isMissionRunning = true;
+        raised.fields.temperatureLowAlarm = true;
+        raised.fields.humidityHighAlarm = true;
+        raised.fields.isCalibrationDamaged = true;
+        raised.fields.isLogOverflowed = true;
+        raised.fields.isRollover = true;
+        QTest::newRow("raised flags") << raised;
+    }
+
     void copiesEveryAnswer()
     {
-        const FakeLogger logger;
+        QFETCH(FakeLogger, logger);
         const TabletDevice_Data snapshot(&logger);
         compareAnswers(logger, snapshot);
         QVERIFY(snapshot.isSnapshot());
@@ -51,9 +68,9 @@ private slots:
     void copiesOnlyWhatTheFlagsAllow()
     {
         FakeLogger logger;
-        logger.humidity = false;
-        logger.logValid = false;
-        logger.writable = false;
+        logger.fields.logsHumidity = false;
+        logger.fields.isLogValid = false;
+        logger.fields.isWritable = false;
         const TabletDevice_Data snapshot(&logger);
 
         QVERIFY(!snapshot.logsHumidity());
@@ -76,8 +93,8 @@ private slots:
         FakeLogger logger;
         logger.channels.clear();
         logger.missingChannels = 2;
-        logger.bins.clear();
-        logger.alarms.clear();
+        logger.fields.histogramBins.clear();
+        logger.fields.alarmStamps.clear();
         const TabletDevice_Data snapshot(&logger);
 
         QVERIFY(!snapshot.hasStatistics());
@@ -132,7 +149,7 @@ private slots:
         QVERIFY(!snapshot.setClockStopped(true));
         QVERIFY(!snapshot.setClockSetTime(QDateTime::currentDateTime()));
         QVERIFY(snapshot.writeComment(QStringLiteral("x")).isEmpty());
-        QCOMPARE(snapshot.comment(), logger.commentText);
+        QCOMPARE(snapshot.comment(), logger.fields.comment);
         QVERIFY(!snapshot.readTime().isValid());
         QVERIFY(!snapshot.newMissionStartTime().isValid());
         QVERIFY(snapshot.channelModeNames().isEmpty());

@@ -115,7 +115,7 @@ private slots:
     void noLogGivesTheDetailsPage()
     {
         FakeLogger logger = FakeLogger::withoutLog();
-        logger.capacity = 0;
+        logger.fields.logCapacity = 0;
         QString text;
         QVERIFY(!report(logger, MissionReport::English, true, savedAt, &text).pdf.isEmpty());
         for (const char* expected : {"Report from registrator KV-2L (DS1922L-F5) [00CDAB8967452341]",
@@ -130,8 +130,8 @@ private slots:
     {
         FakeLogger logger = FakeLogger::withoutLog();
         logger.logSamples(500, true, false);
-        logger.rollover = true;
-        logger.overflowed = true;
+        logger.fields.isRollover = true;
+        logger.fields.isLogOverflowed = true;
         QString text;
         QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
         const TabletDevice::Channel& channel = logger.channels.first();
@@ -219,11 +219,11 @@ private slots:
         QFETCH(bool, startIsClock);
         QFETCH(QString, start);
         FakeLogger logger = FakeLogger::withoutLog();
-        logger.running = true;
-        logger.temperature = true;
-        logger.missionSamples = 0;
+        logger.fields.isMissionRunning = true;
+        logger.fields.logsTemperature = true;
+        logger.fields.missionSampleCount = 0;
         if (startIsClock)
-            logger.clock = logger.missionStart;
+            logger.fields.deviceTime = logger.fields.missionStartTime;
         QString text;
         QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
         QVERIFY2(text.contains(QStringLiteral("Состояние миссия: Ожидание")), qPrintable(text));
@@ -239,7 +239,7 @@ private slots:
         logger.logSamples(1, true, false);
         logger.channels[0].values[0] = 30.0;
         TabletDevice::computeStatistics(logger.channels[0]);
-        logger.running = true;
+        logger.fields.isMissionRunning = true;
         QString text;
         QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
         QVERIFY2(text.contains(QStringLiteral("Состояние миссия: Выполняется")), qPrintable(text));
@@ -289,8 +289,8 @@ private slots:
         QFETCH(int, interval);
         QFETCH(int, samples);
         FakeLogger logger = FakeLogger::withoutLog();
-        logger.firstSample = first;
-        logger.interval = interval;
+        logger.fields.firstSampleTime = first;
+        logger.fields.sampleInterval = interval;
         logger.logSamples(samples, true, false);
         QString text;
         QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());

@@ -247,7 +247,7 @@ private slots:
     {
         MessageRecorder messages;
         FakeLogger logger;
-        logger.writable = true;
+        logger.fields.isWritable = true;
         CommentProgForm form;
         form.showFor(&logger);
         QVERIFY(form.isVisible());

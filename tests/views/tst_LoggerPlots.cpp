@@ -60,7 +60,8 @@ bool updateButtonShown(QWidget& form, const char* name)
 
 QString start(const FakeLogger& logger, int samplesAfter)
 {
-    return logger.firstSample.addSecs(qint64(samplesAfter) * logger.interval).toString(kDateTimeFormat);
+    const QDateTime sample = logger.fields.firstSampleTime.addSecs(qint64(samplesAfter) * logger.fields.sampleInterval);
+    return sample.toString(kDateTimeFormat);
 }
 
 } // namespace
@@ -245,8 +246,8 @@ private slots:
     void histogramBarsAxisAndPicker()
     {
         FakeLogger logger;
-        logger.histogramCounts = {4, 0, 7};
-        logger.bins = {{0.0, 2.0}, {2.0, 4.0}, {4.0, 6.0}};
+        logger.fields.histogram = {4, 0, 7};
+        logger.fields.histogramBins = {{0.0, 2.0}, {2.0, 4.0}, {4.0, 6.0}};
         HistogramForm form;
         form.setDevice(&logger);
         const auto* bars = static_cast<const QwtPlotHistogram*>(
@@ -282,8 +283,8 @@ private slots:
     void histogramWithoutBinsOrCounts()
     {
         FakeLogger logger;
-        logger.histogramCounts = {};
-        logger.bins = {};
+        logger.fields.histogram = {};
+        logger.fields.histogramBins = {};
         HistogramForm form;
         form.setDevice(&logger);
         QCOMPARE(axis(form, QwtPlot::xBottom).maxValue(), 0.5);
@@ -292,7 +293,7 @@ private slots:
         form.do_pickerClick(QPointF(0.0, 1.0));
         QVERIFY(text(form, "ed_info_value").isEmpty());
 
-        logger.histogramOn = false;
+        logger.fields.hasHistogram = false;
         form.setDevice(&logger);
         QCOMPARE(axis(form, QwtPlot::xBottom).maxValue(), 1.0);
     }
@@ -300,7 +301,8 @@ private slots:
     void tableRowsAsTheLoggerListsThem()
     {
         FakeLogger logger;
-        logger.alarms = QStringList{"Тип", "Начало", "Конец", "Нижний", "01.08", "02.08", "Верхний", "03.08"};
+        logger.fields.alarmStamps =
+            QStringList{"Тип", "Начало", "Конец", "Нижний", "01.08", "02.08", "Верхний", "03.08"};
         TableForm form;
         form.setDevice(&logger);
         auto* table = form.findChild<QTableWidget*>();
@@ -313,7 +315,7 @@ private slots:
         QVERIFY(!table->item(1, 2));
 
         QCOMPARE(alarmTableRows({"a", "b"}), QVector<QStringList>({{"a", "b"}}));
-        logger.alarmsOn = false;
+        logger.fields.hasAlarmList = false;
         form.setDevice(&logger);
         QCOMPARE(table->columnCount(), 0);
         QCOMPARE(table->rowCount(), 0);
