@@ -9,7 +9,7 @@
 
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
-#include "onewire/serial/Ds2480bAdapter.h"
+#include "serial/Ds2480bAdapter.h"
 #include "sim/SimScenario.h"
 #include "bench/LineJobs.h"
 #include "tests/support/EmulatorChannel.h"

@@ -5,7 +5,7 @@
 // up to 64 bytes) to line time, one after the other.
 
 #include "bench/LineJobs.h"
-#include "onewire/usb/Ds2490Adapter.h"
+#include "usb/Ds2490Adapter.h"
 #include "sim/Ds2490Emulator.h"
 
 #include <QCoreApplication>

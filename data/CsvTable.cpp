@@ -1,7 +1,7 @@
 #include "data/CsvTable.h"
 
-#include "app/Formatting.h"
-#include "app/ProgramVersion.h"
+#include "core/Formatting.h"
+#include "core/ProgramVersion.h"
 #include "data/TabletDevice_Data.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "data/KvlFile.h"
 
-#include "app/SettingsSource.h"
+#include "core/SettingsSource.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDeviceFactory.h"

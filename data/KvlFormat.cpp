@@ -1,6 +1,6 @@
 #include "data/KvlFormat.h"
 
-#include "app/Crc16.h"
+#include "core/Crc16.h"
 #include "data/KvlCipher.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "data/SaveFileNames.h"
 
-#include "app/FileNames.h"
-#include "app/SettingsSource.h"
+#include "core/FileNames.h"
+#include "core/SettingsSource.h"
 #include "onewire/TabletDevice.h"
 
 #include <QDir>

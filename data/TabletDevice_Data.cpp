@@ -1,10 +1,10 @@
 #include "data/TabletDevice_Data.h"
 
-#include "app/SettingsSource.h"
+#include "core/SettingsSource.h"
 #include "data/CsvTable.h"
 #include "data/KvlFormat.h"
-#include "data/MyStream.h"
-#include "data/Windows1251.h"
+#include "format/MyStream.h"
+#include "format/Windows1251.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "loggers/LoggerPasswords.h"
 
-#include "app/SettingsSource.h"
+#include "core/SettingsSource.h"
 #include "onewire/TabletDevice.h"
 
 void LoggerPasswords::setNext(const QString& readPassword, const QString& fullPassword)

@@ -1,7 +1,7 @@
 #include "onewire/OneWirePort.h"
 
 #include "onewire/OneWireLog.h"
-#include "onewire/line/RecordingAdapter.h"
+#include "line/RecordingAdapter.h"
 
 #include <QDebug>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "onewire/line/OneWireAdapter.h"
-#include "onewire/line/OneWireBackend.h"
+#include "line/OneWireAdapter.h"
+#include "line/OneWireBackend.h"
 
 #include <QString>
 #include <QStringList>

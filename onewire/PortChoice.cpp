@@ -1,6 +1,6 @@
 #include "onewire/PortChoice.h"
 
-#include "app/SettingsSource.h"
+#include "core/SettingsSource.h"
 #include "onewire/OneWirePort.h"
 
 #include <algorithm>

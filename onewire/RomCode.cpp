@@ -1,6 +1,6 @@
 #include "onewire/RomCode.h"
 
-#include "onewire/line/OneWireCrc.h"
+#include "line/OneWireCrc.h"
 
 #include <QString>
 

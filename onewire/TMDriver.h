@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onewire/line/OneWireAdapter.h"
+#include "line/OneWireAdapter.h"
 
 #include <QByteArray>
 #include <QString>

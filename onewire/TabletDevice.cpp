@@ -1,12 +1,12 @@
 #include "onewire/TabletDevice.h"
 
-#include "app/Crc16.h"
-#include "app/SettingsSource.h"
+#include "core/Crc16.h"
+#include "core/SettingsSource.h"
 #include "onewire/OneWireLog.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
-#include "onewire/line/OneWireCrc.h"
-#include "onewire/line/RecordingAdapter.h"
+#include "line/OneWireCrc.h"
+#include "line/RecordingAdapter.h"
 
 #include <QElapsedTimer>
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "data/VTFormatter.h"
+#include "format/VTFormatter.h"
 #include "pdf/Document.h"
 
 namespace DynamicPdf {

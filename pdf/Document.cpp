@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/WOStream.h"
+#include "format/WOStream.h"
 #include "pdf/Deflater.h"
 #include "pdf/EmbeddedFont.h"
 

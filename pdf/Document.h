@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/VTDec.h"
-#include "data/WOBufStreamDelimeter.h"
+#include "format/VTDec.h"
+#include "format/WOBufStreamDelimeter.h"
 
 class WOStream;
 

@@ -1,14 +1,14 @@
 #include "programming/SequenceForm.h"
 
-#include "app/DisplayFormat.h"
-#include "app/Messages.h"
-#include "app/MsgForm.h"
-#include "app/Settings.h"
+#include "core/DisplayFormat.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
+#include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "programming/CalendarForm.h"
-#include "programming/MissionPasswordRule.h"
-#include "programming/MissionSchedule.h"
-#include "programming/MissionWriter.h"
+#include "mission/MissionPasswordRule.h"
+#include "mission/MissionSchedule.h"
+#include "mission/MissionWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "report/KvlBatchConverter.h"
 
-#include "app/FileNames.h"
+#include "core/FileNames.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"

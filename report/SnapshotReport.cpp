@@ -1,7 +1,7 @@
 #include "report/SnapshotReport.h"
 
-#include "app/SettingsSource.h"
-#include "data/MyStream.h"
+#include "core/SettingsSource.h"
+#include "format/MyStream.h"
 #include "data/TabletDevice_Data.h"
 #include "report/MissionReport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onewire/line/OneWireBackend.h"
+#include "line/OneWireBackend.h"
 
 /// The port table's entry for simulated lines: "sim" is the built-in demonstration line,
 /// "sim:FILE" the line a scenario file describes. A line is built once per process and kept,

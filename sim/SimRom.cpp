@@ -1,6 +1,6 @@
 #include "sim/SimRom.h"
 
-#include "onewire/line/OneWireCrc.h"
+#include "line/OneWireCrc.h"
 
 namespace SimRom {
 

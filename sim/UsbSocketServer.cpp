@@ -1,6 +1,6 @@
 #include "sim/UsbSocketServer.h"
 
-#include "onewire/line/UsbSocketMessages.h"
+#include "line/UsbSocketMessages.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onewire/line/UsbTransport.h"
+#include "line/UsbTransport.h"
 
 #include <QString>
 

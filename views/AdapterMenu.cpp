@@ -1,6 +1,6 @@
 #include "views/AdapterMenu.h"
 
-#include "app/ProgramSettings.h"
+#include "core/ProgramSettings.h"
 #include "onewire/OneWirePort.h"
 #include "views/AdapterChoices.h"
 

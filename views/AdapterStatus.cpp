@@ -1,6 +1,6 @@
 #include "views/AdapterStatus.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "onewire/OneWireSession.h"
 
 bool AdapterStatus::isKnown(int adapterState)

@@ -2,8 +2,8 @@
 
 #include "ui_CheckFileForm.h"
 
-#include "app/FileNames.h"
-#include "app/Settings.h"
+#include "core/FileNames.h"
+#include "core/Settings.h"
 #include "data/KvlFile.h"
 #include "views/BatchProgress.h"
 #include "views/FileDialogs.h"

@@ -1,6 +1,6 @@
 #include "views/ClockComparison.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 
 namespace {
 QDateTime wholeSecond(const QDateTime& time)

@@ -1,6 +1,6 @@
 #include "views/CurveAxisCaption.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 
 #include <cmath>
 

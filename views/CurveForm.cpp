@@ -2,7 +2,7 @@
 
 #include "ui_CurveForm.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "onewire/TabletDevice.h"
 #include "views/CurveAxisCaption.h"
 #include "views/CurveReduction.h"

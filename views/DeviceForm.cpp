@@ -4,11 +4,11 @@
 
 #include "ui_DeviceForm.h"
 
-#include "app/FileNames.h"
-#include "app/Formatting.h"
-#include "app/Messages.h"
-#include "app/MsgForm.h"
-#include "app/Settings.h"
+#include "core/FileNames.h"
+#include "core/Formatting.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
+#include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeviceView.h"
+#include "widgets/DeviceView.h"
 #include "onewire/OneWireSession.h"
 #include "views/DeviceListFilter.h"
 

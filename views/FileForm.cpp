@@ -2,9 +2,9 @@
 
 #include "ui_FileForm.h"
 
-#include "app/FileNames.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
+#include "core/FileNames.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "views/CheckFileForm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileView.h"
+#include "widgets/FileView.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "ui_HistogramForm.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "onewire/TabletDevice.h"
 #include "views/HistogramAxisCaption.h"
 #include "views/PlotParts.h"

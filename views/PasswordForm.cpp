@@ -2,8 +2,8 @@
 
 #include "ui_PasswordForm.h"
 
-#include "app/Messages.h"
-#include "app/Settings.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/StateCommandRules.h"
 

@@ -2,9 +2,9 @@
 
 #include "ui_ProcessingFileForm.h"
 
-#include "app/FileNames.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
+#include "core/FileNames.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 #include "views/BatchProgress.h"
 #include "views/FileDialogs.h"
 #include "views/ResultTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BatchSettings.h"
+#include "core/BatchSettings.h"
 #include "report/KvlBatchConverter.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "ui_RealTimeForm.h"
 
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 #include "onewire/TabletDevice.h"
 
 #include <QCloseEvent>

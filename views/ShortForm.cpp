@@ -2,7 +2,7 @@
 
 #include "ui_ShortForm.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "views/ShortView.h"
 
 ShortForm::ShortForm(QWidget* parent) : QWidget(parent), ui(new Ui::ShortForm)

@@ -2,10 +2,10 @@
 
 #include "ui_StateForm.h"
 
-#include "app/Formatting.h"
-#include "app/Messages.h"
-#include "app/MsgForm.h"
-#include "app/Settings.h"
+#include "core/Formatting.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
+#include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceCommandRules.h"
 #include "views/StateCommandRules.h"

@@ -2,7 +2,7 @@
 
 #include "ui_StateForm_SetComment.h"
 
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 #include "views/StateCommandRules.h"
 
 StateForm_SetComment::StateForm_SetComment(QWidget* parent) : QWidget(parent), ui(new Ui::StateForm_SetComment)

@@ -1,6 +1,6 @@
 #include "views/StateView.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "onewire/TabletDevice.h"
 
 #include <QDateTime>

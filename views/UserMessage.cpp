@@ -1,6 +1,6 @@
 #include "views/UserMessage.h"
 
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 
 void UserMessage::show() const
 {

@@ -1,6 +1,6 @@
 #include "sim/chips/Ds1921Chip.h"
 
-#include "app/Crc16.h"
+#include "core/Crc16.h"
 #include "sim/SimClock.h"
 #include "sim/SimRom.h"
 

@@ -1,7 +1,7 @@
 #include "sim/chips/Ds1922Chip.h"
 
-#include "app/Crc16.h"
-#include "onewire/line/OneWireCrc.h"
+#include "core/Crc16.h"
+#include "line/OneWireCrc.h"
 #include "sim/SimClock.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "sim/chips/Ds1925Chip.h"
 
-#include "app/Crc16.h"
+#include "core/Crc16.h"
 #include "sim/SimClock.h"
-#include "onewire/line/OneWireCrc.h"
+#include "line/OneWireCrc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DeviceView.h"
-#include "app/FileView.h"
+#include "widgets/DeviceView.h"
+#include "widgets/FileView.h"
 
 #include <QSet>
 #include <QStringList>

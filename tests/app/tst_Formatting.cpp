@@ -1,6 +1,6 @@
-#include "app/DisplayFormat.h"
-#include "app/FileNames.h"
-#include "app/Formatting.h"
+#include "core/DisplayFormat.h"
+#include "core/FileNames.h"
+#include "core/Formatting.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "app/CompatibilityForm.h"
-#include "app/DocumentForm.h"
-#include "app/MessageRecorder.h"
-#include "app/SupportedListForm.h"
-#include "app/VendorForm.h"
+#include "widgets/CompatibilityForm.h"
+#include "widgets/DocumentForm.h"
+#include "widgets/MessageRecorder.h"
+#include "widgets/SupportedListForm.h"
+#include "widgets/VendorForm.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>

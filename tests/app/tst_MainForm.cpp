@@ -1,10 +1,10 @@
 #include "FakeViews.h"
 
-#include "app/DisplayFormat.h"
-#include "app/MessageRecorder.h"
-#include "app/ProgramSettings.h"
-#include "app/Settings.h"
-#include "app/main/MainForm.h"
+#include "core/DisplayFormat.h"
+#include "widgets/MessageRecorder.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "app/MainForm.h"
 
 #include <QAction>
 #include <QApplication>

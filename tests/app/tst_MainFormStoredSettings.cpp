@@ -1,8 +1,8 @@
 #include "FakeViews.h"
 
-#include "app/DisplayFormat.h"
-#include "app/Settings.h"
-#include "app/main/MainForm.h"
+#include "core/DisplayFormat.h"
+#include "core/Settings.h"
+#include "app/MainForm.h"
 
 #include <QAction>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/MessageRecorder.h"
-#include "app/Messages.h"
-#include "app/MsgForm.h"
+#include "widgets/MessageRecorder.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "app/Crc16.h"
-#include "app/DisplayChoices.h"
-#include "app/DisplayFormat.h"
-#include "app/ProgramSettings.h"
-#include "app/Settings.h"
+#include "core/Crc16.h"
+#include "core/DisplayChoices.h"
+#include "core/DisplayFormat.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>

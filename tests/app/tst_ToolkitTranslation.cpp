@@ -1,4 +1,4 @@
-#include "app/ToolkitTranslation.h"
+#include "widgets/ToolkitTranslation.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

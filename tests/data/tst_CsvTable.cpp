@@ -1,9 +1,9 @@
 #include "tests/support/FakeLogger.h"
 #include "FileSizeLimit.h"
-#include "app/DisplayFormat.h"
+#include "core/DisplayFormat.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"
-#include "data/Windows1251.h"
+#include "format/Windows1251.h"
 
 #include <QtTest>
 

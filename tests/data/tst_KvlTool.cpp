@@ -1,10 +1,10 @@
 #include "tests/support/FakeLogger.h"
-#include "app/ProgramVersion.h"
+#include "core/ProgramVersion.h"
 #include "onewire/OneWirePort.h"
 #include "sim/SimPort.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
-#include "data/tool/KvlTool.h"
+#include "kvltool/KvlTool.h"
 #include "onewire/TabletDeviceFactory.h"
 
 #include <QtTest>

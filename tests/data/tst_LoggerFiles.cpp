@@ -1,14 +1,14 @@
 #include "onewire/OneWirePort.h"
 #include "sim/SimPort.h"
 #include "DeviceAnswers.h"
-#include "app/DisplayFormat.h"
-#include "app/Settings.h"
+#include "core/DisplayFormat.h"
+#include "core/Settings.h"
 #include "data/CsvTable.h"
 #include "data/KvlFile.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
-#include "data/Windows1251.h"
-#include "data/tool/KvlTool.h"
+#include "format/Windows1251.h"
+#include "kvltool/KvlTool.h"
 #include "onewire/TabletDeviceFactory.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "FileSizeLimit.h"
-#include "data/MyStream.h"
-#include "data/WOBufStreamDelimeter.h"
+#include "format/MyStream.h"
+#include "format/WOBufStreamDelimeter.h"
 
 namespace {
 

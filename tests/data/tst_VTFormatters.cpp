@@ -5,22 +5,22 @@
 #include <map>
 #include <memory>
 
-#include "data/VTBin.h"
-#include "data/VTCyberSize.h"
-#include "data/VTDDMMCCYYhhmm.h"
-#include "data/VTDDMMCCYYhhmmss.h"
-#include "data/VTDDMMhhmm.h"
-#include "data/VTDec.h"
-#include "data/VTDecSuffixConvert2.h"
-#include "data/VTEnum.h"
-#include "data/VTHex.h"
-#include "data/VTLText.h"
-#include "data/VTVariant.h"
-#include "data/VT_Dat1.h"
-#include "data/VT_Humidity4.h"
-#include "data/VT_Temperature1.h"
-#include "data/VT_Temperature4.h"
-#include "data/Windows1251.h"
+#include "format/VTBin.h"
+#include "format/VTCyberSize.h"
+#include "format/VTDDMMCCYYhhmm.h"
+#include "format/VTDDMMCCYYhhmmss.h"
+#include "format/VTDDMMhhmm.h"
+#include "format/VTDec.h"
+#include "format/VTDecSuffixConvert2.h"
+#include "format/VTEnum.h"
+#include "format/VTHex.h"
+#include "format/VTLText.h"
+#include "format/VTVariant.h"
+#include "format/VT_Dat1.h"
+#include "format/VT_Humidity4.h"
+#include "format/VT_Temperature1.h"
+#include "format/VT_Temperature4.h"
+#include "format/Windows1251.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "FuzzTargets.h"
 
-#include "app/DisplayChoices.h"
-#include "app/DisplayFormat.h"
-#include "app/Settings.h"
+#include "core/DisplayChoices.h"
+#include "core/DisplayFormat.h"
+#include "core/Settings.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/OneWirePort.h"

@@ -1,5 +1,5 @@
 #include "onewire/TabletDevice.h"
-#include "onewire/line/RecordingAdapter.h"
+#include "line/RecordingAdapter.h"
 #include "sim/SimLine.h"
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/TestChip.h"

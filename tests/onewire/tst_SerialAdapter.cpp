@@ -3,7 +3,7 @@
 #include "onewire/OneWireSession.h"
 #include "onewire/RomCode.h"
 #include "onewire/TabletDevice.h"
-#include "onewire/serial/SerialPort.h"
+#include "serial/SerialPort.h"
 #include "sim/SimIdChip.h"
 #include "sim/SimPort.h"
 #include "sim/SimScenario.h"

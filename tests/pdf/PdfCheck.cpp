@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <zlib.h>
 
-#include "data/MyStream.h"
+#include "format/MyStream.h"
 #include "pdf/Document.h"
 
 namespace PdfCheck {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "PdfCheck.h"
-#include "data/VTDDMMhhmm.h"
-#include "data/VTDec.h"
-#include "data/VT_Dat1.h"
+#include "format/VTDDMMhhmm.h"
+#include "format/VTDec.h"
+#include "format/VT_Dat1.h"
 #include "pdf/Chart.h"
 #include "pdf/Document.h"
 

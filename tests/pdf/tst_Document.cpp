@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "PdfCheck.h"
-#include "data/Windows1251.h"
+#include "format/Windows1251.h"
 #include "pdf/Document.h"
 #include "pdf/EmbeddedFont.h"
 #include "pdf/Table.h"

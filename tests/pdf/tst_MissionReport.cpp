@@ -4,7 +4,7 @@
 #include "PdfCheck.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"
-#include "data/Windows1251.h"
+#include "format/Windows1251.h"
 #include "pdf/Document.h"
 #include "report/MissionReport.h"
 

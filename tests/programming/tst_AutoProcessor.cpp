@@ -3,8 +3,8 @@
 #include "MissionLine.h"
 
 #include "tests/support/FakeLogger.h"
-#include "app/Settings.h"
-#include "programming/AutoProcessor.h"
+#include "core/Settings.h"
+#include "mission/AutoProcessor.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 // touched one after another, and its three windows.
 #include "tests/views/SimLineFixture.h"
 
-#include "app/Settings.h"
-#include "programming/AutoProgForm.h"
-#include "programming/CommentProgForm.h"
-#include "programming/TabletProgSettingsForm.h"
-#include "programming/TabletSaveSettingsForm.h"
+#include "core/Settings.h"
+#include "autoprog/AutoProgForm.h"
+#include "autoprog/CommentProgForm.h"
+#include "autoprog/TabletProgSettingsForm.h"
+#include "autoprog/TabletSaveSettingsForm.h"
 #include "tests/support/FakeLogger.h"
 #include "views/DeviceForm.h"
 

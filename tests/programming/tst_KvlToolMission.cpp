@@ -2,8 +2,8 @@
 // the logger and by the tool, passwords from a file.
 #include "MissionLine.h"
 
-#include "app/Settings.h"
-#include "data/tool/KvlTool.h"
+#include "core/Settings.h"
+#include "kvltool/KvlTool.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
-#include "programming/MissionWriter.h"
+#include "mission/MissionWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // pages, and a full run on each family that a second read shows as programmed.
 #include "MissionLine.h"
 
-#include "app/MessageRecorder.h"
-#include "app/Settings.h"
+#include "widgets/MessageRecorder.h"
+#include "core/Settings.h"
 #include "programming/SequenceForm.h"
 #include "tests/support/TestDevice.h"
 

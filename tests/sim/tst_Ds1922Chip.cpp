@@ -1,7 +1,7 @@
 // Byte-level behaviour of the DS1922/DS1923 emulator, driven through exchange() on a virtual
 // clock: the command frames and their CRCs, passwords, access rules and the mission.
-#include "app/Crc16.h"
-#include "onewire/line/OneWireCrc.h"
+#include "core/Crc16.h"
+#include "line/OneWireCrc.h"
 #include "sim/SimClock.h"
 #include "sim/chips/Ds1922Chip.h"
 

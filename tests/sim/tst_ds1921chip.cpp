@@ -1,4 +1,4 @@
-#include "app/Crc16.h"
+#include "core/Crc16.h"
 #include "sim/SimScenario.h"
 #include "sim/SimClock.h"
 #include "sim/SimRom.h"

@@ -4,8 +4,8 @@
 
 #include "sim/SimClock.h"
 #include "sim/chips/Ds1925Chip.h"
-#include "app/Crc16.h"
-#include "onewire/line/OneWireCrc.h"
+#include "core/Crc16.h"
+#include "line/OneWireCrc.h"
 
 #include <QtTest>
 

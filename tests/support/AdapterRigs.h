@@ -1,7 +1,7 @@
 #pragma once
 
-#include "onewire/serial/Ds2480bAdapter.h"
-#include "onewire/usb/Ds2490Adapter.h"
+#include "serial/Ds2480bAdapter.h"
+#include "usb/Ds2490Adapter.h"
 #include "sim/Ds2490Emulator.h"
 #include "sim/SimLine.h"
 #include "tests/support/EmulatorChannel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onewire/serial/ByteChannel.h"
+#include "serial/ByteChannel.h"
 #include "sim/Ds2480bEmulator.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsSource.h"
+#include "core/SettingsSource.h"
 
 /// The settings a test hands to the line, logger and file layers, installed while it lives.
 struct TestSettings : SettingsSource

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageRecorder.h"
+#include "widgets/MessageRecorder.h"
 #include "views/DeviceForm.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageRecorder.h"
+#include "widgets/MessageRecorder.h"
 #include "onewire/OneWirePort.h"
 #include "sim/SimLine.h"
 #include "sim/SimScenario.h"

@@ -1,4 +1,4 @@
-#include "app/ProgramSettings.h"
+#include "core/ProgramSettings.h"
 #include "views/AdapterChoices.h"
 #include "views/AdapterMenu.h"
 

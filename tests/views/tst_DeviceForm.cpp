@@ -4,8 +4,8 @@
 #include "SimLineFixture.h"
 #include "tests/pdf/PdfCheck.h"
 
-#include "app/Formatting.h"
-#include "app/Settings.h"
+#include "core/Formatting.h"
+#include "core/Settings.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDevice.h"

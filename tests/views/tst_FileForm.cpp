@@ -5,9 +5,9 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 
-#include "app/DeviceView.h"
-#include "app/Settings.h"
-#include "app/main/MainForm.h"
+#include "widgets/DeviceView.h"
+#include "core/Settings.h"
+#include "app/MainForm.h"
 #include "data/TabletDevice_Data.h"
 #include "views/CheckFileForm.h"
 #include "views/FileForm.h"

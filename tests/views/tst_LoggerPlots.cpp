@@ -3,7 +3,7 @@
 #include "DeviceListHelpers.h"
 #include "SimLineFixture.h"
 
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "data/TabletDevice_Data.h"
 #include "tests/support/FakeLogger.h"
 #include "views/AlarmTable.h"

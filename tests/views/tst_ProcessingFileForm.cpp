@@ -4,7 +4,7 @@
 #include "FileDialogAnswers.h"
 #include "tests/support/FileBytes.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "views/ProcessingFileForm.h"
 
 #include <QCheckBox>

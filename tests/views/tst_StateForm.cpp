@@ -3,9 +3,9 @@
 #include "DeviceListHelpers.h"
 #include "SimLineFixture.h"
 
-#include "app/DisplayFormat.h"
-#include "app/main/MainForm.h"
-#include "app/Settings.h"
+#include "core/DisplayFormat.h"
+#include "app/MainForm.h"
+#include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceForm.h"
 #include "views/PasswordForm.h"

@@ -1,6 +1,6 @@
 // The device and state views' decisions that need no display: list filter, save format,
 // clock window arithmetic and the input checks of the small windows.
-#include "app/Formatting.h"
+#include "core/Formatting.h"
 #include "views/ClockComparison.h"
 #include "views/DeviceListFilter.h"
 #include "views/SaveFormat.h"

@@ -1,0 +1,323 @@
+#include "app/MainForm.h"
+
+#include <QMenu>
+
+#include "widgets/CompatibilityForm.h"
+#include "widgets/DeviceView.h"
+#include "core/DisplayChoices.h"
+#include "core/DisplayFormat.h"
+#include "widgets/FileView.h"
+#include "widgets/MeasurementForm.h"
+#include "widgets/ProgVersionForm.h"
+#include "core/ProgramVersion.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "widgets/SupportedListForm.h"
+#include "widgets/VendorForm.h"
+#include "ui_MainForm.h"
+
+#include <QDebug>
+
+#include <optional>
+
+namespace {
+
+// Checks `chosen` and unchecks the rest of its group.
+void checkOne(const QList<QAction*>& group, QAction* chosen)
+{
+    for (QAction* action : group)
+        action->setChecked(action == chosen);
+}
+
+void showWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* passwordWindow,
+                   QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainForm)
+    , m_deviceView(deviceView)
+    , m_fileView(fileView)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("KV") + QLatin1Char(' ') + QStringLiteral("Morvane")
+                   + QStringLiteral(" v") + kProgramVersion);
+
+    if (m_deviceView)
+        ui->stackedWidget->addWidget(m_deviceView);
+    if (m_fileView)
+        ui->stackedWidget->addWidget(m_fileView);
+    m_progVersionForm.reset(new ProgVersionForm);
+    m_supportedListForm.reset(new SupportedListForm);
+    m_measurementForm.reset(new MeasurementForm);
+    m_vendorForm.reset(new VendorForm);
+    m_compatibilityForm.reset(new CompatibilityForm);
+    m_passwordForm.reset(passwordWindow);
+
+    m_viewActions = {ui->a_device_short, ui->a_device_state, ui->a_device_curve,
+                     ui->a_device_histogram, ui->a_device_table, ui->a_device_autoProg,
+                     ui->a_file_info, ui->a_file_curve, ui->a_file_histogram, ui->a_file_table,
+                     ui->a_file_processing,
+                     ui->a_file_validation};
+    m_deviceActions = {ui->a_device_newMission, ui->a_device_stopMission, ui->a_device_save};
+    m_unitActions = {ui->a_temperature_d1, ui->a_temperature_d2, ui->a_temperature_d3};
+    m_temperaturePrecisionActions = {ui->a_temperature_p1, ui->a_temperature_p2,
+                                     ui->a_temperature_p3, ui->a_temperature_p4};
+    m_humidityPrecisionActions = {ui->a_humidity_p1, ui->a_humidity_p2, ui->a_humidity_p3,
+                                  ui->a_humidity_p4};
+
+    on_a_device_short_triggered(false);
+    applyStoredSettings();
+
+    if (m_deviceView) {
+        connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
+        connect(m_deviceView, &DeviceView::sg_currentDeviceChanged, this, &MainForm::updateViewEntries);
+    }
+    if (m_fileView)
+        connect(m_fileView, &FileView::sg_currentFileChanged, this, &MainForm::updateViewEntries);
+    if (QMenu* adapterMenu = m_deviceView ? m_deviceView->adapterMenu() : nullptr) {
+        ui->m_settings->addSeparator();
+        ui->m_settings->addMenu(adapterMenu);
+    }
+    ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
+    disableMissingParts();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::applyStoredSettings()
+{
+    const Settings& settings = Settings::instance();
+    ui->a_sensType_kv->setChecked(settings.kvFamily() > 0);
+    const DisplayChoices choices = DisplayChoices::from(settings);
+    setTemperatureUnit(choices.temperatureUnit);
+    setTemperaturePrecision(choices.temperaturePrecision);
+    setHumidityPrecision(choices.humidityPrecision);
+    ui->a_autoiSave_addComment->setChecked(settings.addCommentToFileName() > 0);
+    ui->a_backupBeforeStart->setChecked(ProgramSettings().backupBeforeStart());
+    setPdfColour(choices.pdfColour ? 1 : 0);
+    setPdfLanguage(choices.pdfLanguage);
+}
+
+// Entries that would lead to a view or window this build does not have stay disabled.
+void MainForm::disableMissingParts()
+{
+    if (!m_deviceView) {
+        for (QAction* action : m_deviceActions)
+            action->setEnabled(false);
+    }
+    updateViewEntries();
+    if (!m_fileView) {
+        ui->a_file_open->setEnabled(false);
+        ui->a_file_export->setEnabled(false);
+    }
+    if (!m_passwordForm)
+        ui->a_password_enable->setEnabled(false);
+}
+
+// A view entry is enabled only while its page has something to show for the current logger or
+// the open file; when the shown page loses its entry, the view's first page takes its place.
+void MainForm::updateViewEntries()
+{
+    std::optional<bool> lostFilePage;
+    for (int i = 0; i < m_viewActions.size(); ++i) {
+        const ViewSwitch view = ViewSwitch::to(static_cast<ViewAction>(i));
+        const bool available = view.showsFileView() ? m_fileView && m_fileView->pageAvailable(view.filePage)
+                                                    : m_deviceView && m_deviceView->pageAvailable(view.devicePage);
+        QAction* action = m_viewActions.at(i);
+        action->setEnabled(available);
+        if (action->isChecked() && !available)
+            lostFilePage = view.showsFileView();
+    }
+    if (!lostFilePage)
+        return;
+    if (*lostFilePage && m_fileView && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
+        on_a_file_info_triggered(false);
+    else if (!*lostFilePage && m_deviceView && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
+        on_a_device_short_triggered(false);
+}
+
+void MainForm::openFromCommandLine(const QStringList& paths)
+{
+    if (paths.isEmpty() || !m_fileView)
+        return;
+    for (const QString& ignored : paths.mid(1))
+        qInfo().noquote() << "Only the first file of the command line is opened; ignored:" << ignored;
+    if (m_fileView->openPath(paths.first()))
+        on_a_file_info_triggered(false);
+}
+
+void MainForm::showView(ViewAction action)
+{
+    const ViewSwitch view = ViewSwitch::to(action);
+    QWidget* page = view.showsFileView() ? static_cast<QWidget*>(m_fileView) : m_deviceView;
+    if (page)
+        ui->stackedWidget->setCurrentWidget(page);
+
+    for (QAction* deviceAction : m_deviceActions)
+        deviceAction->setEnabled(view.deviceActionsEnabled && m_deviceView);
+    ui->a_file_export->setEnabled(view.fileExportEnabled && m_fileView);
+    checkOne(m_viewActions, m_viewActions.at(static_cast<int>(action)));
+
+    if (m_deviceView)
+        m_deviceView->showPage(view.devicePage);
+    if (view.showsFileView() && m_fileView)
+        m_fileView->showPage(view.filePage);
+}
+
+void MainForm::refreshViews()
+{
+    if (m_deviceView)
+        m_deviceView->showPage(0);
+    if (m_fileView)
+        m_fileView->showPage(0);
+}
+
+void MainForm::on_a_device_short_triggered(bool) { showView(ViewAction::DeviceShort); }
+void MainForm::on_a_device_state_triggered(bool) { showView(ViewAction::DeviceState); }
+void MainForm::on_a_device_curve_triggered(bool) { showView(ViewAction::DeviceCurve); }
+void MainForm::on_a_device_histogram_triggered(bool) { showView(ViewAction::DeviceHistogram); }
+void MainForm::on_a_device_table_triggered(bool) { showView(ViewAction::DeviceTable); }
+void MainForm::on_a_device_autoProg_triggered(bool) { showView(ViewAction::DeviceAutoProg); }
+
+void MainForm::on_a_device_newMission_triggered(bool)
+{
+    if (m_deviceView)
+        m_deviceView->sl_startSequenceNewMission();
+}
+
+void MainForm::on_a_device_stopMission_triggered(bool)
+{
+    if (m_deviceView)
+        m_deviceView->sl_stopCurrentDevice();
+}
+
+void MainForm::on_a_device_save_triggered(bool)
+{
+    if (m_deviceView)
+        m_deviceView->sl_saveCurrentDevice();
+}
+
+void MainForm::on_a_file_open_triggered(bool)
+{
+    on_a_file_info_triggered(false);
+    if (m_fileView)
+        m_fileView->openFile();
+}
+
+void MainForm::on_a_file_info_triggered(bool) { showView(ViewAction::FileInfo); }
+void MainForm::on_a_file_curve_triggered(bool) { showView(ViewAction::FileCurve); }
+void MainForm::on_a_file_histogram_triggered(bool) { showView(ViewAction::FileHistogram); }
+void MainForm::on_a_file_table_triggered(bool) { showView(ViewAction::FileTable); }
+
+void MainForm::on_a_file_export_triggered(bool)
+{
+    if (m_fileView)
+        m_fileView->exportFile();
+}
+
+void MainForm::on_a_file_processing_triggered(bool) { showView(ViewAction::FileProcessing); }
+void MainForm::on_a_file_validation_triggered(bool) { showView(ViewAction::FileValidation); }
+
+void MainForm::on_a_sensType_kv_triggered(bool checked)
+{
+    Settings::instance().setKvFamily(checked ? 1 : 0);
+    refreshViews();
+}
+
+void MainForm::setTemperatureUnit(int unit)
+{
+    checkOne(m_unitActions, m_unitActions.at(unit));
+    Settings::instance().setTemperatureUnit(unit);
+    temperatureFormat().setUnit(unit);
+    refreshViews();
+}
+
+void MainForm::setTemperaturePrecision(int index)
+{
+    checkOne(m_temperaturePrecisionActions, m_temperaturePrecisionActions.at(index));
+    Settings::instance().setTemperaturePrecision(index);
+    temperatureFormat().setDecimals(index + 1);
+    refreshViews();
+}
+
+void MainForm::setHumidityPrecision(int index)
+{
+    checkOne(m_humidityPrecisionActions, m_humidityPrecisionActions.at(index));
+    Settings::instance().setHumidityPrecision(index);
+    humidityFormat().setDecimals(index + 1);
+    refreshViews();
+}
+
+void MainForm::on_a_temperature_d1_triggered(bool) { setTemperatureUnit(0); }
+void MainForm::on_a_temperature_d2_triggered(bool) { setTemperatureUnit(1); }
+void MainForm::on_a_temperature_d3_triggered(bool) { setTemperatureUnit(2); }
+void MainForm::on_a_temperature_p1_triggered(bool) { setTemperaturePrecision(0); }
+void MainForm::on_a_temperature_p2_triggered(bool) { setTemperaturePrecision(1); }
+void MainForm::on_a_temperature_p3_triggered(bool) { setTemperaturePrecision(2); }
+void MainForm::on_a_temperature_p4_triggered(bool) { setTemperaturePrecision(3); }
+void MainForm::on_a_humidity_p1_triggered(bool) { setHumidityPrecision(0); }
+void MainForm::on_a_humidity_p2_triggered(bool) { setHumidityPrecision(1); }
+void MainForm::on_a_humidity_p3_triggered(bool) { setHumidityPrecision(2); }
+void MainForm::on_a_humidity_p4_triggered(bool) { setHumidityPrecision(3); }
+
+void MainForm::on_a_autoiSave_addComment_triggered(bool)
+{
+    Settings& settings = Settings::instance();
+    const bool adding = settings.addCommentToFileName() <= 0;
+    settings.setAddCommentToFileName(adding ? 1 : 0);
+    ui->a_autoiSave_addComment->setChecked(adding);
+}
+
+void MainForm::on_a_backupBeforeStart_triggered(bool checked)
+{
+    ProgramSettings().setBackupBeforeStart(checked);
+}
+
+void MainForm::on_a_password_enable_triggered(bool checked)
+{
+    Settings& settings = Settings::instance();
+    settings.setPasswordEnabled(checked);
+    ui->a_password_set->setEnabled(checked && m_passwordForm);
+    if (checked && m_passwordForm)
+        showWindow(m_passwordForm.get());
+    if (!checked)
+        settings.setPassword(std::nullopt);
+    if (m_deviceView && ui->stackedWidget->currentWidget() == m_deviceView)
+        m_deviceView->showPage(0);
+}
+
+void MainForm::on_a_password_set_triggered(bool)
+{
+    if (m_passwordForm)
+        showWindow(m_passwordForm.get());
+}
+
+void MainForm::setPdfColour(int colour)
+{
+    checkOne({ui->a_pdf_black, ui->a_pdf_colourful}, colour == 1 ? ui->a_pdf_colourful : ui->a_pdf_black);
+    Settings::instance().setPdfColour(colour);
+}
+
+void MainForm::setPdfLanguage(int language)
+{
+    checkOne({ui->a_pdf_ru, ui->a_pdf_en}, language == 1 ? ui->a_pdf_en : ui->a_pdf_ru);
+    Settings::instance().setPdfLanguage(language);
+}
+
+void MainForm::on_a_pdf_black_triggered(bool) { setPdfColour(0); }
+void MainForm::on_a_pdf_colourful_triggered(bool) { setPdfColour(1); }
+void MainForm::on_a_pdf_ru_triggered(bool) { setPdfLanguage(0); }
+void MainForm::on_a_pdf_en_triggered(bool) { setPdfLanguage(1); }
+
+void MainForm::on_a_info_progVersion_triggered(bool) { showWindow(m_progVersionForm.get()); }
+void MainForm::on_a_info_supportedDevice_triggered(bool) { showWindow(m_supportedListForm.get()); }
+void MainForm::on_a_info_measurement_triggered(bool) { showWindow(m_measurementForm.get()); }
+void MainForm::on_a_info_vendor_triggered(bool) { showWindow(m_vendorForm.get()); }
+void MainForm::on_a_info_compatibility_triggered(bool) { showWindow(m_compatibilityForm.get()); }

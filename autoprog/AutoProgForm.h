@@ -1,0 +1,51 @@
+#pragma once
+
+#include "mission/AutoProcessor.h"
+#include "views/AutoProcessingPage.h"
+
+class CommentProgForm;
+class LoadingForm;
+class MsgForm;
+class ResultSounds;
+class TabletProgSettingsForm;
+class TabletSaveSettingsForm;
+namespace Ui { class AutoProgForm; }
+
+/// The automatic-processing page of the device view: each newly touched logger is read, saved
+/// and programmed with the preset, one table row per step and a sound per logger.
+class AutoProgForm : public AutoProcessingPage {
+    Q_OBJECT
+public:
+    explicit AutoProgForm(QWidget* parent = nullptr);
+    ~AutoProgForm() override;
+
+    bool isReady() const override;
+    void processDevice(TabletDevice* device) override;
+
+    TabletProgSettingsForm* progSettingsForm() const { return progSettings_; }
+    TabletSaveSettingsForm* saveSettingsForm() const { return saveSettings_; }
+    CommentProgForm* commentForm() const { return commentForm_; }
+
+public slots:
+    void sl_refreshHeadMsg();
+    void sl_executeProgramming();
+    void sl_cancelProgramming();
+
+private slots:
+    void on_bt_progSettings_clicked();
+    void on_bt_saveSettings_clicked();
+    void on_bt_clearTable_clicked();
+
+private:
+    void addRow(const QString& model, const QString& rom, const QString& status);
+    void resetTable();
+
+    Ui::AutoProgForm* ui;
+    LoadingForm* loadingForm_;
+    MsgForm* msgForm_;
+    TabletProgSettingsForm* progSettings_;
+    TabletSaveSettingsForm* saveSettings_;
+    CommentProgForm* commentForm_;
+    ResultSounds* sounds_;
+    AutoProcessor processor_;
+};

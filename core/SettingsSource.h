@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/DisplayChoices.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+/// The user's choices the line, logger and file layers need, handed to them once at start: the
+/// program and kvltool install the settings store, tests their own values. Until one is
+/// installed the defaults of a fresh installation apply, so those layers work without any
+/// settings file.
+class SettingsSource
+{
+public:
+    virtual ~SettingsSource() = default;
+
+    /// Serial numbers are shown with the family code.
+    virtual bool romShowsFamily() const { return true; }
+    /// The eight password bytes for the connected loggers (eight 0xFF bytes when none).
+    virtual QByteArray password() const { return passwordBytes(std::nullopt); }
+    /// The 32-byte key of KVL files; never log it.
+    virtual QByteArray kvlKey() const { return defaultKvlKey(); }
+    /// Autosaved file names carry the logger's comment.
+    virtual bool commentInFileName() const { return false; }
+    virtual DisplayChoices displayChoices() const { return {}; }
+    /// The chosen adapter port text; empty means automatic choice.
+    virtual QString adapterPort() const { return QString(); }
+
+    /// `bytes` as the eight password bytes: cut to eight, padded with 0xFF; none when empty.
+    static QByteArray passwordBytes(const std::optional<QByteArray>& bytes);
+    /// The key every installation starts with, so their files keep opening.
+    static QByteArray defaultKvlKey();
+
+    /// Makes `source` the one the lower layers read (nullptr: the defaults). The caller keeps
+    /// it alive while installed.
+    static void install(const SettingsSource* source);
+    static const SettingsSource& current();
+};

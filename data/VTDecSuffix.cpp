@@ -1,9 +1,0 @@
-#include "data/VTDecSuffix.h"
-
-#include <utility>
-
-VTDecSuffix::VTDecSuffix(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
-                         QByteArray suffix)
-    : VTDec(fractionDigits, signMode, minimumDigits), suffixText(std::move(suffix))
-{
-}

@@ -1,8 +1,0 @@
-#include "data/VTLText.h"
-
-#include "data/Windows1251.h"
-
-VTLText::VTLText(const QString& russian, const QString& english)
-    : VTEnum({toWindows1251(russian), toWindows1251(english)}, Russian)
-{
-}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+#include "format/WOStream.h"
+
+/// Writes a file safely: the bytes go to a new file beside the target, which replaces the target
+/// only when `close` finds every write succeeded. Until then, and after any failure, a file
+/// already at the target stays as it was.
+class MyStream : public WOStream
+{
+public:
+    MyStream() = default;
+    /// Discards a file still open.
+    ~MyStream() override;
+
+    /// Starts writing the named file, discarding one still open; false when it cannot be created.
+    bool open(const QString& fileName);
+    /// Always accepts the bytes; a failure to store them is reported by `close`.
+    qint64 write(const char* bytes, qint64 length) override;
+    qint64 size() const override { return written + fill; }
+    /// Stores what is left and puts the file in place; false, leaving the target untouched,
+    /// when opening, any write or the replacement failed.
+    bool close();
+    /// Why the last open or close failed.
+    QString errorString() const { return error; }
+
+private:
+    void flush();
+    /// Hands bytes to the file, counting them, or notes the failure.
+    void store(const char* bytes, qint64 length);
+    void fail();
+
+    QSaveFile file;
+    bool ok = false;
+    char buffer[512];
+    int fill = 0;
+    qint64 written = 0;
+    QString error;
+};

@@ -1,0 +1,9 @@
+#include "format/VTDecSuffix.h"
+
+#include <utility>
+
+VTDecSuffix::VTDecSuffix(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
+                         QByteArray suffix)
+    : VTDec(fractionDigits, signMode, minimumDigits), suffixText(std::move(suffix))
+{
+}

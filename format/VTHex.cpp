@@ -1,0 +1,23 @@
+#include "format/VTHex.h"
+
+#include "format/VTDigits.h"
+
+VTHex::VTHex(quint8 minimumDigits) : minimumDigits(minimumDigits)
+{
+}
+
+QByteArray VTHex::text(qint64 value) const
+{
+    return unsignedDigits(quint32(value), 16, minimumDigits);
+}
+
+const QVector<quint32>& VTHex::steps() const
+{
+    static const QVector<quint32> powersOfTwo = [] {
+        QVector<quint32> steps;
+        for (int bit = 0; bit < 32; ++bit)
+            steps << (quint32(1) << bit);
+        return steps;
+    }();
+    return powersOfTwo;
+}

@@ -1,0 +1,73 @@
+#include "kvltool/ConvertCommand.h"
+
+#include "core/DisplayChoices.h"
+#include "core/Settings.h"
+#include "report/KvlBatchConverter.h"
+#include "kvltool/DisplayOptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+int ConvertCommand::run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption pdf(QStringLiteral("pdf"));
+    const QCommandLineOption csv(QStringLiteral("csv"));
+    const QCommandLineOption outDir(QStringLiteral("out"), QString(), QStringLiteral("dir"),
+                                    Settings::homeFolder() + QStringLiteral("/Autosave"));
+    const QCommandLineOption language(QStringLiteral("lang"), QString(), QStringLiteral("language"));
+    const QCommandLineOption mono(QStringLiteral("mono"));
+    const QCommandLineOption overwrite(QStringLiteral("overwrite"));
+    const QCommandLineOption skip(QStringLiteral("skip"));
+    const DisplayOptions display;
+    parser.addOptions({pdf, csv, outDir, language, mono, overwrite, skip});
+    display.addTo(parser);
+    if (!parse(parser, QStringLiteral("convert"), arguments))
+        return BadArguments;
+
+    if (!parser.isSet(pdf) && !parser.isSet(csv))
+        return badArguments(QStringLiteral("choose the target formats with --pdf and/or --csv"));
+    if (parser.isSet(overwrite) && parser.isSet(skip))
+        return badArguments(QStringLiteral("--overwrite and --skip exclude each other"));
+    if (parser.positionalArguments().isEmpty())
+        return badArguments(QStringLiteral("convert needs at least one file or folder"));
+    const DisplayChoices stored = SettingsSource::current().displayChoices();
+    KvlBatchConverter::Options options;
+    options.toPdf = parser.isSet(pdf);
+    options.toCsv = parser.isSet(csv);
+    options.outputFolder = parser.value(outDir);
+    options.pdfLanguage = stored.pdfLanguage;
+    options.pdfColour = stored.pdfColour && !parser.isSet(mono);
+    if (parser.isSet(language)) {
+        options.pdfLanguage = QStringList{QStringLiteral("ru"), QStringLiteral("en")}.indexOf(parser.value(language));
+        if (options.pdfLanguage < 0)
+            return badArguments(QStringLiteral("--lang must be ru or en"));
+    }
+    const QString displayError = display.apply(parser);
+    if (!displayError.isEmpty())
+        return badArguments(displayError);
+
+    if (!QDir().mkpath(options.outputFolder)) {
+        err << "kvltool: cannot create the output folder " << options.outputFolder << '\n';
+        err.flush();
+        return Failure;
+    }
+
+    const auto choice = parser.isSet(overwrite) ? KvlBatchConverter::Conflict::Replace
+                                                : KvlBatchConverter::Conflict::Skip;
+    bool anyFailed = false;
+    KvlBatchConverter converter(
+        options, [choice](const QString&) { return choice; },
+        [&](const KvlBatchConverter::Row& row) {
+            out << row.file << '\t' << row.result << '\n';
+            anyFailed = anyFailed || row.failed;
+        });
+    for (const QString& path : parser.positionalArguments()) {
+        if (QFileInfo(path).isDir())
+            converter.convertFolder(path);
+        else
+            converter.convertFile(path);
+    }
+    out.flush();
+    return anyFailed ? Failure : Success;
+}

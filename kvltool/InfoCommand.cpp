@@ -1,0 +1,42 @@
+#include "kvltool/InfoCommand.h"
+
+#include "data/KvlFile.h"
+#include "data/TabletDevice_Data.h"
+#include "kvltool/SnapshotDescription.h"
+
+#include <QJsonDocument>
+
+#include <memory>
+
+int InfoCommand::run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption json(QStringLiteral("json"));
+    parser.addOption(json);
+    if (!parse(parser, QStringLiteral("info"), arguments))
+        return BadArguments;
+    if (parser.positionalArguments().size() != 1)
+        return badArguments(QStringLiteral("info needs exactly one file"));
+
+    const QString file = parser.positionalArguments().first();
+    const int check = readKvl(file);
+    const std::unique_ptr<TabletDevice_Data> snapshot(check > 0 ? loadKvl(file) : nullptr);
+    if (!snapshot) {
+        err << file << ": "
+            << (check < 0 ? "cannot be opened" : check == 0 ? "not a valid KVL file" : "no known logger model")
+            << '\n';
+        err.flush();
+        return Failure;
+    }
+
+    if (parser.isSet(json))
+        out << QJsonDocument(SnapshotDescription::toJson(*snapshot)).toJson(QJsonDocument::Indented);
+    else
+        out << SnapshotDescription::toText(*snapshot);
+    out.flush();
+    if (snapshot->isCalibrationDamaged()) {
+        err << file << ": " << TabletDevice::calibrationDamagedText() << '\n';
+        err.flush();
+    }
+    return Success;
+}

@@ -1,0 +1,123 @@
+#include "kvltool/KvlTool.h"
+
+#include "core/Settings.h"
+#include "kvltool/CheckCommand.h"
+#include "kvltool/ConvertCommand.h"
+#include "kvltool/InfoCommand.h"
+#include "kvltool/MissionCommand.h"
+#include "kvltool/ReadCommand.h"
+
+#include <QLoggingCategory>
+
+#include <memory>
+
+int KvlTool::run(QStringList arguments)
+{
+    // The line's diagnostics are quiet unless asked for, wherever the option stands.
+    if (arguments.removeAll(QStringLiteral("--verbose")) > 0)
+        QLoggingCategory::setFilterRules(QStringLiteral("kv.*=true"));
+
+    // The logger and file layers read the user's stored settings.
+    SettingsSource::install(&Settings::instance());
+
+    const QString command = arguments.value(0);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")
+        || arguments.contains(QLatin1String("--help"))) {
+        out << usage();
+        out.flush();
+        return ToolCommand::Success;
+    }
+    if (command == QLatin1String("--version")) {
+        out << QStringLiteral("kvltool %1\n").arg(version());
+        out.flush();
+        return ToolCommand::Success;
+    }
+
+    std::unique_ptr<ToolCommand> tool;
+    if (command == QLatin1String("check"))
+        tool = std::make_unique<CheckCommand>(out, err);
+    else if (command == QLatin1String("info"))
+        tool = std::make_unique<InfoCommand>(out, err);
+    else if (command == QLatin1String("convert"))
+        tool = std::make_unique<ConvertCommand>(out, err);
+    else if (command == QLatin1String("read"))
+        tool = std::make_unique<ReadCommand>(out, err);
+    else if (command == QLatin1String("start"))
+        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Start);
+    else if (command == QLatin1String("stop"))
+        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Stop);
+    else if (command == QLatin1String("store"))
+        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Store);
+
+    if (!tool) {
+        return ToolCommand::reportBadArguments(err, command.isEmpty()
+                                                        ? QStringLiteral("no command given")
+                                                        : QStringLiteral("unknown command '%1'").arg(command));
+    }
+    return tool->run(arguments.mid(1));
+}
+
+QString KvlTool::version()
+{
+    return QStringLiteral(KV_PROJECT_VERSION);
+}
+
+QString KvlTool::usage()
+{
+    return QStringLiteral(
+        "Usage: kvltool [--verbose] COMMAND [OPTIONS] [PATH...]\n"
+        "Checks, shows, converts and reads KV logger files without the window.\n"
+        "\n"
+        "Commands:\n"
+        "  check PATH...        One line per KVL file: its path and OK or INVALID. A folder\n"
+        "                       stands for every plain file directly in it. Exit status 0 when\n"
+        "                       all are valid, 1 otherwise.\n"
+        "  info [--json] FILE   Every field of the logger kept in FILE, as \"name: value\" lines\n"
+        "                       or as one JSON object. Values are in degrees Celsius and per cent,\n"
+        "                       times local (yyyy-MM-ddTHH:mm:ss).\n"
+        "  convert [--pdf] [--csv] [--out DIR] [--lang ru|en] [--mono] [--unit C|F|K]\n"
+        "          [--precision 1-4] [--overwrite|--skip] PATH...\n"
+        "                       Converts KVL files (a folder: every file directly in it) into\n"
+        "                       PDF reports and/or CSV tables in DIR, one line per file with\n"
+        "                       its result. Existing targets are skipped unless --overwrite is\n"
+        "                       given. --mono makes black-and-white reports.\n"
+        "  read [--port PORT] [--out DIR] [--format kvl,pdf,csv] [--unit C|F|K]\n"
+        "       [--precision 1-4]\n"
+        "                       Reads every logger on the 1-Wire line in full and saves it in\n"
+        "                       DIR, named by its serial number; prints each saved path.\n"
+        "                       PORT is sim (the built-in simulated line), sim:FILE\n"
+        "                       (a scenario file), serial:DEVICE (a DS2480B adapter),\n"
+        "                       usb or usb:BUS-PORTS (a DS2490 USB adapter), usb-socket:PATH\n"
+        "                       (a DS2490 emulator on a socket) or usb-sim (the built-in\n"
+        "                       line through an emulated DS2490);\n"
+        "                       without --port, KVMORVANE_PORT is used.\n"
+        "  start [--port PORT] [--rom ROMHEX] [--passwords FILE] [--interval SECONDS]\n"
+        "        [--delay MINUTES | --at yyyy-MM-ddTHH:mm] [--rollover]\n"
+        "        [--channels temperature|humidity|both] [--high-resolution] [--low C]\n"
+        "        [--high C] [--humidity-low %] [--humidity-high %] [--comment TEXT]\n"
+        "        [--no-sync-clock] [--no-backup]\n"
+        "                       Starts a new mission on the logger ROMHEX (its serial number as\n"
+        "                       the device list shows it) or on every logger on the line; one\n"
+        "                       result line per logger. Omitted options take the wizard's\n"
+        "                       values: clock set from the computer, start at once, 300 seconds,\n"
+        "                       the logger's current thresholds and resolution, its comment\n"
+        "                       kept. --at is in logger time. The samples a logger holds are\n"
+        "                       first saved as KVL into the \"backup\" folder of the automatic\n"
+        "                       saving folder, unless --no-backup is given or the backup is\n"
+        "                       switched off in the program; a failed backup leaves the logger\n"
+        "                       untouched.\n"
+        "  stop [--port PORT] [--rom ROMHEX] [--passwords FILE]\n"
+        "                       Stops the mission of the logger ROMHEX or of every logger.\n"
+        "  store [--port PORT] [--rom ROMHEX] [--passwords FILE]\n"
+        "                       Stops the logger's clock for storage.\n"
+        "                       Passwords never go on the command line: FILE (\"-\" for standard\n"
+        "                       input) holds lines access=PASSWORD (to reach a protected\n"
+        "                       logger) and, for start, read=PASSWORD and full=PASSWORD (the\n"
+        "                       new mission's passwords: both or neither, 1 to 8 characters).\n"
+        "\n"
+        "DIR defaults to ~/KVMorvane/Autosave; the unit, precision, report language and colours\n"
+        "default to the program's settings, which kvltool never changes.\n"
+        "--verbose, given anywhere, also prints the 1-Wire line's diagnostics on standard error.\n"
+        "Exit status: 0 done, 1 a file or logger failed, 2 bad arguments.\n"
+        "kvltool --version prints the version.\n");
+}

@@ -1,0 +1,265 @@
+#include "kvltool/MissionCommand.h"
+
+#include "core/Settings.h"
+#include "kvltool/MissionPasswords.h"
+#include "onewire/OneWireSession.h"
+#include "mission/MissionSchedule.h"
+#include "onewire/TabletDevice.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QString dateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm");
+
+/// The "write failed" text of a refused command, as the logger view words it.
+QString refusedText(const TabletDevice& device)
+{
+    return device.supportsPasswords() && device.isPasswordEnabled() ? QStringLiteral("Ошибка: Возможно защищено паролем")
+                                                                     : QStringLiteral("Ошибка записи на регистратор");
+}
+
+/// `text` as a number within [min, max]; nullopt when it is not one.
+std::optional<double> number(const QString& text, double min, double max)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int MissionCommand::run(const QStringList& arguments)
+{
+    const QString command = operation == Start ? QStringLiteral("start")
+                            : operation == Stop ? QStringLiteral("stop")
+                                                : QStringLiteral("store");
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
+    const QCommandLineOption rom(QStringLiteral("rom"), QString(), QStringLiteral("romhex"));
+    const QCommandLineOption passwords(QStringLiteral("passwords"), QString(), QStringLiteral("file"));
+    parser.addOptions({port, rom, passwords});
+    if (operation == Start) {
+        for (const char* name : {"interval", "delay", "at", "channels", "low", "high", "humidity-low",
+                                 "humidity-high", "comment"})
+            parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+        for (const char* name : {"rollover", "high-resolution", "no-sync-clock", "no-backup"})
+            parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    }
+    if (!parse(parser, command, arguments))
+        return BadArguments;
+    if (!parser.positionalArguments().isEmpty())
+        return badArguments(QStringLiteral("%1 takes no file names").arg(command));
+    const QString portError = choosePort(parser, port);
+    if (!portError.isEmpty())
+        return badArguments(portError);
+    if (parser.isSet(passwords)) {
+        const QString error = readPasswords(parser.value(passwords));
+        if (!error.isEmpty())
+            return badArguments(error);
+    }
+    if (operation == Start) {
+        const QString error = readStartOptions(parser);
+        if (!error.isEmpty())
+            return badArguments(error);
+    }
+
+    // The access password stays in this process's memory, as the window keeps it.
+    Settings::instance().setPassword(accessPassword.isEmpty()
+                                         ? std::nullopt
+                                         : std::optional<QByteArray>(TabletDevice::passwordBytes(accessPassword)));
+    OneWireSession session;
+    if (!openLine(session))
+        return Failure;
+    const QString wanted = parser.value(rom).toUpper();
+    bool allDone = true;
+    bool found = false;
+    for (int i = 0; i < session.deviceCount(); ++i) {
+        TabletDevice& device = *session.device(i);
+        if (!wanted.isEmpty() && device.romString() != wanted)
+            continue;
+        found = true;
+        QString text;
+        allDone = process(device, &text) && allDone;
+        out << device.romString() << " (" << device.modelName() << "): " << text << '\n';
+        out.flush();
+        device.clearData();
+    }
+    if (!found) {
+        err << "kvltool: no logger " << wanted << " on the line\n";
+        err.flush();
+        return Failure;
+    }
+    return allDone ? Success : Failure;
+}
+
+QString MissionCommand::readPasswords(const QString& name)
+{
+    QFile file;
+    const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : (file.setFileName(name), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return QStringLiteral("cannot read the password file %1").arg(name);
+    // Three short lines at most are expected.
+    const QString text = QString::fromUtf8(file.read(4096));
+    MissionPasswords parsed;
+    QString error;
+    if (!MissionPasswords::parse(text, &parsed, &error))
+        return error;
+    if (parsed.hasMissionPasswords && operation != Start)
+        return QStringLiteral("read= and full= set the passwords of a new mission: only start takes them");
+    accessPassword = parsed.access;
+    settings.readPassword = parsed.read;
+    settings.fullPassword = parsed.full;
+    return QString();
+}
+
+QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
+{
+    const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    const auto isSet = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+
+    if (isSet("interval")) {
+        bool ok = false;
+        preset.intervalSeconds = value("interval").toInt(&ok);
+        if (!ok || preset.intervalSeconds < 1)
+            return QStringLiteral("--interval needs a number of seconds above 0");
+    }
+    if (isSet("delay") && isSet("at"))
+        return QStringLiteral("give --delay or --at, not both");
+    if (isSet("delay")) {
+        bool ok = false;
+        const int minutes = value("delay").toInt(&ok);
+        if (!ok || minutes < 0)
+            return QStringLiteral("--delay needs a number of minutes, 0 or more");
+        settings.delayMinutes = minutes;
+    }
+    if (isSet("at")) {
+        startAt = QDateTime::fromString(value("at"), dateTimeFormat);
+        if (!startAt.isValid())
+            return QStringLiteral("--at needs a logger time as yyyy-MM-ddTHH:mm");
+        settings.startImmediately = false;
+        settings.start = startAt;
+    }
+    if (isSet("channels")) {
+        const QStringList names = {QStringLiteral("both"), QStringLiteral("temperature"), QStringLiteral("humidity")};
+        const int mode = int(names.indexOf(value("channels")));
+        if (mode < 0)
+            return QStringLiteral("--channels takes temperature, humidity or both");
+        preset.channelMode = mode;
+    }
+    if (isSet("high-resolution")) {
+        preset.temperatureHighResolution = true;
+        preset.humidityHighResolution = true;
+    }
+    if (isSet("rollover"))
+        preset.rollover = true;
+    const struct {
+        const char* name;
+        std::optional<double>* target;
+        double min, max;
+    } thresholds[] = {{"low", &preset.temperatureLow, -273.15, 1000.0},
+                      {"high", &preset.temperatureHigh, -273.15, 1000.0},
+                      {"humidity-low", &preset.humidityLow, 0.0, 100.0},
+                      {"humidity-high", &preset.humidityHigh, 0.0, 100.0}};
+    for (const auto& threshold : thresholds) {
+        if (!isSet(threshold.name))
+            continue;
+        *threshold.target = number(value(threshold.name), threshold.min, threshold.max);
+        if (!*threshold.target)
+            return QStringLiteral("--%1 needs a number from %2 to %3")
+                .arg(QString::fromLatin1(threshold.name))
+                .arg(threshold.min)
+                .arg(threshold.max);
+    }
+    if (isSet("comment"))
+        settings.comment = value("comment");
+    settings.syncClock = !isSet("no-sync-clock");
+    settings.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
+    if (!isSet("no-backup"))
+        settings.backupFolder = MissionWriter::configuredBackupFolder();
+    return QString();
+}
+
+bool MissionCommand::process(TabletDevice& device, QString* text)
+{
+    if (!device.readIdentity()) {
+        *text = QStringLiteral("Ошибка: Возможно защищено паролем");
+        return false;
+    }
+    if (!device.attachSettingsPasswords()) {
+        *text = QStringLiteral("Ошибка программирования: Возможно защищено паролем");
+        return false;
+    }
+    if (!device.readRegisters()) {
+        *text = QStringLiteral("Ошибка чтения!");
+        return false;
+    }
+    switch (operation) {
+    case Start:
+        return startMission(device, text);
+    case Stop:
+        if (!device.stopMission()) {
+            *text = refusedText(device);
+            return false;
+        }
+        *text = QStringLiteral("Миссия остановлена");
+        return true;
+    case Store:
+        if (!device.canStopClock()) {
+            *text = QStringLiteral("Регистратор не поддерживает консервацию");
+            return false;
+        }
+        if (!device.setClockStopped(true)) {
+            *text = refusedText(device);
+            return false;
+        }
+        *text = QStringLiteral("Консервация выполнена");
+        return true;
+    }
+    return false;
+}
+
+bool MissionCommand::startMission(TabletDevice& device, QString* text)
+{
+    if (preset.channelMode.value_or(1) != 1 && device.channelModeNames().isEmpty()) {
+        *text = QStringLiteral("Регистратор измеряет только температуру");
+        return false;
+    }
+    *text = preset.applyTo(device);
+    if (text->isEmpty() && settings.comment && device.isWritable() && settings.comment->size() > device.maxCommentLength())
+        *text = QStringLiteral("Максимально допустимый размер комментария: %1").arg(device.maxCommentLength());
+    if (text->isEmpty() && settings.delayMinutes && device.isLogValid())
+        *text = device.setNewStartDelay(int(std::min<qint64>(qint64(*settings.delayMinutes) * 60, INT_MAX)));
+    if (text->isEmpty() && startAt.isValid() && device.isLogValid()) {
+        // The wizard's limits on a delayed start, in logger time.
+        const QDateTime now = MissionWriter::deviceNow(device, settings.syncClock, settings.utcOffsetHours,
+                                                       QDateTime::currentDateTime());
+        switch (MissionSchedule::checkDelayedStart(startAt, now, device.maxStartDelay())) {
+        case MissionSchedule::DelayCheck::TooLate:
+            *text = MissionSchedule::tooLateText(now, device.maxStartDelay());
+            break;
+        case MissionSchedule::DelayCheck::InThePast:
+            *text = QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.");
+            break;
+        case MissionSchedule::DelayCheck::Accepted:
+            break;
+        }
+    }
+    if (!text->isEmpty())
+        return false;
+    const MissionResult result = MissionWriter(device).start(settings);
+    if (!result.ok()) {
+        *text = result.error;
+        return false;
+    }
+    *text = QStringLiteral("Миссия запущена");
+    if (!result.backupFile.isEmpty())
+        *text += QStringLiteral("; прежние данные сохранены в файл %1").arg(result.backupFile);
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kvltool/ToolCommand.h"
+#include "mission/MissionPreset.h"
+#include "mission/MissionWriter.h"
+
+class TabletDevice;
+
+/// `kvltool start`, `stop` and `store`: starts a new mission with the wizard's settings, stops
+/// the mission, or stops the clock for storage, on one logger of the line or on every one.
+/// One result line per logger goes to the output; the errors are the logger's own texts.
+class MissionCommand : public ToolCommand
+{
+public:
+    enum Operation { Start, Stop, Store };
+
+    MissionCommand(QTextStream& out, QTextStream& err, Operation operation)
+        : ToolCommand(out, err), operation(operation) {}
+    int run(const QStringList& arguments) override;
+
+private:
+    /// Reads the start options into `preset` and `settings`; the error text, empty when valid.
+    QString readStartOptions(const QCommandLineParser& parser);
+    /// Reads the password file named by `name` ("-": standard input); the error text.
+    QString readPasswords(const QString& name);
+    /// Carries the operation out on one logger; the result line's text and whether it succeeded.
+    bool process(TabletDevice& device, QString* text);
+    bool startMission(TabletDevice& device, QString* text);
+
+    const Operation operation;
+    MissionPreset preset;
+    MissionSettings settings;
+    /// Delayed start at this logger time; invalid for a start at once or a delay in minutes.
+    QDateTime startAt;
+    QString accessPassword;
+};

@@ -1,0 +1,143 @@
+#include "kvltool/ReadCommand.h"
+
+#include "core/Settings.h"
+#include "data/SaveFileNames.h"
+#include "data/TabletDevice_Data.h"
+#include "kvltool/DisplayOptions.h"
+#include "onewire/DeviceLoader.h"
+#include "onewire/OneWireSession.h"
+#include "onewire/TabletDevice.h"
+#include "report/SnapshotReport.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kvl = QStringLiteral("kvl");
+const QString csv = QStringLiteral("csv");
+const QString pdf = QStringLiteral("pdf");
+
+/// Prints the share read in steps of ten percent, and the last share, to the error stream.
+class ProgressPrinter : public DeviceLoader::Observer
+{
+public:
+    ProgressPrinter(QTextStream& stream, const QString& name) : stream_(stream), name_(name) {}
+
+    bool mayContinue() override { return true; }
+
+    void progressed(int percent, bool complete) override
+    {
+        if (percent >= shown_ + 10 || (complete && percent != shown_)) {
+            shown_ = complete ? percent : percent - percent % 10;
+            stream_ << name_ << ": " << percent << "%\n";
+            stream_.flush();
+        }
+    }
+
+private:
+    QTextStream& stream_;
+    const QString name_;
+    int shown_ = 0;
+};
+
+} // namespace
+
+int ReadCommand::run(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
+    const QCommandLineOption outDir(QStringLiteral("out"), QString(), QStringLiteral("dir"),
+                                    Settings::homeFolder() + QStringLiteral("/Autosave"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("list"), kvl);
+    const DisplayOptions display;
+    parser.addOptions({port, outDir, format});
+    display.addTo(parser);
+    if (!parse(parser, QStringLiteral("read"), arguments))
+        return BadArguments;
+    if (!parser.positionalArguments().isEmpty())
+        return badArguments(QStringLiteral("read takes no file names"));
+
+    const QStringList requested = parser.value(format).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& name : requested) {
+        if (name != kvl && name != pdf && name != csv)
+            return badArguments(QStringLiteral("unknown format '%1': use kvl, pdf and/or csv").arg(name));
+    }
+    // Saved in the order automatic processing saves them.
+    QStringList formats;
+    for (const QString& name : {kvl, pdf, csv}) {
+        if (requested.contains(name))
+            formats.append(name);
+    }
+    if (formats.isEmpty())
+        return badArguments(QStringLiteral("--format needs kvl, pdf and/or csv"));
+
+    const QString portError = choosePort(parser, port);
+    if (!portError.isEmpty())
+        return badArguments(portError);
+    const QString displayError = display.apply(parser);
+    if (!displayError.isEmpty())
+        return badArguments(displayError);
+
+    const QString folder = parser.value(outDir);
+    if (!QDir().mkpath(folder)) {
+        err << "kvltool: cannot create the output folder " << folder << '\n';
+        err.flush();
+        return Failure;
+    }
+
+    OneWireSession session;
+    if (!openLine(session))
+        return Failure;
+
+    bool allSaved = true;
+    for (int i = 0; i < session.deviceCount(); ++i) {
+        TabletDevice& device = *session.device(i);
+        const bool done = readFully(device) && save(device, formats, folder);
+        allSaved = allSaved && done;
+        device.clearData();
+    }
+    out.flush();
+    return allSaved ? Success : Failure;
+}
+
+bool ReadCommand::readFully(TabletDevice& device)
+{
+    const QString name = device.romString() + QStringLiteral(" (") + device.modelName() + QLatin1Char(')');
+    err << "Reading " << name << '\n';
+    err.flush();
+    ProgressPrinter progress(err, name);
+    switch (DeviceLoader::load(&device, progress)) {
+    case DeviceLoader::Done:
+        return true;
+    case DeviceLoader::IdentityFailed:
+        err << name << ": cannot read the logger (it may be protected by a password)\n";
+        break;
+    default:
+        err << name << ": the memory read failed\n";
+        break;
+    }
+    err.flush();
+    return false;
+}
+
+bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, const QString& folder)
+{
+    TabletDevice_Data snapshot(&device);
+    const QString base = autosaveBaseName(snapshot);
+    bool allSaved = true;
+    for (const QString& name : formats) {
+        const QString path = freeFileName(folder, base, QLatin1Char('.') + name);
+        const QString error = name == kvl   ? snapshot.saveKvl(path)
+                              : name == pdf ? savePdf(snapshot, path)
+                                            : snapshot.saveCsv(path);
+        if (error.isEmpty()) {
+            out << path << '\n';
+        } else {
+            err << path << ": " << error << '\n';
+            allSaved = false;
+        }
+    }
+    out.flush();
+    err.flush();
+    return allSaved;
+}

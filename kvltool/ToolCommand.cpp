@@ -1,0 +1,53 @@
+#include "kvltool/ToolCommand.h"
+
+#include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
+
+bool ToolCommand::parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{QStringLiteral("kvltool ") + command} + arguments)) {
+        badArguments(parser.errorText());
+        return false;
+    }
+    return true;
+}
+
+int ToolCommand::reportBadArguments(QTextStream& err, const QString& message)
+{
+    err << "kvltool: " << message << "\n"
+        << "Try 'kvltool --help'.\n";
+    err.flush();
+    return BadArguments;
+}
+
+QString ToolCommand::choosePort(const QCommandLineParser& parser, const QCommandLineOption& port)
+{
+    if (parser.isSet(port)) {
+        if (!OneWirePort::isSupported(parser.value(port)))
+            return QStringLiteral("unknown port '%1'").arg(parser.value(port));
+        qputenv("KVMORVANE_PORT", parser.value(port).toUtf8());
+    } else if (OneWirePort::configuredText().isEmpty()) {
+        return QStringLiteral("no port: give --port (for example --port sim) or set KVMORVANE_PORT");
+    }
+    return QString();
+}
+
+bool ToolCommand::openLine(OneWireSession& session)
+{
+    session.poll();
+    if (session.adapterState() != OneWireSession::AdapterFound) {
+        // A port that failed to open says why, e.g. a scenario file's error.
+        const QString reason = OneWirePort::openError(OneWirePort::configuredText());
+        if (reason.isEmpty())
+            err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
+        else
+            err << "kvltool: " << reason << '\n';
+    } else if (session.deviceCount() == 0) {
+        err << "kvltool: no loggers on the line\n";
+    } else {
+        return true;
+    }
+    err.flush();
+    return false;
+}

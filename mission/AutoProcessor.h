@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/AutoProgSettings.h"
+#include "core/AutoSaveSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class TabletDevice;
+
+/// Automatic processing of one touched logger: read, save in the chosen formats, then the preset
+/// operation (new mission, stop, storage). Every step reports a status row; the caller shows
+/// the rows and plays the sound of the result. No widgets: the caller hands in the full read,
+/// the waiting window and the comment question.
+class AutoProcessor : public QObject {
+    Q_OBJECT
+public:
+    enum ProgMode { ProgNone = 0, ProgStart = 1, ProgStop = 2, ProgStorage = 3 };
+    enum CommentMode { CommentKeep = 0, CommentFixed = 1, CommentAsk = 2 };
+    enum Result { ResultNone = 0, ResultSuccess = 1, ResultFailure = 2 };
+
+    struct Hooks {
+        /// Full read with progress; a DeviceLoader::Result.
+        std::function<int(TabletDevice*)> loadDevice;
+        std::function<void(const QString&)> showWaitText;
+        std::function<void()> hideWaitText;
+        /// Asks for the logger's comment; the answer comes through executeProgramming() or
+        /// cancelProgramming().
+        std::function<void(TabletDevice*)> askComment;
+    };
+
+    explicit AutoProcessor(Hooks hooks, QObject* parent = nullptr);
+
+    /// The preset and the save choices used for the next logger.
+    void setSettings(const AutoProgSettings& prog, const AutoSaveSettings& save);
+
+    /// Processes one logger; a null device is ignored. Returns when the logger is finished or
+    /// waits for its comment.
+    void processDevice(TabletDevice* device);
+    /// The comment was entered: starts the mission of the waiting logger and finishes it.
+    void executeProgramming(const QString& comment);
+    /// The comment window was cancelled: the waiting logger fails.
+    void cancelProgramming();
+
+    /// True when no logger is being processed or waits for its comment.
+    bool isIdle() const { return device_ == nullptr; }
+
+    /// "Сохранение в формате: KVL PDF" and the like.
+    static QString saveInfoText(const AutoSaveSettings& save);
+    /// "Режим программирования: …" for a mode.
+    static QString progInfoText(int progMode);
+
+signals:
+    /// One status row of the logger being processed.
+    void rowAdded(const QString& model, const QString& rom, const QString& status);
+    /// The logger is done; `success` picks the sound.
+    void deviceFinished(bool success);
+
+private:
+    bool read();
+    bool save();
+    /// False when processing waits for the comment window.
+    bool program();
+    void startMission(const QString* enteredComment);
+    void stopMission();
+    void storeDevice();
+    void finish();
+    void addRow(const QString& status);
+    void fail(const QString& status);
+    /// The row of a refused write: a password is the likely cause on a protected logger.
+    QString writeRefusedText() const;
+    bool anyFormat() const { return save_.saveKvl || save_.savePdf || save_.saveCsv; }
+
+    Hooks hooks_;
+    AutoProgSettings prog_;
+    AutoSaveSettings save_;
+    TabletDevice* device_ = nullptr;
+    Result result_ = ResultNone;
+};

@@ -1,9 +1,0 @@
-#include "onewire/line/UsbTransport.h"
-
-#include <QThread>
-
-void UsbTransport::sleep(int ms)
-{
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
-}

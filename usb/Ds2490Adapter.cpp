@@ -1,0 +1,358 @@
+#include "usb/Ds2490Adapter.h"
+
+// Not yet checked on a real DS2490, and so kept to these choices (the emulator follows them):
+// - while a strong pull-up of infinite duration is held the chip is not IDLE, so the byte before
+//   it is read from bulk-in at once and only the halt is followed by status polls;
+// - a search asks for up to 7 ROMs in one command (high byte of the index) with discrepancy
+//   information: 8 bytes come back per ROM found, and 8 more after the seventh when more devices
+//   remain; a directed search (the path of one ROM) asks for one;
+// - the overdrive and strong accesses use block I/O of 55h/69h and the ROM rather than MATCH
+//   ACCESS, whose parameter byte order is not confirmed;
+// - a bulk-in asks for exactly the bytes expected and reads on while fewer have come, so the
+//   rule that a shorter request flushes the buffer never applies.
+
+namespace {
+
+// Vendor requests and the command words used (IM set: execute at once).
+constexpr quint8 controlRequest = 0x00;
+constexpr quint8 communicationRequest = 0x01;
+constexpr quint8 modeRequest = 0x02;
+
+constexpr quint16 resetDeviceCommand = 0x0000;
+constexpr quint16 resumeCommand = 0x0002;
+constexpr quint16 haltWhenIdleCommand = 0x0003;
+
+constexpr quint16 modePulseEnable = 0;
+constexpr quint16 modeSpeedChange = 1;
+constexpr quint16 modeSpeed = 2;
+constexpr quint16 pulseEnableStrongPullup = 0x02;
+constexpr quint16 speedRegular = 0;
+constexpr quint16 speedOverdrive = 2;
+
+constexpr quint16 setPullupDuration = 0x0013;
+constexpr quint16 pullupDurationInfinite = 0x0000;
+constexpr quint16 resetWithResult = 0x0443;
+constexpr quint16 bitIo = 0x0021;
+constexpr quint16 bitValueOne = 0x0008;
+constexpr quint16 byteIo = 0x0053;
+constexpr quint16 flagPullup = 0x1000;
+constexpr quint16 blockIo = 0x0075;
+// Search access with reset first and discrepancy information; the ROMs wanted go in the high
+// byte of the index. Seven ROMs and the discrepancy bytes fill one 64-byte bulk packet.
+constexpr quint16 searchWithReset = 0x49FD;
+constexpr int romsPerSearch = 7;
+constexpr quint8 searchRomCommand = 0xF0;
+constexpr quint8 conditionalSearchCommand = 0xEC;
+
+constexpr quint8 statusPullupEnabled = 0x01; // byte 0
+constexpr quint8 statusPullupActive = 0x01;    // byte 8
+constexpr quint8 statusIdle = 0x20;
+constexpr quint8 resultNoPresence = 0x01;
+constexpr quint8 resultShort = 0x02;
+constexpr quint8 resultNewDevice = 0xA5;
+
+constexpr int statusPacketSize = 32;
+constexpr int statusHeaderSize = 16;
+constexpr int blockSize = 64;
+constexpr int maxPolls = 100;
+
+bool romBit(const std::array<quint8, 8>& rom, int bit)
+{
+    return (rom[size_t(bit / 8)] >> (bit % 8)) & 1;
+}
+
+} // namespace
+
+Ds2490Adapter::Ds2490Adapter(std::unique_ptr<UsbTransport> transport, const QString& name)
+    : transport_(std::move(transport)), name(name)
+{
+}
+
+Ds2490Adapter::~Ds2490Adapter()
+{
+    if (pullupOn)
+        endPullup();
+}
+
+QString Ds2490Adapter::description() const
+{
+    return QStringLiteral("DS2490, %1").arg(name);
+}
+
+bool Ds2490Adapter::setup()
+{
+    pullupArmed = false;
+    pullupOn = false;
+    foundAhead.clear();
+    const UsbTransport::Result result = transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs);
+    ready = result == UsbTransport::Result::Done ? applyModes() : failed(result, UsbTransport::InterruptIn);
+    return ready;
+}
+
+bool Ds2490Adapter::applyModes()
+{
+    const quint16 wantedSpeed = speed_ == Speed::Overdrive ? speedOverdrive : speedRegular;
+    const struct
+    {
+        quint8 request;
+        quint16 value;
+        quint16 index;
+    } steps[] = {{modeRequest, modePulseEnable, pulseEnableStrongPullup},
+                 {modeRequest, modeSpeedChange, 1},
+                 {modeRequest, modeSpeed, wantedSpeed},
+                 {communicationRequest, setPullupDuration, pullupDurationInfinite}};
+    for (const auto& step : steps) {
+        const UsbTransport::Result result = transport_->control(step.request, step.value, step.index, timeoutMs);
+        if (result != UsbTransport::Result::Done)
+            return failed(result, UsbTransport::InterruptIn);
+    }
+    Status status;
+    return waitIdle(&status);
+}
+
+bool Ds2490Adapter::failed(UsbTransport::Result result, UsbTransport::Endpoint endpoint)
+{
+    setStatus(result == UsbTransport::Result::Gone ? OneWireAdapter::Status::AdapterGone
+                                                   : OneWireAdapter::Status::Timeout);
+    pullupOn = false;
+    pullupArmed = false;
+    if (result == UsbTransport::Result::Gone || recovering)
+        return false;
+    // Back to a known state: halt cleared, device reset (modes to power-up defaults), modes again.
+    recovering = true;
+    if (result == UsbTransport::Result::Stall)
+        transport_->clearHalt(endpoint);
+    if (transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs) != UsbTransport::Result::Done)
+        transport_->resetDevice();
+    const OneWireAdapter::Status why = status();
+    ready = applyModes();
+    setStatus(why);
+    recovering = false;
+    return false;
+}
+
+bool Ds2490Adapter::readStatus(Status* status)
+{
+    QByteArray packet;
+    const UsbTransport::Result result = transport_->interruptIn(statusPacketSize, timeoutMs, &packet);
+    if (result != UsbTransport::Result::Done)
+        return failed(result, UsbTransport::InterruptIn);
+    if (packet.size() < statusHeaderSize)
+        return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
+    if (ready && !recovering && !(quint8(packet[0]) & statusPullupEnabled)) {
+        // The device was reset under us (modes back to power-up): what it was doing is lost.
+        return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
+    }
+    status->flags = quint8(packet[8]);
+    status->ep3Bytes = quint8(packet[13]);
+    status->results.append(packet.mid(statusHeaderSize));
+    return true;
+}
+
+bool Ds2490Adapter::waitIdle(Status* status)
+{
+    for (int poll = 0; poll < maxPolls; ++poll) {
+        if (!readStatus(status))
+            return false;
+        if (status->flags & statusIdle)
+            return true;
+    }
+    return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
+}
+
+bool Ds2490Adapter::communicate(quint16 command, quint16 parameter)
+{
+    // Line traffic between search steps: the next step searches again.
+    foundAhead.clear();
+    if (pullupOn && !endPullup())
+        return false;
+    const UsbTransport::Result result = transport_->control(communicationRequest, command, parameter, timeoutMs);
+    return result == UsbTransport::Result::Done || failed(result, UsbTransport::InterruptIn);
+}
+
+bool Ds2490Adapter::readData(int count, QByteArray* data)
+{
+    // Asking for no fewer bytes than will come keeps clear of the rule that a shorter request
+    // flushes the buffer; the bulk-in waits for the command to deliver, so no poll is needed.
+    data->clear();
+    while (data->size() < count) {
+        QByteArray part;
+        const UsbTransport::Result result = transport_->bulkIn(count - data->size(), timeoutMs, &part);
+        if (result != UsbTransport::Result::Done)
+            return failed(result, UsbTransport::BulkIn);
+        if (part.isEmpty() || part.size() > count - data->size())
+            return failed(UsbTransport::Result::Timeout, UsbTransport::BulkIn);
+        data->append(part);
+    }
+    return true;
+}
+
+OneWireAdapter::ResetResult Ds2490Adapter::reset()
+{
+    Status status;
+    if (!communicate(resetWithResult, 0) || !waitIdle(&status))
+        return ResetResult::Failed;
+    for (char result : status.results) {
+        if (quint8(result) == resultNewDevice)
+            continue;
+        if (quint8(result) & resultShort)
+            return resetFailed(ResetResult::Short);
+        if (quint8(result) & resultNoPresence)
+            return resetFailed(ResetResult::NoPresence);
+    }
+    return ResetResult::Presence;
+}
+
+int Ds2490Adapter::touchBit(bool bit)
+{
+    QByteArray data;
+    if (!communicate(quint16(bitIo | (bit ? bitValueOne : 0)), 0) || !readData(1, &data))
+        return -1;
+    return quint8(data[0]) & 1;
+}
+
+int Ds2490Adapter::touchByte(quint8 byte)
+{
+    const bool withPullup = pullupArmed;
+    if (!communicate(quint16(byteIo | (withPullup ? flagPullup : 0)), byte))
+        return -1;
+    QByteArray data;
+    if (!readData(1, &data))
+        return -1;
+    // The held pull-up keeps the chip busy until it is halted.
+    pullupArmed = false;
+    pullupOn = withPullup;
+    return quint8(data[0]);
+}
+
+QByteArray Ds2490Adapter::touchBlock(const QByteArray& bytes)
+{
+    if (pullupArmed)
+        return OneWireAdapter::touchBlock(bytes);
+    QByteArray answer;
+    answer.reserve(bytes.size());
+    for (int at = 0; at < bytes.size(); at += blockSize) {
+        const QByteArray chunk = bytes.mid(at, blockSize);
+        const UsbTransport::Result result = transport_->bulkOut(chunk, timeoutMs);
+        if (result != UsbTransport::Result::Done) {
+            failed(result, UsbTransport::BulkOut);
+            return QByteArray();
+        }
+        QByteArray data;
+        if (!communicate(blockIo, quint16(chunk.size())) || !readData(chunk.size(), &data))
+            return QByteArray();
+        answer.append(data);
+    }
+    return answer;
+}
+
+bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
+{
+    if (state.lastDevice) {
+        state = SearchState();
+        return false;
+    }
+    // The next ROM of a search command that found several, while the search goes on from the one
+    // handed out last and nothing else has used the line.
+    if (!foundAhead.empty() && alarmOnly == foundAheadAlarmOnly && state.rom == handedOut.rom
+        && state.lastDiscrepancy == handedOut.lastDiscrepancy) {
+        state = handedOut = foundAhead.front();
+        foundAhead.pop_front();
+        return true;
+    }
+    // The start path: the previous ROM below the last discrepancy, 1 at it, 0 above.
+    QByteArray path(8, 0);
+    for (int bit = 0; bit < 64 && state.lastDiscrepancy > 0; ++bit) {
+        const bool value = bit + 1 < state.lastDiscrepancy ? romBit(state.rom, bit) : bit + 1 == state.lastDiscrepancy;
+        if (value)
+            path[bit / 8] = char(quint8(path[bit / 8]) | (1u << (bit % 8)));
+    }
+    // A directed search (the whole path given) wants its one ROM only.
+    const int wanted = state.lastDiscrepancy > 64 ? 1 : romsPerSearch;
+    const UsbTransport::Result sent = transport_->bulkOut(path, timeoutMs);
+    Status status;
+    QByteArray data;
+    const bool searched = (sent == UsbTransport::Result::Done || failed(sent, UsbTransport::BulkOut))
+        && communicate(searchWithReset, quint16(wanted << 8 | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
+        && waitIdle(&status);
+    const bool expected = status.ep3Bytes > 0 && status.ep3Bytes % 8 == 0 && status.ep3Bytes <= (wanted + 1) * 8;
+    if (searched && expected && readData(status.ep3Bytes, &data)) {
+        // One more 8-byte group than ROMs wanted flags the discrepancies of the last ROM.
+        const int roms = qMin(wanted, data.size() / 8);
+        for (int i = 0; i < roms; ++i) {
+            SearchState found;
+            for (int byte = 0; byte < 8; ++byte)
+                found.rom[size_t(byte)] = quint8(data[i * 8 + byte]);
+            if (i + 1 < roms) {
+                // The following ROM took the 1 branch where this one took the 0 branch: the
+                // lowest bit where the two differ.
+                for (int bit = 0; bit < 64 && found.lastDiscrepancy == 0; ++bit)
+                    if (((quint8(data[i * 8 + bit / 8]) ^ quint8(data[(i + 1) * 8 + bit / 8])) >> (bit % 8)) & 1)
+                        found.lastDiscrepancy = bit + 1;
+            } else if (data.size() > roms * 8) {
+                // The next one to follow is the highest discrepancy where this pass took the 0 branch.
+                for (int bit = 63; bit >= 0 && found.lastDiscrepancy == 0; --bit) {
+                    const bool discrepancy = (quint8(data[roms * 8 + bit / 8]) >> (bit % 8)) & 1;
+                    if (discrepancy && !romBit(found.rom, bit))
+                        found.lastDiscrepancy = bit + 1;
+                }
+            }
+            found.lastDevice = found.lastDiscrepancy == 0;
+            foundAhead.push_back(found);
+        }
+        state = handedOut = foundAhead.front();
+        foundAhead.pop_front();
+        foundAheadAlarmOnly = alarmOnly;
+        return true;
+    }
+    if (searched && !expected) {
+        // No device answered (or an unexpected count, drained so the next command starts clean).
+        if (status.ep3Bytes > 0)
+            readData(status.ep3Bytes, &data);
+        setStatus(OneWireAdapter::Status::NoPresence);
+    }
+    state = SearchState();
+    return false;
+}
+
+void Ds2490Adapter::setSpeed(Speed speed)
+{
+    if (speed == speed_)
+        return;
+    speed_ = speed;
+    foundAhead.clear();
+    const UsbTransport::Result result = transport_->control(
+        modeRequest, modeSpeed, speed == Speed::Overdrive ? speedOverdrive : speedRegular, timeoutMs);
+    if (result != UsbTransport::Result::Done)
+        failed(result, UsbTransport::InterruptIn);
+}
+
+void Ds2490Adapter::setStrongPullup(bool on)
+{
+    pullupArmed = on;
+    if (!on && pullupOn)
+        endPullup();
+}
+
+bool Ds2490Adapter::endPullup()
+{
+    pullupOn = false;
+    for (quint16 command : {haltWhenIdleCommand, resumeCommand}) {
+        const UsbTransport::Result result = transport_->control(controlRequest, command, 0, timeoutMs);
+        if (result != UsbTransport::Result::Done)
+            return failed(result, UsbTransport::InterruptIn);
+    }
+    for (int poll = 0; poll < maxPolls; ++poll) {
+        Status status;
+        if (!readStatus(&status))
+            return false;
+        if (!(status.flags & statusPullupActive))
+            return true;
+    }
+    return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
+}
+
+void Ds2490Adapter::wait(int ms)
+{
+    transport_->sleep(ms);
+}

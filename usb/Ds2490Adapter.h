@@ -1,0 +1,74 @@
+#pragma once
+
+#include "line/OneWireAdapter.h"
+#include "line/UsbTransport.h"
+
+#include <deque>
+#include <memory>
+
+/// A DS2490 USB 1-Wire bridge (DS9490R, DS9490B) over a USB transport. Commands go as vendor
+/// control requests and execute at once; bits, bytes and blocks are read back from the bulk-in
+/// endpoint as they come, while resets, searches and the end of a pull-up poll the status
+/// packet on the interrupt endpoint (which also shows a device reset by its lost modes). Blocks go 64 bytes per
+/// command; the search uses the chip's search command, which finds several ROMs at once: the
+/// steps that follow hand them out while no other command has gone to the line. A strong pull-up after
+/// a byte is held until switched off. A failed transfer clears the halt, resets the device and
+/// applies the modes again, so the next operation starts from a known state.
+class Ds2490Adapter : public OneWireAdapter
+{
+public:
+    /// `name` goes into the description ("DS2490, NAME").
+    Ds2490Adapter(std::unique_ptr<UsbTransport> transport, const QString& name);
+    ~Ds2490Adapter() override;
+
+    /// How long one transfer may take before it counts as failed.
+    void setTimeoutMs(int ms) { timeoutMs = ms; }
+    UsbTransport& transport() { return *transport_; }
+
+    QString description() const override;
+    bool setup() override;
+    bool identifiesItself() const override { return ready; }
+    ResetResult reset() override;
+    int touchBit(bool bit) override;
+    int touchByte(quint8 byte) override;
+    QByteArray touchBlock(const QByteArray& bytes) override;
+    bool searchStep(SearchState& state, bool alarmOnly) override;
+    bool supportsOverdrive() const override { return true; }
+    Speed speed() const override { return speed_; }
+    void setSpeed(Speed speed) override;
+    void setStrongPullup(bool on) override;
+    void wait(int ms) override;
+
+private:
+    struct Status
+    {
+        quint8 flags = 0;
+        int ep3Bytes = 0;
+        QByteArray results;
+    };
+
+    bool applyModes();
+    bool communicate(quint16 command, quint16 parameter);
+    /// Polls the status until the chip is idle.
+    bool waitIdle(Status* status);
+    bool readStatus(Status* status);
+    /// Reads exactly `count` bytes from the bulk-in endpoint.
+    bool readData(int count, QByteArray* data);
+    /// Ends a strong pull-up that is on.
+    bool endPullup();
+    /// Records why a transfer failed and brings the device back to a known state; returns false.
+    bool failed(UsbTransport::Result result, UsbTransport::Endpoint endpoint);
+
+    std::unique_ptr<UsbTransport> transport_;
+    QString name;
+    Speed speed_ = Speed::Standard;
+    bool ready = false;
+    bool pullupArmed = false;
+    bool pullupOn = false;
+    bool recovering = false;
+    int timeoutMs = 1000;
+    /// ROMs the last search command found beyond the one handed out, in search order.
+    std::deque<SearchState> foundAhead;
+    SearchState handedOut;
+    bool foundAheadAlarmOnly = false;
+};
