@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Writes the two sounds of automatic processing: a rising chime for success and a low buzz for
-failure, 16-bit mono WAV at 22,050 Hz, into programming/sounds/. Run it and commit what it writes."""
+failure, 16-bit mono WAV at 22,050 Hz, into autoprog/sounds/. Run it and commit what it writes."""
 import math
 import os
 import struct
 import wave
 
 RATE = 22050
-FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programming", "sounds")
+FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "autoprog", "sounds")
 
 
 def envelope(i, count, attack=0.01, release=0.08):

@@ -7,7 +7,7 @@
 #include <atomic>
 
 /// Serves a USB device (the DS2490 emulator) on a Unix stream socket, one connection at a time,
-/// in the messages of onewire/line/UsbSocketMessages.h. A message of an unknown type or with a
+/// in the messages of line/UsbSocketMessages.h. A message of an unknown type or with a
 /// wrong payload closes the connection; the next one is then accepted.
 class UsbSocketServer
 {

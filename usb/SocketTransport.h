@@ -7,7 +7,7 @@
 #include <memory>
 
 /// The four transfers carried over a Unix stream socket to a DS2490 emulator in another
-/// process (the messages of onewire/line/UsbSocketMessages.h). An answer that does not come
+/// process (the messages of line/UsbSocketMessages.h). An answer that does not come
 /// within the transfer's timeout and a second closes the connection: the stream could no
 /// longer be trusted, and every later transfer reports the adapter gone.
 class SocketTransport : public UsbTransport
