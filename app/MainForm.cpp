@@ -41,18 +41,18 @@ void showWindow(QWidget* window)
 MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* passwordWindow,
                    QWidget* parent)
     : QMainWindow(parent)
-    , ui(new Ui::MainForm)
+    , m_ui(new Ui::MainForm)
     , m_deviceView(deviceView)
     , m_fileView(fileView)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("KV") + QLatin1Char(' ') + QStringLiteral("Morvane")
                    + QStringLiteral(" v") + kProgramVersion);
 
     if (m_deviceView)
-        ui->stackedWidget->addWidget(m_deviceView);
+        m_ui->stackedWidget->addWidget(m_deviceView);
     if (m_fileView)
-        ui->stackedWidget->addWidget(m_fileView);
+        m_ui->stackedWidget->addWidget(m_fileView);
     m_progVersionForm.reset(new ProgVersionForm);
     m_supportedListForm.reset(new SupportedListForm);
     m_measurementForm.reset(new MeasurementForm);
@@ -60,17 +60,17 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     m_compatibilityForm.reset(new CompatibilityForm);
     m_passwordForm.reset(passwordWindow);
 
-    m_viewActions = {ui->a_device_short, ui->a_device_state, ui->a_device_curve,
-                     ui->a_device_histogram, ui->a_device_table, ui->a_device_autoProg,
-                     ui->a_file_info, ui->a_file_curve, ui->a_file_histogram, ui->a_file_table,
-                     ui->a_file_processing,
-                     ui->a_file_validation};
-    m_deviceActions = {ui->a_device_newMission, ui->a_device_stopMission, ui->a_device_save};
-    m_unitActions = {ui->a_temperature_d1, ui->a_temperature_d2, ui->a_temperature_d3};
-    m_temperaturePrecisionActions = {ui->a_temperature_p1, ui->a_temperature_p2,
-                                     ui->a_temperature_p3, ui->a_temperature_p4};
-    m_humidityPrecisionActions = {ui->a_humidity_p1, ui->a_humidity_p2, ui->a_humidity_p3,
-                                  ui->a_humidity_p4};
+    m_viewActions = {m_ui->a_device_short, m_ui->a_device_state, m_ui->a_device_curve,
+                     m_ui->a_device_histogram, m_ui->a_device_table, m_ui->a_device_autoProg,
+                     m_ui->a_file_info, m_ui->a_file_curve, m_ui->a_file_histogram, m_ui->a_file_table,
+                     m_ui->a_file_processing,
+                     m_ui->a_file_validation};
+    m_deviceActions = {m_ui->a_device_newMission, m_ui->a_device_stopMission, m_ui->a_device_save};
+    m_unitActions = {m_ui->a_temperature_d1, m_ui->a_temperature_d2, m_ui->a_temperature_d3};
+    m_temperaturePrecisionActions = {m_ui->a_temperature_p1, m_ui->a_temperature_p2,
+                                     m_ui->a_temperature_p3, m_ui->a_temperature_p4};
+    m_humidityPrecisionActions = {m_ui->a_humidity_p1, m_ui->a_humidity_p2, m_ui->a_humidity_p3,
+                                  m_ui->a_humidity_p4};
 
     on_a_device_short_triggered(false);
     applyStoredSettings();
@@ -82,10 +82,10 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     if (m_fileView)
         connect(m_fileView, &FileView::sg_currentFileChanged, this, &MainForm::updateViewEntries);
     if (QMenu* adapterMenu = m_deviceView ? m_deviceView->adapterMenu() : nullptr) {
-        ui->m_settings->addSeparator();
-        ui->m_settings->addMenu(adapterMenu);
+        m_ui->m_settings->addSeparator();
+        m_ui->m_settings->addMenu(adapterMenu);
     }
-    ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
+    m_ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     disableMissingParts();
 }
 
@@ -94,13 +94,13 @@ MainForm::~MainForm() = default;
 void MainForm::applyStoredSettings()
 {
     const Settings& settings = Settings::instance();
-    ui->a_sensType_kv->setChecked(settings.kvFamily() > 0);
+    m_ui->a_sensType_kv->setChecked(settings.kvFamily() > 0);
     const DisplayChoices choices = DisplayChoices::from(settings);
     setTemperatureUnit(choices.temperatureUnit);
     setTemperaturePrecision(choices.temperaturePrecision);
     setHumidityPrecision(choices.humidityPrecision);
-    ui->a_autoiSave_addComment->setChecked(settings.addCommentToFileName() > 0);
-    ui->a_backupBeforeStart->setChecked(ProgramSettings().backupBeforeStart());
+    m_ui->a_autoiSave_addComment->setChecked(settings.addCommentToFileName() > 0);
+    m_ui->a_backupBeforeStart->setChecked(ProgramSettings().backupBeforeStart());
     setPdfColour(choices.pdfColour ? 1 : 0);
     setPdfLanguage(choices.pdfLanguage);
 }
@@ -114,11 +114,11 @@ void MainForm::disableMissingParts()
     }
     updateViewEntries();
     if (!m_fileView) {
-        ui->a_file_open->setEnabled(false);
-        ui->a_file_export->setEnabled(false);
+        m_ui->a_file_open->setEnabled(false);
+        m_ui->a_file_export->setEnabled(false);
     }
     if (!m_passwordForm)
-        ui->a_password_enable->setEnabled(false);
+        m_ui->a_password_enable->setEnabled(false);
 }
 
 // A view entry is enabled only while its page has something to show for the current logger or
@@ -158,11 +158,11 @@ void MainForm::showView(ViewAction action)
     const ViewSwitch view = ViewSwitch::to(action);
     QWidget* page = view.showsFileView() ? static_cast<QWidget*>(m_fileView) : m_deviceView;
     if (page)
-        ui->stackedWidget->setCurrentWidget(page);
+        m_ui->stackedWidget->setCurrentWidget(page);
 
     for (QAction* deviceAction : m_deviceActions)
         deviceAction->setEnabled(view.deviceActionsEnabled && m_deviceView);
-    ui->a_file_export->setEnabled(view.fileExportEnabled && m_fileView);
+    m_ui->a_file_export->setEnabled(view.fileExportEnabled && m_fileView);
     checkOne(m_viewActions, m_viewActions.at(static_cast<int>(action)));
 
     if (m_deviceView)
@@ -272,7 +272,7 @@ void MainForm::on_a_autoiSave_addComment_triggered(bool)
     Settings& settings = Settings::instance();
     const bool adding = settings.addCommentToFileName() <= 0;
     settings.setAddCommentToFileName(adding ? 1 : 0);
-    ui->a_autoiSave_addComment->setChecked(adding);
+    m_ui->a_autoiSave_addComment->setChecked(adding);
 }
 
 void MainForm::on_a_backupBeforeStart_triggered(bool checked)
@@ -284,12 +284,12 @@ void MainForm::on_a_password_enable_triggered(bool checked)
 {
     Settings& settings = Settings::instance();
     settings.setPasswordEnabled(checked);
-    ui->a_password_set->setEnabled(checked && m_passwordForm);
+    m_ui->a_password_set->setEnabled(checked && m_passwordForm);
     if (checked && m_passwordForm)
         showWindow(m_passwordForm.get());
     if (!checked)
         settings.setPassword(std::nullopt);
-    if (m_deviceView && ui->stackedWidget->currentWidget() == m_deviceView)
+    if (m_deviceView && m_ui->stackedWidget->currentWidget() == m_deviceView)
         m_deviceView->showPage(0);
 }
 
@@ -301,13 +301,13 @@ void MainForm::on_a_password_set_triggered(bool)
 
 void MainForm::setPdfColour(int colour)
 {
-    checkOne({ui->a_pdf_black, ui->a_pdf_colourful}, colour == 1 ? ui->a_pdf_colourful : ui->a_pdf_black);
+    checkOne({m_ui->a_pdf_black, m_ui->a_pdf_colourful}, colour == 1 ? m_ui->a_pdf_colourful : m_ui->a_pdf_black);
     Settings::instance().setPdfColour(colour);
 }
 
 void MainForm::setPdfLanguage(int language)
 {
-    checkOne({ui->a_pdf_ru, ui->a_pdf_en}, language == 1 ? ui->a_pdf_en : ui->a_pdf_ru);
+    checkOne({m_ui->a_pdf_ru, m_ui->a_pdf_en}, language == 1 ? m_ui->a_pdf_en : m_ui->a_pdf_ru);
     Settings::instance().setPdfLanguage(language);
 }
 

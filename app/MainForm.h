@@ -96,7 +96,7 @@ private:
     void disableMissingParts();
     void updateViewEntries();
 
-    std::unique_ptr<Ui::MainForm> ui;
+    std::unique_ptr<Ui::MainForm> m_ui;
     DeviceView* m_deviceView;
     FileView* m_fileView;
     std::unique_ptr<ProgVersionForm> m_progVersionForm;

@@ -13,74 +13,74 @@
 
 AutoProgForm::AutoProgForm(QWidget* parent)
     : AutoProcessingPage(parent),
-      ui(new Ui::AutoProgForm),
-      loadingForm_(new LoadingForm),
-      msgForm_(new MsgForm),
-      progSettings_(new TabletProgSettingsForm),
-      saveSettings_(new TabletSaveSettingsForm),
-      commentForm_(new CommentProgForm),
-      sounds_(new ResultSounds(this)),
-      processor_({[this](TabletDevice* device) { return loadingForm_->loadDevice(device); },
-                  [this](const QString& text) { msgForm_->showWaitText(text); },
-                  [this] { msgForm_->hideWaitText(); },
-                  [this](TabletDevice* device) { commentForm_->showFor(device); }})
+      m_ui(new Ui::AutoProgForm),
+      m_loadingForm(new LoadingForm),
+      m_msgForm(new MsgForm),
+      m_progSettings(new TabletProgSettingsForm),
+      m_saveSettings(new TabletSaveSettingsForm),
+      m_commentForm(new CommentProgForm),
+      m_sounds(new ResultSounds(this)),
+      m_processor({[this](TabletDevice* device) { return m_loadingForm->loadDevice(device); },
+                  [this](const QString& text) { m_msgForm->showWaitText(text); },
+                  [this] { m_msgForm->hideWaitText(); },
+                  [this](TabletDevice* device) { m_commentForm->showFor(device); }})
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     resetTable();
-    connect(progSettings_, &TabletProgSettingsForm::sg_settingsDone, this, &AutoProgForm::sl_refreshHeadMsg);
-    connect(saveSettings_, &TabletSaveSettingsForm::sg_settingsDone, this, &AutoProgForm::sl_refreshHeadMsg);
-    connect(commentForm_, &CommentProgForm::sg_apply, this, &AutoProgForm::sl_executeProgramming);
-    connect(commentForm_, &CommentProgForm::sg_cancel, this, &AutoProgForm::sl_cancelProgramming);
-    connect(&processor_, &AutoProcessor::rowAdded, this, &AutoProgForm::addRow);
-    connect(&processor_, &AutoProcessor::deviceFinished, sounds_, &ResultSounds::play);
+    connect(m_progSettings, &TabletProgSettingsForm::sg_settingsDone, this, &AutoProgForm::sl_refreshHeadMsg);
+    connect(m_saveSettings, &TabletSaveSettingsForm::sg_settingsDone, this, &AutoProgForm::sl_refreshHeadMsg);
+    connect(m_commentForm, &CommentProgForm::sg_apply, this, &AutoProgForm::sl_executeProgramming);
+    connect(m_commentForm, &CommentProgForm::sg_cancel, this, &AutoProgForm::sl_cancelProgramming);
+    connect(&m_processor, &AutoProcessor::rowAdded, this, &AutoProgForm::addRow);
+    connect(&m_processor, &AutoProcessor::deviceFinished, m_sounds, &ResultSounds::play);
     sl_refreshHeadMsg();
 }
 
 AutoProgForm::~AutoProgForm()
 {
-    delete loadingForm_;
-    delete msgForm_;
-    delete progSettings_;
-    delete saveSettings_;
-    delete commentForm_;
-    delete ui;
+    delete m_loadingForm;
+    delete m_msgForm;
+    delete m_progSettings;
+    delete m_saveSettings;
+    delete m_commentForm;
+    delete m_ui;
 }
 
 bool AutoProgForm::isReady() const
 {
-    return processor_.isIdle() && !progSettings_->isVisible() && !saveSettings_->isVisible();
+    return m_processor.isIdle() && !m_progSettings->isVisible() && !m_saveSettings->isVisible();
 }
 
 void AutoProgForm::processDevice(TabletDevice* device)
 {
-    processor_.setSettings(progSettings_->settings(), saveSettings_->settings());
-    processor_.processDevice(device);
+    m_processor.setSettings(m_progSettings->settings(), m_saveSettings->settings());
+    m_processor.processDevice(device);
 }
 
 void AutoProgForm::sl_refreshHeadMsg()
 {
-    ui->lb_saveInfo->setText(AutoProcessor::saveInfoText(saveSettings_->settings()));
-    ui->lb_progInfo->setText(AutoProcessor::progInfoText(progSettings_->settings().progMode));
+    m_ui->lb_saveInfo->setText(AutoProcessor::saveInfoText(m_saveSettings->settings()));
+    m_ui->lb_progInfo->setText(AutoProcessor::progInfoText(m_progSettings->settings().progMode));
 }
 
 void AutoProgForm::sl_executeProgramming()
 {
-    processor_.executeProgramming(commentForm_->commentText());
+    m_processor.executeProgramming(m_commentForm->commentText());
 }
 
 void AutoProgForm::sl_cancelProgramming()
 {
-    processor_.cancelProgramming();
+    m_processor.cancelProgramming();
 }
 
 void AutoProgForm::on_bt_progSettings_clicked()
 {
-    progSettings_->open();
+    m_progSettings->open();
 }
 
 void AutoProgForm::on_bt_saveSettings_clicked()
 {
-    saveSettings_->open();
+    m_saveSettings->open();
 }
 
 void AutoProgForm::on_bt_clearTable_clicked()
@@ -90,7 +90,7 @@ void AutoProgForm::on_bt_clearTable_clicked()
 
 void AutoProgForm::resetTable()
 {
-    QTableWidget* table = ui->tb_table;
+    QTableWidget* table = m_ui->tb_table;
     table->setRowCount(0);
     table->setColumnCount(4);
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("Регистратор"), QStringLiteral("Номер"),
@@ -104,7 +104,7 @@ void AutoProgForm::resetTable()
 
 void AutoProgForm::addRow(const QString& model, const QString& rom, const QString& status)
 {
-    QTableWidget* table = ui->tb_table;
+    QTableWidget* table = m_ui->tb_table;
     const int number = table->rowCount() + 1;
     table->insertRow(0);
     const QString texts[] = {QString::number(number), model, rom, status};

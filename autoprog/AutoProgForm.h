@@ -22,9 +22,9 @@ public:
     bool isReady() const override;
     void processDevice(TabletDevice* device) override;
 
-    TabletProgSettingsForm* progSettingsForm() const { return progSettings_; }
-    TabletSaveSettingsForm* saveSettingsForm() const { return saveSettings_; }
-    CommentProgForm* commentForm() const { return commentForm_; }
+    TabletProgSettingsForm* progSettingsForm() const { return m_progSettings; }
+    TabletSaveSettingsForm* saveSettingsForm() const { return m_saveSettings; }
+    CommentProgForm* commentForm() const { return m_commentForm; }
 
 public slots:
     void sl_refreshHeadMsg();
@@ -40,12 +40,12 @@ private:
     void addRow(const QString& model, const QString& rom, const QString& status);
     void resetTable();
 
-    Ui::AutoProgForm* ui;
-    LoadingForm* loadingForm_;
-    MsgForm* msgForm_;
-    TabletProgSettingsForm* progSettings_;
-    TabletSaveSettingsForm* saveSettings_;
-    CommentProgForm* commentForm_;
-    ResultSounds* sounds_;
-    AutoProcessor processor_;
+    Ui::AutoProgForm* m_ui;
+    LoadingForm* m_loadingForm;
+    MsgForm* m_msgForm;
+    TabletProgSettingsForm* m_progSettings;
+    TabletSaveSettingsForm* m_saveSettings;
+    CommentProgForm* m_commentForm;
+    ResultSounds* m_sounds;
+    AutoProcessor m_processor;
 };

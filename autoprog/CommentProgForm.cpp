@@ -8,36 +8,36 @@
 #include <QCloseEvent>
 
 CommentProgForm::CommentProgForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::CommentProgForm)
+    : QWidget(parent), m_ui(new Ui::CommentProgForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 CommentProgForm::~CommentProgForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void CommentProgForm::showFor(TabletDevice* device)
 {
     if (!device || !device->isWritable())
         return;
-    maxLength_ = device->maxCommentLength();
-    ui->lb_deviceField->setText(device->modelName());
-    ui->lb_serialField->setText(device->romString());
-    ui->ed_comment->setText(device->comment());
+    m_maxLength = device->maxCommentLength();
+    m_ui->lb_deviceField->setText(device->modelName());
+    m_ui->lb_serialField->setText(device->romString());
+    m_ui->ed_comment->setText(device->comment());
     show();
 }
 
 QString CommentProgForm::commentText() const
 {
-    return ui->ed_comment->text();
+    return m_ui->ed_comment->text();
 }
 
 void CommentProgForm::on_bt_apply_clicked()
 {
-    if (commentText().size() > maxLength_) {
-        showMessage(QStringLiteral("Максимальный размер комментария: %1").arg(maxLength_), MessageCritical);
+    if (commentText().size() > m_maxLength) {
+        showMessage(QStringLiteral("Максимальный размер комментария: %1").arg(m_maxLength), MessageCritical);
         return;
     }
     hide();

@@ -28,6 +28,6 @@ private slots:
     void on_bt_cancel_clicked();
 
 private:
-    Ui::CommentProgForm* ui;
-    int maxLength_ = 0;
+    Ui::CommentProgForm* m_ui;
+    int m_maxLength = 0;
 };

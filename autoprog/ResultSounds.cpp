@@ -31,20 +31,20 @@ ResultSounds::ResultSounds(QObject* parent)
 
 void ResultSounds::load()
 {
-    loaded_ = true;
+    m_loaded = true;
     initSoundResources();
     if (QAudioDeviceInfo::defaultOutputDevice().isNull()) {
         qCInfo(soundLog) << "No audio output: automatic processing runs without sounds";
         return;
     }
-    success_ = makeEffect(QStringLiteral("qrc:/sounds/success.wav"), this);
-    failure_ = makeEffect(QStringLiteral("qrc:/sounds/failure.wav"), this);
+    m_success = makeEffect(QStringLiteral("qrc:/sounds/success.wav"), this);
+    m_failure = makeEffect(QStringLiteral("qrc:/sounds/failure.wav"), this);
 }
 
 void ResultSounds::play(bool success)
 {
-    if (!loaded_)
+    if (!m_loaded)
         load();
-    if (QSoundEffect* effect = success ? success_ : failure_)
+    if (QSoundEffect* effect = success ? m_success : m_failure)
         effect->play();
 }

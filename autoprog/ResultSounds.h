@@ -17,7 +17,7 @@ private:
     /// Finds the audio output and loads the sounds, once.
     void load();
 
-    bool loaded_ = false;
-    QSoundEffect* success_ = nullptr;
-    QSoundEffect* failure_ = nullptr;
+    bool m_loaded = false;
+    QSoundEffect* m_success = nullptr;
+    QSoundEffect* m_failure = nullptr;
 };

@@ -19,77 +19,77 @@ constexpr int kComputerTimePeriodMs = 5000;
 
 TabletProgSettingsForm::TabletProgSettingsForm(QWidget* parent)
     : QWidget(parent),
-      ui(new Ui::TabletProgSettingsForm),
-      calendar_(new CalendarForm),
-      settings_(Settings::instance().autoProgSettings())
+      m_ui(new Ui::TabletProgSettingsForm),
+      m_calendar(new CalendarForm),
+      m_settings(Settings::instance().autoProgSettings())
 {
-    ui->setupUi(this);
-    settings_.progMode = AutoProcessor::ProgNone;
-    connect(calendar_, &CalendarForm::sg_dateSelected, this, &TabletProgSettingsForm::sl_calendarAnswer);
+    m_ui->setupUi(this);
+    m_settings.progMode = AutoProcessor::ProgNone;
+    connect(m_calendar, &CalendarForm::sg_dateSelected, this, &TabletProgSettingsForm::sl_calendarAnswer);
 }
 
 TabletProgSettingsForm::~TabletProgSettingsForm()
 {
-    delete calendar_;
-    delete ui;
+    delete m_calendar;
+    delete m_ui;
 }
 
 void TabletProgSettingsForm::open()
 {
-    tLow_ = settings_.temperatureLow;
-    tHigh_ = settings_.temperatureHigh;
-    hLow_ = settings_.humidityLow;
-    hHigh_ = settings_.humidityHigh;
-    ui->cb_progMode->setCurrentIndex(settings_.progMode);
-    ui->cb_tMode->setCurrentIndex(settings_.temperatureMode == 2 ? 1 : 0);
+    m_tLow = m_settings.temperatureLow;
+    m_tHigh = m_settings.temperatureHigh;
+    m_hLow = m_settings.humidityLow;
+    m_hHigh = m_settings.humidityHigh;
+    m_ui->cb_progMode->setCurrentIndex(m_settings.progMode);
+    m_ui->cb_tMode->setCurrentIndex(m_settings.temperatureMode == 2 ? 1 : 0);
     writeThresholds();
-    ui->cb_hEnable->setChecked(settings_.humidityMode != 0);
-    ui->cb_hMode->setCurrentIndex(settings_.humidityMode == 2 ? 1 : 0);
-    ui->ed_mPcTz->setValue(settings_.utcOffsetHours);
-    ui->cb_mSyncDt->setChecked(settings_.syncClock);
-    ui->cb_mStartDtDisable->setChecked(settings_.startImmediately);
-    ui->ed_mStartDt->setDateTime(settings_.startImmediately ? QDateTime::currentDateTime() : settings_.startDateTime);
-    ui->cb_mMode->setCurrentIndex(settings_.rollover ? 1 : 0);
-    ui->sb_mInterval_hh->setValue(settings_.intervalSeconds / 3600);
-    ui->sb_mInterval_mm->setValue(settings_.intervalSeconds % 3600 / 60);
-    ui->sb_mInterval_ss->setValue(settings_.intervalSeconds % 60);
-    ui->cb_cMode->setCurrentIndex(settings_.commentMode);
-    ui->ed_cValue->setText(settings_.commentText);
+    m_ui->cb_hEnable->setChecked(m_settings.humidityMode != 0);
+    m_ui->cb_hMode->setCurrentIndex(m_settings.humidityMode == 2 ? 1 : 0);
+    m_ui->ed_mPcTz->setValue(m_settings.utcOffsetHours);
+    m_ui->cb_mSyncDt->setChecked(m_settings.syncClock);
+    m_ui->cb_mStartDtDisable->setChecked(m_settings.startImmediately);
+    m_ui->ed_mStartDt->setDateTime(m_settings.startImmediately ? QDateTime::currentDateTime() : m_settings.startDateTime);
+    m_ui->cb_mMode->setCurrentIndex(m_settings.rollover ? 1 : 0);
+    m_ui->sb_mInterval_hh->setValue(m_settings.intervalSeconds / 3600);
+    m_ui->sb_mInterval_mm->setValue(m_settings.intervalSeconds % 3600 / 60);
+    m_ui->sb_mInterval_ss->setValue(m_settings.intervalSeconds % 60);
+    m_ui->cb_cMode->setCurrentIndex(m_settings.commentMode);
+    m_ui->ed_cValue->setText(m_settings.commentText);
     refreshComputerTime();
-    on_cb_progMode_activated(ui->cb_progMode->currentIndex());
-    if (!timerId_)
-        timerId_ = startTimer(kComputerTimePeriodMs, Qt::CoarseTimer);
+    on_cb_progMode_activated(m_ui->cb_progMode->currentIndex());
+    if (!m_timerId)
+        m_timerId = startTimer(kComputerTimePeriodMs, Qt::CoarseTimer);
     show();
 }
 
 void TabletProgSettingsForm::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != timerId_)
+    if (event->timerId() != m_timerId)
         return;
     if (isVisible()) {
         refreshComputerTime();
     } else {
-        killTimer(timerId_);
-        timerId_ = 0;
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
 }
 
 void TabletProgSettingsForm::refreshComputerTime()
 {
-    const QDateTime now = MissionWriter::computerTimeAt(ui->ed_mPcTz->value(), QDateTime::currentDateTime());
-    ui->ed_mPcDt->setDateTime(now);
-    if (ui->cb_mStartDtDisable->isChecked())
-        ui->ed_mStartDt->setDateTime(now);
+    const QDateTime now = MissionWriter::computerTimeAt(m_ui->ed_mPcTz->value(), QDateTime::currentDateTime());
+    m_ui->ed_mPcDt->setDateTime(now);
+    if (m_ui->cb_mStartDtDisable->isChecked())
+        m_ui->ed_mStartDt->setDateTime(now);
 }
 
 void TabletProgSettingsForm::writeThresholds()
 {
     const DisplayFormat& t = temperatureFormat();
     const DisplayFormat& h = humidityFormat();
-    ui->ed_tLow->setText(QStringLiteral("%1 %2").arg(t.text(tLow_), t.unitText()));
-    ui->ed_tHigh->setText(QStringLiteral("%1 %2").arg(t.text(tHigh_), t.unitText()));
-    ui->ed_hLow->setText(QStringLiteral("%1 %2").arg(h.text(hLow_), h.unitText()));
-    ui->ed_hHigh->setText(QStringLiteral("%1 %2").arg(h.text(hHigh_), h.unitText()));
+    m_ui->ed_tLow->setText(QStringLiteral("%1 %2").arg(t.text(m_tLow), t.unitText()));
+    m_ui->ed_tHigh->setText(QStringLiteral("%1 %2").arg(t.text(m_tHigh), t.unitText()));
+    m_ui->ed_hLow->setText(QStringLiteral("%1 %2").arg(h.text(m_hLow), h.unitText()));
+    m_ui->ed_hHigh->setText(QStringLiteral("%1 %2").arg(h.text(m_hHigh), h.unitText()));
 }
 
 void TabletProgSettingsForm::readThreshold(QLineEdit* edit, const DisplayFormat& format, double& value)
@@ -101,45 +101,45 @@ void TabletProgSettingsForm::readThreshold(QLineEdit* edit, const DisplayFormat&
     edit->setText(QStringLiteral("%1 %2").arg(format.text(value), format.unitText()));
 }
 
-void TabletProgSettingsForm::on_ed_tLow_editingFinished() { readThreshold(ui->ed_tLow, temperatureFormat(), tLow_); }
-void TabletProgSettingsForm::on_ed_tHigh_editingFinished() { readThreshold(ui->ed_tHigh, temperatureFormat(), tHigh_); }
-void TabletProgSettingsForm::on_ed_hLow_editingFinished() { readThreshold(ui->ed_hLow, humidityFormat(), hLow_); }
-void TabletProgSettingsForm::on_ed_hHigh_editingFinished() { readThreshold(ui->ed_hHigh, humidityFormat(), hHigh_); }
+void TabletProgSettingsForm::on_ed_tLow_editingFinished() { readThreshold(m_ui->ed_tLow, temperatureFormat(), m_tLow); }
+void TabletProgSettingsForm::on_ed_tHigh_editingFinished() { readThreshold(m_ui->ed_tHigh, temperatureFormat(), m_tHigh); }
+void TabletProgSettingsForm::on_ed_hLow_editingFinished() { readThreshold(m_ui->ed_hLow, humidityFormat(), m_hLow); }
+void TabletProgSettingsForm::on_ed_hHigh_editingFinished() { readThreshold(m_ui->ed_hHigh, humidityFormat(), m_hHigh); }
 
 void TabletProgSettingsForm::on_cb_progMode_activated(int index)
 {
     const bool starting = index == AutoProcessor::ProgStart;
-    for (QWidget* box : {ui->box_temperature, ui->box_humidity, ui->box_measurement, ui->box_comment}) {
+    for (QWidget* box : {m_ui->box_temperature, m_ui->box_humidity, m_ui->box_measurement, m_ui->box_comment}) {
         for (QWidget* child : box->findChildren<QWidget*>())
             child->setEnabled(starting);
     }
     if (!starting)
         return;
-    on_cb_hEnable_clicked(ui->cb_hEnable->isChecked());
-    on_cb_mStartDtDisable_clicked(ui->cb_mStartDtDisable->isChecked());
-    on_cb_cMode_activated(ui->cb_cMode->currentIndex());
+    on_cb_hEnable_clicked(m_ui->cb_hEnable->isChecked());
+    on_cb_mStartDtDisable_clicked(m_ui->cb_mStartDtDisable->isChecked());
+    on_cb_cMode_activated(m_ui->cb_cMode->currentIndex());
     // The computer's time is only shown, never edited.
-    ui->ed_mPcDt->setEnabled(false);
+    m_ui->ed_mPcDt->setEnabled(false);
 }
 
 void TabletProgSettingsForm::on_cb_hEnable_clicked(bool checked)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(ui->cb_hMode), static_cast<QWidget*>(ui->ed_hLow),
-                            static_cast<QWidget*>(ui->ed_hHigh)})
+    for (QWidget* widget : {static_cast<QWidget*>(m_ui->cb_hMode), static_cast<QWidget*>(m_ui->ed_hLow),
+                            static_cast<QWidget*>(m_ui->ed_hHigh)})
         widget->setEnabled(checked);
 }
 
 void TabletProgSettingsForm::on_cb_mStartDtDisable_clicked(bool checked)
 {
-    ui->ed_mStartDt->setEnabled(!checked);
-    ui->bt_mCalendar->setEnabled(!checked);
+    m_ui->ed_mStartDt->setEnabled(!checked);
+    m_ui->bt_mCalendar->setEnabled(!checked);
     if (checked)
         refreshComputerTime();
 }
 
 void TabletProgSettingsForm::on_cb_cMode_activated(int index)
 {
-    ui->ed_cValue->setEnabled(index == AutoProcessor::CommentFixed && ui->cb_cMode->isEnabled());
+    m_ui->ed_cValue->setEnabled(index == AutoProcessor::CommentFixed && m_ui->cb_cMode->isEnabled());
 }
 
 void TabletProgSettingsForm::on_ed_mPcTz_valueChanged(int)
@@ -149,28 +149,28 @@ void TabletProgSettingsForm::on_ed_mPcTz_valueChanged(int)
 
 void TabletProgSettingsForm::on_bt_mCalendar_clicked()
 {
-    calendar_->open(ui->ed_mStartDt->date());
+    m_calendar->open(m_ui->ed_mStartDt->date());
 }
 
 void TabletProgSettingsForm::sl_calendarAnswer(const QDate& date)
 {
-    ui->ed_mStartDt->setDate(date);
+    m_ui->ed_mStartDt->setDate(date);
 }
 
 bool TabletProgSettingsForm::checksPass()
 {
-    if (tLow_ > tHigh_) {
+    if (m_tLow > m_tHigh) {
         showMessage(QStringLiteral("Нижний порог температуры превышет верхний"), MessageCritical);
         return false;
     }
-    if (ui->cb_hEnable->isChecked() && hLow_ > hHigh_) {
+    if (m_ui->cb_hEnable->isChecked() && m_hLow > m_hHigh) {
         showMessage(QStringLiteral("Нижний порог влажности превышет верхний"), MessageCritical);
         return false;
     }
-    if (!ui->cb_mStartDtDisable->isChecked()) {
+    if (!m_ui->cb_mStartDtDisable->isChecked()) {
         refreshComputerTime();
-        if (ui->ed_mStartDt->dateTime() < ui->ed_mPcDt->dateTime()) {
-            if (ui->cb_mSyncDt->isChecked()) {
+        if (m_ui->ed_mStartDt->dateTime() < m_ui->ed_mPcDt->dateTime()) {
+            if (m_ui->cb_mSyncDt->isChecked()) {
                 showMessage(QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты"), MessageCritical);
                 return false;
             }
@@ -178,12 +178,12 @@ bool TabletProgSettingsForm::checksPass()
                 return false;
         }
     }
-    if (ui->cb_cMode->currentIndex() == AutoProcessor::CommentFixed && ui->ed_cValue->text().size() > 31) {
+    if (m_ui->cb_cMode->currentIndex() == AutoProcessor::CommentFixed && m_ui->ed_cValue->text().size() > 31) {
         showMessage(QStringLiteral("Максимальный размер комментария: 31"), MessageCritical);
         return false;
     }
-    const int interval = ui->sb_mInterval_hh->value() * 3600 + ui->sb_mInterval_mm->value() * 60
-        + ui->sb_mInterval_ss->value();
+    const int interval = m_ui->sb_mInterval_hh->value() * 3600 + m_ui->sb_mInterval_mm->value() * 60
+        + m_ui->sb_mInterval_ss->value();
     if (interval <= 0) {
         showMessage(QStringLiteral("Интервал измерений не может быть меньше секунды"), MessageCritical);
         return false;
@@ -195,28 +195,28 @@ bool TabletProgSettingsForm::checksPass()
 
 void TabletProgSettingsForm::store()
 {
-    settings_.progMode = ui->cb_progMode->currentIndex();
-    settings_.temperatureMode = ui->cb_tMode->currentIndex() == 1 ? 2 : 1;
-    settings_.humidityMode = !ui->cb_hEnable->isChecked() ? 0 : (ui->cb_hMode->currentIndex() == 1 ? 2 : 1);
-    settings_.temperatureLow = tLow_;
-    settings_.temperatureHigh = tHigh_;
-    settings_.humidityLow = hLow_;
-    settings_.humidityHigh = hHigh_;
-    settings_.intervalSeconds = ui->sb_mInterval_hh->value() * 3600 + ui->sb_mInterval_mm->value() * 60
-        + ui->sb_mInterval_ss->value();
-    settings_.utcOffsetHours = ui->ed_mPcTz->value();
-    settings_.rollover = ui->cb_mMode->currentIndex() == 1;
-    settings_.syncClock = ui->cb_mSyncDt->isChecked();
-    settings_.startImmediately = ui->cb_mStartDtDisable->isChecked();
-    settings_.startDateTime = ui->ed_mStartDt->dateTime();
-    settings_.commentMode = ui->cb_cMode->currentIndex();
-    settings_.commentText = ui->ed_cValue->text();
-    Settings::instance().setAutoProgSettings(settings_);
+    m_settings.progMode = m_ui->cb_progMode->currentIndex();
+    m_settings.temperatureMode = m_ui->cb_tMode->currentIndex() == 1 ? 2 : 1;
+    m_settings.humidityMode = !m_ui->cb_hEnable->isChecked() ? 0 : (m_ui->cb_hMode->currentIndex() == 1 ? 2 : 1);
+    m_settings.temperatureLow = m_tLow;
+    m_settings.temperatureHigh = m_tHigh;
+    m_settings.humidityLow = m_hLow;
+    m_settings.humidityHigh = m_hHigh;
+    m_settings.intervalSeconds = m_ui->sb_mInterval_hh->value() * 3600 + m_ui->sb_mInterval_mm->value() * 60
+        + m_ui->sb_mInterval_ss->value();
+    m_settings.utcOffsetHours = m_ui->ed_mPcTz->value();
+    m_settings.rollover = m_ui->cb_mMode->currentIndex() == 1;
+    m_settings.syncClock = m_ui->cb_mSyncDt->isChecked();
+    m_settings.startImmediately = m_ui->cb_mStartDtDisable->isChecked();
+    m_settings.startDateTime = m_ui->ed_mStartDt->dateTime();
+    m_settings.commentMode = m_ui->cb_cMode->currentIndex();
+    m_settings.commentText = m_ui->ed_cValue->text();
+    Settings::instance().setAutoProgSettings(m_settings);
 }
 
 void TabletProgSettingsForm::on_bt_apply_clicked()
 {
-    if (ui->cb_progMode->currentIndex() == AutoProcessor::ProgStart && !checksPass())
+    if (m_ui->cb_progMode->currentIndex() == AutoProcessor::ProgStart && !checksPass())
         return;
     store();
     hide();

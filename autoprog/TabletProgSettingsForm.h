@@ -18,7 +18,7 @@ public:
     ~TabletProgSettingsForm() override;
 
     /// The preset in force.
-    const AutoProgSettings& settings() const { return settings_; }
+    const AutoProgSettings& settings() const { return m_settings; }
 
     /// Fills the window from the preset and shows it.
     void open();
@@ -55,9 +55,9 @@ private:
     bool checksPass();
     void store();
 
-    Ui::TabletProgSettingsForm* ui;
-    CalendarForm* calendar_;
-    AutoProgSettings settings_;
-    double tLow_ = 0, tHigh_ = 0, hLow_ = 0, hHigh_ = 0;
-    int timerId_ = 0;
+    Ui::TabletProgSettingsForm* m_ui;
+    CalendarForm* m_calendar;
+    AutoProgSettings m_settings;
+    double m_tLow = 0, m_tHigh = 0, m_hLow = 0, m_hHigh = 0;
+    int m_timerId = 0;
 };

@@ -12,16 +12,16 @@
 #include <QUrl>
 
 TabletSaveSettingsForm::TabletSaveSettingsForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::TabletSaveSettingsForm), settings_(Settings::instance().autoSaveSettings())
+    : QWidget(parent), m_ui(new Ui::TabletSaveSettingsForm), m_settings(Settings::instance().autoSaveSettings())
 {
-    ui->setupUi(this);
-    if (settings_.path.isEmpty() || !QFileInfo(settings_.path).isDir())
-        settings_.path = defaultPath();
+    m_ui->setupUi(this);
+    if (m_settings.path.isEmpty() || !QFileInfo(m_settings.path).isDir())
+        m_settings.path = defaultPath();
 }
 
 TabletSaveSettingsForm::~TabletSaveSettingsForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 QString TabletSaveSettingsForm::defaultPath()
@@ -31,43 +31,43 @@ QString TabletSaveSettingsForm::defaultPath()
 
 void TabletSaveSettingsForm::open()
 {
-    ui->cb_kvlFlag->setChecked(settings_.saveKvl);
-    ui->cb_pdfFlag->setChecked(settings_.savePdf);
-    ui->cb_csvFlag->setChecked(settings_.saveCsv);
-    ui->ed_path->setText(settings_.path);
+    m_ui->cb_kvlFlag->setChecked(m_settings.saveKvl);
+    m_ui->cb_pdfFlag->setChecked(m_settings.savePdf);
+    m_ui->cb_csvFlag->setChecked(m_settings.saveCsv);
+    m_ui->ed_path->setText(m_settings.path);
     show();
 }
 
 bool TabletSaveSettingsForm::checkPath()
 {
-    const QString path = ui->ed_path->text();
+    const QString path = m_ui->ed_path->text();
     if (path == defaultPath() || QFileInfo(path).isDir())
         return true;
     if (!askYesNo(QStringLiteral("Путь `%1` не существует.\nСоздать?").arg(path)))
         return false;
     if (!path.isEmpty() && QDir().mkpath(path)) {
-        ui->ed_path->setText(QFileInfo(path).absoluteFilePath());
+        m_ui->ed_path->setText(QFileInfo(path).absoluteFilePath());
         return true;
     }
     if (!askYesNo(QStringLiteral("Не удалось создать путь!\nВернуть путь по умолчанию?")))
         return false;
-    ui->ed_path->setText(defaultPath());
+    m_ui->ed_path->setText(defaultPath());
     return true;
 }
 
 void TabletSaveSettingsForm::on_bt_changePath_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор папки"), ui->ed_path->text(),
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор папки"), m_ui->ed_path->text(),
                                                              QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty())
-        ui->ed_path->setText(folder);
+        m_ui->ed_path->setText(folder);
 }
 
 void TabletSaveSettingsForm::on_bt_openPath_clicked()
 {
     if (!checkPath())
         return;
-    const QString path = ui->ed_path->text();
+    const QString path = m_ui->ed_path->text();
     if (!QDir().mkpath(path)) {
         showMessage(QStringLiteral("Ошибка: Путь `%1` не доступен!").arg(path), MessageCritical);
         return;
@@ -79,11 +79,11 @@ void TabletSaveSettingsForm::on_bt_apply_clicked()
 {
     if (!checkPath())
         return;
-    settings_.saveKvl = ui->cb_kvlFlag->isChecked();
-    settings_.savePdf = ui->cb_pdfFlag->isChecked();
-    settings_.saveCsv = ui->cb_csvFlag->isChecked();
-    settings_.path = ui->ed_path->text();
-    Settings::instance().setAutoSaveSettings(settings_);
+    m_settings.saveKvl = m_ui->cb_kvlFlag->isChecked();
+    m_settings.savePdf = m_ui->cb_pdfFlag->isChecked();
+    m_settings.saveCsv = m_ui->cb_csvFlag->isChecked();
+    m_settings.path = m_ui->ed_path->text();
+    Settings::instance().setAutoSaveSettings(m_settings);
     hide();
     emit sg_settingsDone();
 }

@@ -14,7 +14,7 @@ public:
     ~TabletSaveSettingsForm() override;
 
     /// The save choices in force: the stored ones, with the default folder for a missing one.
-    const AutoSaveSettings& settings() const { return settings_; }
+    const AutoSaveSettings& settings() const { return m_settings; }
     /// "~/KVMorvane/Autosave".
     static QString defaultPath();
 
@@ -34,6 +34,6 @@ private:
     /// True when the path in the field may be used; may create it or fall back to the default.
     bool checkPath();
 
-    Ui::TabletSaveSettingsForm* ui;
-    AutoSaveSettings settings_;
+    Ui::TabletSaveSettingsForm* m_ui;
+    AutoSaveSettings m_settings;
 };

@@ -39,37 +39,37 @@ public:
 
     bool write(const QByteArray& bytes) override
     {
-        sent += bytes.size();
+        m_sent += bytes.size();
         return EmulatorChannel::write(bytes);
     }
     QByteArray read(int count, int timeoutMs) override
     {
         const QByteArray answer = EmulatorChannel::read(count, timeoutMs);
-        const double line = emulator().bus().lineTimeUs() - lineMark;
-        const double serial = (std::max(sent, int(answer.size())) + 1) * byteUs(baud);
+        const double line = emulator().bus().lineTimeUs() - m_lineMark;
+        const double serial = (std::max(m_sent, int(answer.size())) + 1) * byteUs(m_baud);
         elapsedUs += std::max(serial, line);
-        sent = 0;
-        lineMark = emulator().bus().lineTimeUs();
+        m_sent = 0;
+        m_lineMark = emulator().bus().lineTimeUs();
         return answer;
     }
     bool setBaud(int rate) override
     {
-        baud = rate;
+        m_baud = rate;
         return EmulatorChannel::setBaud(rate);
     }
     void start()
     {
         elapsedUs = 0.0;
-        sent = 0;
-        lineMark = emulator().bus().lineTimeUs();
+        m_sent = 0;
+        m_lineMark = emulator().bus().lineTimeUs();
     }
 
     double elapsedUs = 0.0;
 
 private:
-    int sent = 0;
-    int baud = 9600;
-    double lineMark = 0.0;
+    int m_sent = 0;
+    int m_baud = 9600;
+    double m_lineMark = 0.0;
 };
 
 void bench(const Job& job, bool overdrive)

@@ -51,10 +51,10 @@ QString share(int count, int intervals)
 
 } // namespace
 
-CsvTable::CsvTable(const TabletDevice_Data& snapshot) : s(snapshot)
+CsvTable::CsvTable(const TabletDevice_Data& snapshot) : m_s(snapshot)
 {
-    const int kept = qMin(s.missionSampleCount(), s.logCapacity());
-    intervals = kept > 0 ? kept - 1 : 0;
+    const int kept = qMin(m_s.missionSampleCount(), m_s.logCapacity());
+    m_intervals = kept > 0 ? kept - 1 : 0;
 }
 
 QString CsvTable::write(const QDateTime& saveTime)
@@ -62,23 +62,23 @@ QString CsvTable::write(const QDateTime& saveTime)
     fileInformation(saveTime);
     logger();
     mission();
-    if (s.isLogValid())
+    if (m_s.isLogValid())
         logInformation();
-    if (s.logsTemperature())
+    if (m_s.logsTemperature())
         quantity(kTemperatureKind, 0);
-    if (s.logsHumidity())
-        quantity(kHumidityKind, s.logsTemperature() ? 1 : 0);
-    if (s.hasStatistics()) {
-        for (int i = 0; i < s.channelCount(); ++i)
-            graphData(*s.channel(i));
+    if (m_s.logsHumidity())
+        quantity(kHumidityKind, m_s.logsTemperature() ? 1 : 0);
+    if (m_s.hasStatistics()) {
+        for (int i = 0; i < m_s.channelCount(); ++i)
+            graphData(*m_s.channel(i));
     }
-    return out;
+    return m_out;
 }
 
 void CsvTable::line(const QString& text)
 {
-    out += text;
-    out += QLatin1Char('\n');
+    m_out += text;
+    m_out += QLatin1Char('\n');
 }
 
 void CsvTable::row(const QString& caption, const QString& value)
@@ -88,7 +88,7 @@ void CsvTable::row(const QString& caption, const QString& value)
 
 QString CsvTable::duration(qint64 samples) const
 {
-    return formatDuration(int(samples * s.sampleInterval()));
+    return formatDuration(int(samples * m_s.sampleInterval()));
 }
 
 void CsvTable::fileInformation(const QDateTime& saveTime)
@@ -104,45 +104,45 @@ void CsvTable::fileInformation(const QDateTime& saveTime)
 void CsvTable::logger()
 {
     line(sectionLine(QStringLiteral("Регистратор")));
-    row(QStringLiteral("Тип регистратора"), textCell(s.modelName()));
-    row(QStringLiteral("Серийный номер"), QStringLiteral("'%1'").arg(s.romString()));
-    row(QStringLiteral("Время регистратора"), dateText(s.deviceTime()));
-    if (s.isWritable())
-        row(QStringLiteral("Комментарий"), quotedCell(s.comment()));
+    row(QStringLiteral("Тип регистратора"), textCell(m_s.modelName()));
+    row(QStringLiteral("Серийный номер"), QStringLiteral("'%1'").arg(m_s.romString()));
+    row(QStringLiteral("Время регистратора"), dateText(m_s.deviceTime()));
+    if (m_s.isWritable())
+        row(QStringLiteral("Комментарий"), quotedCell(m_s.comment()));
     line();
 }
 
 void CsvTable::mission()
 {
     line(sectionLine(QStringLiteral("Миссия")));
-    row(QStringLiteral("Состояние миссии"), textCell(s.missionStateText()));
-    row(QStringLiteral("Начало миссии"), dateText(s.missionStartTime()));
-    row(QStringLiteral("Конец миссии"), dateText(s.missionEndTime()));
+    row(QStringLiteral("Состояние миссии"), textCell(m_s.missionStateText()));
+    row(QStringLiteral("Начало миссии"), dateText(m_s.missionStartTime()));
+    row(QStringLiteral("Конец миссии"), dateText(m_s.missionEndTime()));
     line();
 }
 
 void CsvTable::logInformation()
 {
     line(sectionLine(QStringLiteral("Информация о журнале")));
-    row(QStringLiteral("Задержка запуска"), formatDuration(s.startDelay()));
+    row(QStringLiteral("Задержка запуска"), formatDuration(m_s.startDelay()));
     row(QStringLiteral("Режим измерений"),
-        s.isRollover() ? QStringLiteral("Циклический") : QStringLiteral("Однократный"));
-    row(QStringLiteral("Общее число замеров"), QString::number(s.deviceSampleCount()));
-    row(QStringLiteral("Ёмкость буфера измерений"), QString::number(s.logCapacity()));
-    row(QStringLiteral("Количество замеров в миссии"), QString::number(s.missionSampleCount()));
-    row(QStringLiteral("Интервал измерений"), formatDuration(s.sampleInterval()));
-    row(QStringLiteral("Продолжительность измерений"), duration(intervals));
-    row(QStringLiteral("Начало измерений"), dateText(s.firstSampleTime()));
-    row(QStringLiteral("Конец измерений"), dateText(s.lastSampleTime()));
+        m_s.isRollover() ? QStringLiteral("Циклический") : QStringLiteral("Однократный"));
+    row(QStringLiteral("Общее число замеров"), QString::number(m_s.deviceSampleCount()));
+    row(QStringLiteral("Ёмкость буфера измерений"), QString::number(m_s.logCapacity()));
+    row(QStringLiteral("Количество замеров в миссии"), QString::number(m_s.missionSampleCount()));
+    row(QStringLiteral("Интервал измерений"), formatDuration(m_s.sampleInterval()));
+    row(QStringLiteral("Продолжительность измерений"), duration(m_intervals));
+    row(QStringLiteral("Начало измерений"), dateText(m_s.firstSampleTime()));
+    row(QStringLiteral("Конец измерений"), dateText(m_s.lastSampleTime()));
     line();
 }
 
 void CsvTable::quantity(int kind, int channelIndex)
 {
     const bool temperature = kind == kTemperatureKind;
-    const TabletDevice::Range& range = temperature ? s.temperatureRange() : s.humidityRange();
+    const TabletDevice::Range& range = temperature ? m_s.temperatureRange() : m_s.humidityRange();
     const TabletDevice::Thresholds thresholds =
-        temperature ? s.temperatureThresholds() : s.humidityThresholds();
+        temperature ? m_s.temperatureThresholds() : m_s.humidityThresholds();
     const QString unit = unitSuffix(kind);
 
     line(sectionLine(temperature ? QStringLiteral("Результаты измерения температуры")
@@ -155,8 +155,8 @@ void CsvTable::quantity(int kind, int channelIndex)
         QStringLiteral("%1 / %2 %3")
             .arg(formatValue(thresholdValue(range, thresholds.low), kind),
                  formatValue(thresholdValue(range, thresholds.high), kind), unit));
-    if (s.hasStatistics()) {
-        const TabletDevice::Channel* channel = s.channel(channelIndex);
+    if (m_s.hasStatistics()) {
+        const TabletDevice::Channel* channel = m_s.channel(channelIndex);
         if (channel && channel->kind == kind)
             statistics(*channel);
     }
@@ -179,7 +179,7 @@ void CsvTable::statistics(const TabletDevice::Channel& channel)
     row(QStringLiteral("Общее время нарушений"),
         QStringLiteral("%1 (%3 %)/ %2 (%4 %)")
             .arg(duration(channel.totalLowRun), duration(channel.totalHighRun),
-                 share(channel.totalLowRun, intervals), share(channel.totalHighRun, intervals)));
+                 share(channel.totalLowRun, m_intervals), share(channel.totalHighRun, m_intervals)));
 }
 
 void CsvTable::graphData(const TabletDevice::Channel& channel)
@@ -188,8 +188,8 @@ void CsvTable::graphData(const TabletDevice::Channel& channel)
     row(QStringLiteral("Имя графика"), textCell(channel.name));
     row(QStringLiteral("Тип графика"), kindCaption(channel.kind));
     row(QStringLiteral("---Время---"), QStringLiteral("---Значение[%1]---").arg(unitSuffix(channel.kind)));
-    const QDateTime start = s.logStartTime();
-    const qint64 step = s.logInterval();
+    const QDateTime start = m_s.logStartTime();
+    const qint64 step = m_s.logInterval();
     for (int k = 0; k < channel.values.size(); ++k) {
         row(dateText(start.addSecs(k * step)),
             formatValue(channel.values.at(k), channel.kind).replace(QLatin1Char('.'), QLatin1Char(',')));

@@ -33,8 +33,8 @@ private:
     void statistics(const TabletDevice::Channel& channel);
     void graphData(const TabletDevice::Channel& channel);
 
-    const TabletDevice_Data& s;
+    const TabletDevice_Data& m_s;
     /// Intervals spanned by the samples the log keeps.
-    int intervals = 0;
-    QString out;
+    int m_intervals = 0;
+    QString m_out;
 };

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-KvlCipher::KvlCipher(const QByteArray& key) : key_(key) {}
+KvlCipher::KvlCipher(const QByteArray& key) : m_key(key) {}
 
 QByteArray KvlCipher::encipher(const QByteArray& plaintext) const
 {
@@ -18,7 +18,7 @@ QByteArray KvlCipher::decipher(const QByteArray& ciphertext) const
 
 QByteArray KvlCipher::run(const QByteArray& input, bool encrypt) const
 {
-    if (key_.size() != KeySize || input.size() % BlockSize != 0)
+    if (m_key.size() != KeySize || input.size() % BlockSize != 0)
         return QByteArray();
 
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
@@ -27,7 +27,7 @@ QByteArray KvlCipher::run(const QByteArray& input, bool encrypt) const
         return QByteArray();
 
     const unsigned char zeroIv[BlockSize] = {};
-    const auto* key = reinterpret_cast<const unsigned char*>(key_.constData());
+    const auto* key = reinterpret_cast<const unsigned char*>(m_key.constData());
     if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, zeroIv, encrypt ? 1 : 0) != 1)
         return QByteArray();
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);

@@ -21,5 +21,5 @@ public:
 private:
     QByteArray run(const QByteArray& input, bool encrypt) const;
 
-    QByteArray key_;
+    QByteArray m_key;
 };

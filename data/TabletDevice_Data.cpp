@@ -49,20 +49,20 @@ void TabletDevice_Data::copyFrom(const TabletDevice& source)
     using LoggerFields::Always;
 #define KV_COPY_VALUE(Type, getter, guard)                                                       \
     if (LoggerFields::holds(source, guard))                                                      \
-        fields.getter = source.getter();
-#define KV_COPY_LIST(Type, getter, flag) copyList(fields.flag, fields.getter, source.getter());
+        m_fields.getter = source.getter();
+#define KV_COPY_LIST(Type, getter, flag) copyList(m_fields.flag, m_fields.getter, source.getter());
     KV_LOGGER_FIELDS(KV_COPY_VALUE, KV_COPY_LIST, KV_LOGGER_SKIP)
 #undef KV_COPY_VALUE
 #undef KV_COPY_LIST
 
     m_memoryImage = KvlFormat::toWholeBlocks(source.memoryImage());
-    if (fields.hasStatistics) {
+    if (m_fields.hasStatistics) {
         const int count = source.channelCount();
         for (int i = 0; i < count; ++i) {
             if (const Channel* channel = source.channel(i))
                 m_channels.append(*channel);
         }
-        fields.hasStatistics = !m_channels.isEmpty();
+        m_fields.hasStatistics = !m_channels.isEmpty();
     }
 }
 

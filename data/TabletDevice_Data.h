@@ -36,7 +36,7 @@ public:
 
     // Every field of the logger, answered from the copy.
 #define KV_SNAPSHOT_LIST(Type, getter, flag)                                                     \
-    const Type* getter() const override { return fields.flag ? &fields.getter : nullptr; }
+    const Type* getter() const override { return m_fields.flag ? &m_fields.getter : nullptr; }
     KV_LOGGER_FIELDS(KV_LOGGER_VALUE_OVERRIDE, KV_SNAPSHOT_LIST, KV_LOGGER_SKIP)
 #undef KV_SNAPSHOT_LIST
     const QByteArray& memoryImage() const override { return m_memoryImage; }
@@ -44,14 +44,14 @@ public:
     const Channel* channel(int index) const override;
 
     // The next mission's values that have a recorded counterpart.
-    const Range& newTemperatureRange() const override { return fields.temperatureRange; }
-    Thresholds newTemperatureThresholds() const override { return fields.temperatureThresholds; }
-    const Range& newHumidityRange() const override { return fields.humidityRange; }
-    Thresholds newHumidityThresholds() const override { return fields.humidityThresholds; }
-    int newLogCapacity() const override { return fields.logCapacity; }
-    int newSampleInterval() const override { return fields.sampleInterval; }
-    int newStartDelay() const override { return fields.startDelay; }
-    bool newRollover() const override { return fields.isRollover; }
+    const Range& newTemperatureRange() const override { return m_fields.temperatureRange; }
+    Thresholds newTemperatureThresholds() const override { return m_fields.temperatureThresholds; }
+    const Range& newHumidityRange() const override { return m_fields.humidityRange; }
+    Thresholds newHumidityThresholds() const override { return m_fields.humidityThresholds; }
+    int newLogCapacity() const override { return m_fields.logCapacity; }
+    int newSampleInterval() const override { return m_fields.sampleInterval; }
+    int newStartDelay() const override { return m_fields.startDelay; }
+    bool newRollover() const override { return m_fields.isRollover; }
 
     // A frozen logger acts on nothing.
     QDateTime clockSetTime() const override { return QDateTime(); }
@@ -63,9 +63,10 @@ public:
 
 private:
     void copyFrom(const TabletDevice& source);
+    const LoggerFields::Values& fieldValues() const { return m_fields; }
 
     QDateTime m_saveTime;
-    LoggerFields::Values fields;
+    LoggerFields::Values m_fields;
     QByteArray m_memoryImage;
     QVector<Channel> m_channels;
 };

@@ -4,41 +4,41 @@
 
 MyStream::~MyStream()
 {
-    if (file.isOpen())
-        file.cancelWriting();
+    if (m_file.isOpen())
+        m_file.cancelWriting();
 }
 
 bool MyStream::open(const QString& fileName)
 {
-    if (file.isOpen()) {
-        file.cancelWriting();
-        file.commit();
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit();
     }
-    fill = 0;
-    written = 0;
-    error.clear();
-    file.setFileName(fileName);
-    ok = file.open(QIODevice::WriteOnly);
-    if (!ok)
-        error = file.errorString();
-    return ok;
+    m_fill = 0;
+    m_written = 0;
+    m_error.clear();
+    m_file.setFileName(fileName);
+    m_ok = m_file.open(QIODevice::WriteOnly);
+    if (!m_ok)
+        m_error = m_file.errorString();
+    return m_ok;
 }
 
 qint64 MyStream::write(const char* bytes, qint64 length)
 {
     // A block as large as the buffer goes to the file as it is, not through the buffer.
-    if (length >= qint64(sizeof buffer)) {
+    if (length >= qint64(sizeof m_buffer)) {
         flush();
         store(bytes, length);
         return length;
     }
     qint64 done = 0;
     while (done < length) {
-        const int count = int(qMin<qint64>(length - done, qint64(sizeof buffer) - fill));
-        std::memcpy(buffer + fill, bytes + done, size_t(count));
-        fill += count;
+        const int count = int(qMin<qint64>(length - done, qint64(sizeof m_buffer) - m_fill));
+        std::memcpy(m_buffer + m_fill, bytes + done, size_t(count));
+        m_fill += count;
         done += count;
-        if (fill == int(sizeof buffer))
+        if (m_fill == int(sizeof m_buffer))
             flush();
     }
     return length;
@@ -46,39 +46,39 @@ qint64 MyStream::write(const char* bytes, qint64 length)
 
 void MyStream::flush()
 {
-    store(buffer, fill);
-    fill = 0;
+    store(m_buffer, m_fill);
+    m_fill = 0;
 }
 
 void MyStream::store(const char* bytes, qint64 length)
 {
-    if (!file.isOpen() || !ok || length == 0)
+    if (!m_file.isOpen() || !m_ok || length == 0)
         return;
-    if (file.write(bytes, length) == length)
-        written += length;
+    if (m_file.write(bytes, length) == length)
+        m_written += length;
     else
         fail();
 }
 
 void MyStream::fail()
 {
-    ok = false;
-    error = file.errorString();
-    file.cancelWriting();
+    m_ok = false;
+    m_error = m_file.errorString();
+    m_file.cancelWriting();
 }
 
 bool MyStream::close()
 {
     flush();
-    if (file.isOpen()) {
+    if (m_file.isOpen()) {
         // commit() does not notice when its own final flush fails, so flush and check first.
-        if (ok && !file.flush())
+        if (m_ok && !m_file.flush())
             fail();
         // commit() leaves the target alone when anything failed.
-        if (!file.commit() && ok) {
-            ok = false;
-            error = file.errorString();
+        if (!m_file.commit() && m_ok) {
+            m_ok = false;
+            m_error = m_file.errorString();
         }
     }
-    return ok;
+    return m_ok;
 }

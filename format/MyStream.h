@@ -19,12 +19,12 @@ public:
     bool open(const QString& fileName);
     /// Always accepts the bytes; a failure to store them is reported by `close`.
     qint64 write(const char* bytes, qint64 length) override;
-    qint64 size() const override { return written + fill; }
+    qint64 size() const override { return m_written + m_fill; }
     /// Stores what is left and puts the file in place; false, leaving the target untouched,
     /// when opening, any write or the replacement failed.
     bool close();
     /// Why the last open or close failed.
-    QString errorString() const { return error; }
+    QString errorString() const { return m_error; }
 
 private:
     void flush();
@@ -32,10 +32,10 @@ private:
     void store(const char* bytes, qint64 length);
     void fail();
 
-    QSaveFile file;
-    bool ok = false;
-    char buffer[512];
-    int fill = 0;
-    qint64 written = 0;
-    QString error;
+    QSaveFile m_file;
+    bool m_ok = false;
+    char m_buffer[512];
+    int m_fill = 0;
+    qint64 m_written = 0;
+    QString m_error;
 };

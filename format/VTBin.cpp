@@ -2,11 +2,11 @@
 
 #include "format/VTDigits.h"
 
-VTBin::VTBin(quint8 minimumDigits) : minimumDigits(minimumDigits)
+VTBin::VTBin(quint8 minimumDigits) : m_minimumDigits(minimumDigits)
 {
 }
 
 QByteArray VTBin::text(qint64 value) const
 {
-    return unsignedDigits(quint32(value), 2, minimumDigits);
+    return unsignedDigits(quint32(value), 2, m_minimumDigits);
 }

@@ -11,5 +11,5 @@ public:
     QByteArray text(qint64 value) const override;
 
 private:
-    quint8 minimumDigits;
+    quint8 m_minimumDigits;
 };

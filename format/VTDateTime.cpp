@@ -58,7 +58,7 @@ char* putNumber(char* out, quint64 number)
 
 }
 
-VTDateTime::VTDateTime(quint8 fields) : fields(fields)
+VTDateTime::VTDateTime(quint8 fields) : m_fields(fields)
 {
 }
 
@@ -85,28 +85,28 @@ QByteArray VTDateTime::text(qint64 value) const
         if (out != text)
             *out++ = separator;
     };
-    if (fields & Weekday) {
+    if (m_fields & Weekday) {
         // 2000-01-01 was a Saturday.
         const QByteArray& name = weekdays.at(int((days % 7 + 7 + 5) % 7));
         out = std::copy(name.begin(), name.end(), out);
     }
-    if (fields & Day) {
+    if (m_fields & Day) {
         separate(' ');
         out = putTwoDigits(out, date.day);
     }
-    if (fields & Month) {
-        separate(fields & Day ? '.' : ' ');
+    if (m_fields & Month) {
+        separate(m_fields & Day ? '.' : ' ');
         out = putTwoDigits(out, date.month);
     }
-    if (fields & (Century | Year)) {
-        separate(fields & (Day | Month) ? '.' : ' ');
+    if (m_fields & (Century | Year)) {
+        separate(m_fields & (Day | Month) ? '.' : ' ');
         // The toolkit has no year 0: the year before 1 is -1.
         const quint64 year = date.year > 0 ? quint64(date.year) : quint64(1 - date.year);
-        if (date.year <= 0 && (fields & Century))
+        if (date.year <= 0 && (m_fields & Century))
             *out++ = '-';
-        if (fields & Century)
+        if (m_fields & Century)
             out = putNumber(out, year / 100);
-        if (fields & Year)
+        if (m_fields & Year)
             out = putTwoDigits(out, qint64(year % 100));
     }
     const char* const endOfDate = out;
@@ -117,11 +117,11 @@ QByteArray VTDateTime::text(qint64 value) const
             *out++ = ' ';
         out = putTwoDigits(out, number);
     };
-    if (fields & Hours)
+    if (m_fields & Hours)
         putTimeField(int(secondOfDay / 3600));
-    if (fields & Minutes)
+    if (m_fields & Minutes)
         putTimeField(int(secondOfDay / 60 % 60));
-    if (fields & Seconds)
+    if (m_fields & Seconds)
         putTimeField(int(secondOfDay % 60));
     return QByteArray(text, int(out - text));
 }

@@ -37,5 +37,5 @@ public:
     static qint64 secondsSince2000(const QDateTime& moment);
 
 private:
-    quint8 fields;
+    quint8 m_fields;
 };

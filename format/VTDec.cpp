@@ -3,20 +3,20 @@
 #include <algorithm>
 
 VTDec::VTDec(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits)
-    : fractionDigits(fractionDigits), signMode(signMode), minimumDigits(minimumDigits)
+    : m_fractionDigits(fractionDigits), m_signMode(signMode), m_minimumDigits(minimumDigits)
 {
 }
 
 QByteArray VTDec::text(qint64 value) const
 {
-    return decimalText(signMode == Unsigned ? qint64(quint32(value)) : value);
+    return decimalText(m_signMode == Unsigned ? qint64(quint32(value)) : value);
 }
 
 QByteArray VTDec::decimalText(qint64 value) const
 {
     const bool minus = value < 0;
     quint64 magnitude = minus ? 0 - quint64(value) : quint64(value);
-    const int digitsNeeded = std::max(int(fractionDigits) + 1, int(minimumDigits));
+    const int digitsNeeded = std::max(int(m_fractionDigits) + 1, int(m_minimumDigits));
 
     // Digits are written from the right; 20 digits, a point, a sign and up to 255 padding zeros.
     char buffer[300];
@@ -24,7 +24,7 @@ QByteArray VTDec::decimalText(qint64 value) const
     char* p = end;
     int digits = 0;
     while (magnitude != 0 || digits < digitsNeeded) {
-        if (digits == fractionDigits && fractionDigits != 0)
+        if (digits == m_fractionDigits && m_fractionDigits != 0)
             *--p = '.';
         *--p = char('0' + magnitude % 10);
         magnitude /= 10;
@@ -32,7 +32,7 @@ QByteArray VTDec::decimalText(qint64 value) const
     }
     if (minus)
         *--p = '-';
-    else if (signMode == BothSigns)
+    else if (m_signMode == BothSigns)
         *--p = '+';
     return QByteArray(p, int(end - p));
 }

@@ -16,14 +16,14 @@ public:
 
     QByteArray text(qint64 value) const override;
     const QVector<quint32>& steps() const override;
-    bool isSigned() const override { return signMode != Unsigned; }
+    bool isSigned() const override { return m_signMode != Unsigned; }
 
 protected:
     /// Formats a value already widened to 64 bits; the sign mode decides only the signs shown.
     QByteArray decimalText(qint64 value) const;
 
 private:
-    quint8 fractionDigits;
-    SignMode signMode;
-    quint8 minimumDigits;
+    quint8 m_fractionDigits;
+    SignMode m_signMode;
+    quint8 m_minimumDigits;
 };

@@ -4,6 +4,6 @@
 
 VTDecSuffix::VTDecSuffix(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
                          QByteArray suffix)
-    : VTDec(fractionDigits, signMode, minimumDigits), suffixText(std::move(suffix))
+    : VTDec(fractionDigits, signMode, minimumDigits), m_suffixText(std::move(suffix))
 {
 }

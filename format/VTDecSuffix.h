@@ -8,8 +8,8 @@ class VTDecSuffix : public VTDec
 public:
     VTDecSuffix(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits, QByteArray suffix);
 
-    QByteArray suffix() const override { return suffixText; }
+    QByteArray suffix() const override { return m_suffixText; }
 
 private:
-    QByteArray suffixText;
+    QByteArray m_suffixText;
 };

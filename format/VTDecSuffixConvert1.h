@@ -16,6 +16,6 @@ protected:
     qint64 scaled(qint64 value) const;
 
 private:
-    quint32 divisor;
-    quint32 multiplier;
+    quint32 m_divisor;
+    quint32 m_multiplier;
 };

@@ -13,5 +13,5 @@ public:
     QByteArray text(qint64 value) const override;
 
 private:
-    qint32 offset;
+    qint32 m_offset;
 };

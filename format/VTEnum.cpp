@@ -2,13 +2,13 @@
 
 #include <utility>
 
-VTEnum::VTEnum(QList<QByteArray> texts, int first) : texts(std::move(texts)), first(first)
+VTEnum::VTEnum(QList<QByteArray> texts, int first) : m_texts(std::move(texts)), m_first(first)
 {
 }
 
 QByteArray VTEnum::text(qint64 value) const
 {
-    if (value < first || value >= qint64(first) + texts.size())
+    if (value < m_first || value >= qint64(m_first) + m_texts.size())
         return {};
-    return texts.at(int(value - first));
+    return m_texts.at(int(value - m_first));
 }

@@ -14,6 +14,6 @@ public:
     QByteArray text(qint64 value) const override;
 
 private:
-    QList<QByteArray> texts;
-    int first;
+    QList<QByteArray> m_texts;
+    int m_first;
 };

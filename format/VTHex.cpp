@@ -2,13 +2,13 @@
 
 #include "format/VTDigits.h"
 
-VTHex::VTHex(quint8 minimumDigits) : minimumDigits(minimumDigits)
+VTHex::VTHex(quint8 minimumDigits) : m_minimumDigits(minimumDigits)
 {
 }
 
 QByteArray VTHex::text(qint64 value) const
 {
-    return unsignedDigits(quint32(value), 16, minimumDigits);
+    return unsignedDigits(quint32(value), 16, m_minimumDigits);
 }
 
 const QVector<quint32>& VTHex::steps() const

@@ -12,5 +12,5 @@ public:
     const QVector<quint32>& steps() const override;
 
 private:
-    quint8 minimumDigits;
+    quint8 m_minimumDigits;
 };

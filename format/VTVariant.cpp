@@ -3,14 +3,14 @@
 #include <utility>
 
 VTVariant::VTVariant(const int* selector, QVector<const VTFormatter*> items)
-    : selector(selector), items(std::move(items))
+    : m_selector(selector), m_items(std::move(items))
 {
 }
 
 const VTFormatter* VTVariant::selected() const
 {
-    const int index = *selector;
-    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
+    const int index = *m_selector;
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
 }
 
 QByteArray VTVariant::text(qint64 value) const

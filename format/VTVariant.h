@@ -20,6 +20,6 @@ public:
 private:
     const VTFormatter* selected() const;
 
-    const int* selector;
-    QVector<const VTFormatter*> items;
+    const int* m_selector;
+    QVector<const VTFormatter*> m_items;
 };

@@ -16,7 +16,7 @@ public:
     QByteArray text(double value) const;
 
 private:
-    double scale;
+    double m_scale;
 };
 
 }

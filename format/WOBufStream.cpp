@@ -5,8 +5,8 @@
 #include <utility>
 
 WOBufStream::WOBufStream(int capacity, FlushAction flushAction)
-    : buffer(size_t(std::max(capacity, 1))), capacity(std::max(capacity, 1)),
-      flushAction(std::move(flushAction))
+    : m_buffer(size_t(std::max(capacity, 1))), m_capacity(std::max(capacity, 1)),
+      m_flushAction(std::move(flushAction))
 {
 }
 
@@ -23,16 +23,16 @@ qint64 WOBufStream::write(const char* bytes, qint64 length)
 
 int WOBufStream::append(const char* bytes, qint64 length)
 {
-    const int count = int(std::min<qint64>(length, capacity - fill));
-    std::memcpy(buffer.data() + fill, bytes, size_t(count));
-    fill += count;
+    const int count = int(std::min<qint64>(length, m_capacity - m_fill));
+    std::memcpy(m_buffer.data() + m_fill, bytes, size_t(count));
+    m_fill += count;
     return count;
 }
 
 void WOBufStream::flush()
 {
-    if (fill == 0)
+    if (m_fill == 0)
         return;
-    flushAction(buffer.data(), fill);
-    fill = 0;
+    m_flushAction(m_buffer.data(), m_fill);
+    m_fill = 0;
 }

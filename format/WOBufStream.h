@@ -16,7 +16,7 @@ public:
 
     qint64 write(const char* bytes, qint64 length) override;
     /// Bytes waiting in the buffer.
-    qint64 size() const override { return fill; }
+    qint64 size() const override { return m_fill; }
 
     /// Hands what the buffer holds to the flush action; an empty buffer does nothing.
     void flush();
@@ -24,12 +24,12 @@ public:
 protected:
     /// Copies up to `length` bytes, no more than fit; returns the count copied.
     int append(const char* bytes, qint64 length);
-    bool isFull() const { return fill == capacity; }
+    bool isFull() const { return m_fill == m_capacity; }
 
-    std::vector<char> buffer;
-    int fill = 0;
-    int capacity;
+    std::vector<char> m_buffer;
+    int m_fill = 0;
+    int m_capacity;
 
 private:
-    FlushAction flushAction;
+    FlushAction m_flushAction;
 };

@@ -16,23 +16,23 @@ public:
     /// Appends one byte; the fast path for writing literal text byte by byte.
     void put(char byte)
     {
-        buffer[size_t(fill++)] = byte;
-        if (isFull() || (byte == delimiter && fill >= threshold))
+        m_buffer[size_t(m_fill++)] = byte;
+        if (isFull() || (byte == m_delimiter && m_fill >= m_threshold))
             flush();
     }
 
     /// As write, with a fast path for the common case of bytes that stay below the threshold.
     void put(const char* bytes, size_t length)
     {
-        if (fill + length < size_t(threshold)) {
-            std::memcpy(buffer.data() + fill, bytes, length);
-            fill += int(length);
+        if (m_fill + length < size_t(m_threshold)) {
+            std::memcpy(m_buffer.data() + m_fill, bytes, length);
+            m_fill += int(length);
         } else {
             write(bytes, qint64(length));
         }
     }
 
 private:
-    char delimiter;
-    int threshold;
+    char m_delimiter;
+    int m_threshold;
 };

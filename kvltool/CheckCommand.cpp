@@ -19,9 +19,9 @@ int CheckCommand::run(const QStringList& arguments)
         for (const QString& file : files) {
             const bool valid = readKvl(file) > 0;
             allValid = allValid && valid;
-            out << file << '\t' << (valid ? "OK" : "INVALID") << '\n';
+            m_out << file << '\t' << (valid ? "OK" : "INVALID") << '\n';
         }
     }
-    out.flush();
+    m_out.flush();
     return allValid ? Success : Failure;
 }

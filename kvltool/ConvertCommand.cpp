@@ -48,8 +48,8 @@ int ConvertCommand::run(const QStringList& arguments)
         return badArguments(displayError);
 
     if (!QDir().mkpath(options.outputFolder)) {
-        err << "kvltool: cannot create the output folder " << options.outputFolder << '\n';
-        err.flush();
+        m_err << "kvltool: cannot create the output folder " << options.outputFolder << '\n';
+        m_err.flush();
         return Failure;
     }
 
@@ -59,7 +59,7 @@ int ConvertCommand::run(const QStringList& arguments)
     KvlBatchConverter converter(
         options, [choice](const QString&) { return choice; },
         [&](const KvlBatchConverter::Row& row) {
-            out << row.file << '\t' << row.result << '\n';
+            m_out << row.file << '\t' << row.result << '\n';
             anyFailed = anyFailed || row.failed;
         });
     for (const QString& path : parser.positionalArguments()) {
@@ -68,6 +68,6 @@ int ConvertCommand::run(const QStringList& arguments)
         else
             converter.convertFile(path);
     }
-    out.flush();
+    m_out.flush();
     return anyFailed ? Failure : Success;
 }

@@ -14,6 +14,6 @@ public:
     QString apply(const QCommandLineParser& parser) const;
 
 private:
-    QCommandLineOption unit;
-    QCommandLineOption precision;
+    QCommandLineOption m_unit;
+    QCommandLineOption m_precision;
 };

@@ -22,21 +22,21 @@ int InfoCommand::run(const QStringList& arguments)
     const int check = readKvl(file);
     const std::unique_ptr<TabletDevice_Data> snapshot(check > 0 ? loadKvl(file) : nullptr);
     if (!snapshot) {
-        err << file << ": "
+        m_err << file << ": "
             << (check < 0 ? "cannot be opened" : check == 0 ? "not a valid KVL file" : "no known logger model")
             << '\n';
-        err.flush();
+        m_err.flush();
         return Failure;
     }
 
     if (parser.isSet(json))
-        out << QJsonDocument(SnapshotDescription::toJson(*snapshot)).toJson(QJsonDocument::Indented);
+        m_out << QJsonDocument(SnapshotDescription::toJson(*snapshot)).toJson(QJsonDocument::Indented);
     else
-        out << SnapshotDescription::toText(*snapshot);
-    out.flush();
+        m_out << SnapshotDescription::toText(*snapshot);
+    m_out.flush();
     if (snapshot->isCalibrationDamaged()) {
-        err << file << ": " << TabletDevice::calibrationDamagedText() << '\n';
-        err.flush();
+        m_err << file << ": " << TabletDevice::calibrationDamagedText() << '\n';
+        m_err.flush();
     }
     return Success;
 }

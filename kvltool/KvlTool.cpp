@@ -23,34 +23,34 @@ int KvlTool::run(QStringList arguments)
     const QString command = arguments.value(0);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")
         || arguments.contains(QLatin1String("--help"))) {
-        out << usage();
-        out.flush();
+        m_out << usage();
+        m_out.flush();
         return ToolCommand::Success;
     }
     if (command == QLatin1String("--version")) {
-        out << QStringLiteral("kvltool %1\n").arg(version());
-        out.flush();
+        m_out << QStringLiteral("kvltool %1\n").arg(version());
+        m_out.flush();
         return ToolCommand::Success;
     }
 
     std::unique_ptr<ToolCommand> tool;
     if (command == QLatin1String("check"))
-        tool = std::make_unique<CheckCommand>(out, err);
+        tool = std::make_unique<CheckCommand>(m_out, m_err);
     else if (command == QLatin1String("info"))
-        tool = std::make_unique<InfoCommand>(out, err);
+        tool = std::make_unique<InfoCommand>(m_out, m_err);
     else if (command == QLatin1String("convert"))
-        tool = std::make_unique<ConvertCommand>(out, err);
+        tool = std::make_unique<ConvertCommand>(m_out, m_err);
     else if (command == QLatin1String("read"))
-        tool = std::make_unique<ReadCommand>(out, err);
+        tool = std::make_unique<ReadCommand>(m_out, m_err);
     else if (command == QLatin1String("start"))
-        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Start);
+        tool = std::make_unique<MissionCommand>(m_out, m_err, MissionCommand::Start);
     else if (command == QLatin1String("stop"))
-        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Stop);
+        tool = std::make_unique<MissionCommand>(m_out, m_err, MissionCommand::Stop);
     else if (command == QLatin1String("store"))
-        tool = std::make_unique<MissionCommand>(out, err, MissionCommand::Store);
+        tool = std::make_unique<MissionCommand>(m_out, m_err, MissionCommand::Store);
 
     if (!tool) {
-        return ToolCommand::reportBadArguments(err, command.isEmpty()
+        return ToolCommand::reportBadArguments(m_err, command.isEmpty()
                                                         ? QStringLiteral("no command given")
                                                         : QStringLiteral("unknown command '%1'").arg(command));
     }

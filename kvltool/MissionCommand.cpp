@@ -36,15 +36,15 @@ std::optional<double> number(const QString& text, double min, double max)
 
 int MissionCommand::run(const QStringList& arguments)
 {
-    const QString command = operation == Start ? QStringLiteral("start")
-                            : operation == Stop ? QStringLiteral("stop")
+    const QString command = m_operation == Start ? QStringLiteral("start")
+                            : m_operation == Stop ? QStringLiteral("stop")
                                                 : QStringLiteral("store");
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
     const QCommandLineOption rom(QStringLiteral("rom"), QString(), QStringLiteral("romhex"));
     const QCommandLineOption passwords(QStringLiteral("passwords"), QString(), QStringLiteral("file"));
     parser.addOptions({port, rom, passwords});
-    if (operation == Start) {
+    if (m_operation == Start) {
         for (const char* name : {"interval", "delay", "at", "channels", "low", "high", "humidity-low",
                                  "humidity-high", "comment"})
             parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
@@ -63,16 +63,16 @@ int MissionCommand::run(const QStringList& arguments)
         if (!error.isEmpty())
             return badArguments(error);
     }
-    if (operation == Start) {
+    if (m_operation == Start) {
         const QString error = readStartOptions(parser);
         if (!error.isEmpty())
             return badArguments(error);
     }
 
     // The access password stays in this process's memory, as the window keeps it.
-    Settings::instance().setPassword(accessPassword.isEmpty()
+    Settings::instance().setPassword(m_accessPassword.isEmpty()
                                          ? std::nullopt
-                                         : std::optional<QByteArray>(TabletDevice::passwordBytes(accessPassword)));
+                                         : std::optional<QByteArray>(TabletDevice::passwordBytes(m_accessPassword)));
     OneWireSession session;
     if (!openLine(session))
         return Failure;
@@ -86,13 +86,13 @@ int MissionCommand::run(const QStringList& arguments)
         found = true;
         QString text;
         allDone = process(device, &text) && allDone;
-        out << device.romString() << " (" << device.modelName() << "): " << text << '\n';
-        out.flush();
+        m_out << device.romString() << " (" << device.modelName() << "): " << text << '\n';
+        m_out.flush();
         device.clearData();
     }
     if (!found) {
-        err << "kvltool: no logger " << wanted << " on the line\n";
-        err.flush();
+        m_err << "kvltool: no logger " << wanted << " on the line\n";
+        m_err.flush();
         return Failure;
     }
     return allDone ? Success : Failure;
@@ -111,11 +111,11 @@ QString MissionCommand::readPasswords(const QString& name)
     QString error;
     if (!MissionPasswords::parse(text, &parsed, &error))
         return error;
-    if (parsed.hasMissionPasswords && operation != Start)
+    if (parsed.hasMissionPasswords && m_operation != Start)
         return QStringLiteral("read= and full= set the passwords of a new mission: only start takes them");
-    accessPassword = parsed.access;
-    settings.readPassword = parsed.read;
-    settings.fullPassword = parsed.full;
+    m_accessPassword = parsed.access;
+    m_settings.readPassword = parsed.read;
+    m_settings.fullPassword = parsed.full;
     return QString();
 }
 
@@ -126,8 +126,8 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
 
     if (isSet("interval")) {
         bool ok = false;
-        preset.intervalSeconds = value("interval").toInt(&ok);
-        if (!ok || preset.intervalSeconds < 1)
+        m_preset.intervalSeconds = value("interval").toInt(&ok);
+        if (!ok || m_preset.intervalSeconds < 1)
             return QStringLiteral("--interval needs a number of seconds above 0");
     }
     if (isSet("delay") && isSet("at"))
@@ -137,36 +137,36 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
         const int minutes = value("delay").toInt(&ok);
         if (!ok || minutes < 0)
             return QStringLiteral("--delay needs a number of minutes, 0 or more");
-        settings.delayMinutes = minutes;
+        m_settings.delayMinutes = minutes;
     }
     if (isSet("at")) {
-        startAt = QDateTime::fromString(value("at"), dateTimeFormat);
-        if (!startAt.isValid())
+        m_startAt = QDateTime::fromString(value("at"), dateTimeFormat);
+        if (!m_startAt.isValid())
             return QStringLiteral("--at needs a logger time as yyyy-MM-ddTHH:mm");
-        settings.startImmediately = false;
-        settings.start = startAt;
+        m_settings.startImmediately = false;
+        m_settings.start = m_startAt;
     }
     if (isSet("channels")) {
         const QStringList names = {QStringLiteral("both"), QStringLiteral("temperature"), QStringLiteral("humidity")};
         const int mode = int(names.indexOf(value("channels")));
         if (mode < 0)
             return QStringLiteral("--channels takes temperature, humidity or both");
-        preset.channelMode = mode;
+        m_preset.channelMode = mode;
     }
     if (isSet("high-resolution")) {
-        preset.temperatureHighResolution = true;
-        preset.humidityHighResolution = true;
+        m_preset.temperatureHighResolution = true;
+        m_preset.humidityHighResolution = true;
     }
     if (isSet("rollover"))
-        preset.rollover = true;
+        m_preset.rollover = true;
     const struct {
         const char* name;
         std::optional<double>* target;
         double min, max;
-    } thresholds[] = {{"low", &preset.temperatureLow, -273.15, 1000.0},
-                      {"high", &preset.temperatureHigh, -273.15, 1000.0},
-                      {"humidity-low", &preset.humidityLow, 0.0, 100.0},
-                      {"humidity-high", &preset.humidityHigh, 0.0, 100.0}};
+    } thresholds[] = {{"low", &m_preset.temperatureLow, -273.15, 1000.0},
+                      {"high", &m_preset.temperatureHigh, -273.15, 1000.0},
+                      {"humidity-low", &m_preset.humidityLow, 0.0, 100.0},
+                      {"humidity-high", &m_preset.humidityHigh, 0.0, 100.0}};
     for (const auto& threshold : thresholds) {
         if (!isSet(threshold.name))
             continue;
@@ -178,11 +178,11 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
                 .arg(threshold.max);
     }
     if (isSet("comment"))
-        settings.comment = value("comment");
-    settings.syncClock = !isSet("no-sync-clock");
-    settings.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
+        m_settings.comment = value("comment");
+    m_settings.syncClock = !isSet("no-sync-clock");
+    m_settings.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     if (!isSet("no-backup"))
-        settings.backupFolder = MissionWriter::configuredBackupFolder();
+        m_settings.backupFolder = MissionWriter::configuredBackupFolder();
     return QString();
 }
 
@@ -200,7 +200,7 @@ bool MissionCommand::process(TabletDevice& device, QString* text)
         *text = QStringLiteral("Ошибка чтения!");
         return false;
     }
-    switch (operation) {
+    switch (m_operation) {
     case Start:
         return startMission(device, text);
     case Stop:
@@ -227,20 +227,20 @@ bool MissionCommand::process(TabletDevice& device, QString* text)
 
 bool MissionCommand::startMission(TabletDevice& device, QString* text)
 {
-    if (preset.channelMode.value_or(1) != 1 && device.channelModeNames().isEmpty()) {
+    if (m_preset.channelMode.value_or(1) != 1 && device.channelModeNames().isEmpty()) {
         *text = QStringLiteral("Регистратор измеряет только температуру");
         return false;
     }
-    *text = preset.applyTo(device);
-    if (text->isEmpty() && settings.comment && device.isWritable() && settings.comment->size() > device.maxCommentLength())
+    *text = m_preset.applyTo(device);
+    if (text->isEmpty() && m_settings.comment && device.isWritable() && m_settings.comment->size() > device.maxCommentLength())
         *text = QStringLiteral("Максимально допустимый размер комментария: %1").arg(device.maxCommentLength());
-    if (text->isEmpty() && settings.delayMinutes && device.isLogValid())
-        *text = device.setNewStartDelay(int(std::min<qint64>(qint64(*settings.delayMinutes) * 60, INT_MAX)));
-    if (text->isEmpty() && startAt.isValid() && device.isLogValid()) {
+    if (text->isEmpty() && m_settings.delayMinutes && device.isLogValid())
+        *text = device.setNewStartDelay(int(std::min<qint64>(qint64(*m_settings.delayMinutes) * 60, INT_MAX)));
+    if (text->isEmpty() && m_startAt.isValid() && device.isLogValid()) {
         // The wizard's limits on a delayed start, in logger time.
-        const QDateTime now = MissionWriter::deviceNow(device, settings.syncClock, settings.utcOffsetHours,
+        const QDateTime now = MissionWriter::deviceNow(device, m_settings.syncClock, m_settings.utcOffsetHours,
                                                        QDateTime::currentDateTime());
-        switch (MissionSchedule::checkDelayedStart(startAt, now, device.maxStartDelay())) {
+        switch (MissionSchedule::checkDelayedStart(m_startAt, now, device.maxStartDelay())) {
         case MissionSchedule::DelayCheck::TooLate:
             *text = MissionSchedule::tooLateText(now, device.maxStartDelay());
             break;
@@ -253,7 +253,7 @@ bool MissionCommand::startMission(TabletDevice& device, QString* text)
     }
     if (!text->isEmpty())
         return false;
-    const MissionResult result = MissionWriter(device).start(settings);
+    const MissionResult result = MissionWriter(device).start(m_settings);
     if (!result.ok()) {
         *text = result.error;
         return false;

@@ -15,7 +15,7 @@ public:
     enum Operation { Start, Stop, Store };
 
     MissionCommand(QTextStream& out, QTextStream& err, Operation operation)
-        : ToolCommand(out, err), operation(operation) {}
+        : ToolCommand(out, err), m_operation(operation) {}
     int run(const QStringList& arguments) override;
 
 private:
@@ -27,10 +27,10 @@ private:
     bool process(TabletDevice& device, QString* text);
     bool startMission(TabletDevice& device, QString* text);
 
-    const Operation operation;
-    MissionPreset preset;
-    MissionSettings settings;
+    const Operation m_operation;
+    MissionPreset m_preset;
+    MissionSettings m_settings;
     /// Delayed start at this logger time; invalid for a start at once or a delay in minutes.
-    QDateTime startAt;
-    QString accessPassword;
+    QDateTime m_startAt;
+    QString m_accessPassword;
 };

@@ -21,23 +21,23 @@ const QString pdf = QStringLiteral("pdf");
 class ProgressPrinter : public DeviceLoader::Observer
 {
 public:
-    ProgressPrinter(QTextStream& stream, const QString& name) : stream_(stream), name_(name) {}
+    ProgressPrinter(QTextStream& stream, const QString& name) : m_stream(stream), m_name(name) {}
 
     bool mayContinue() override { return true; }
 
     void progressed(int percent, bool complete) override
     {
-        if (percent >= shown_ + 10 || (complete && percent != shown_)) {
-            shown_ = complete ? percent : percent - percent % 10;
-            stream_ << name_ << ": " << percent << "%\n";
-            stream_.flush();
+        if (percent >= m_shown + 10 || (complete && percent != m_shown)) {
+            m_shown = complete ? percent : percent - percent % 10;
+            m_stream << m_name << ": " << percent << "%\n";
+            m_stream.flush();
         }
     }
 
 private:
-    QTextStream& stream_;
-    const QString name_;
-    int shown_ = 0;
+    QTextStream& m_stream;
+    const QString m_name;
+    int m_shown = 0;
 };
 
 } // namespace
@@ -80,8 +80,8 @@ int ReadCommand::run(const QStringList& arguments)
 
     const QString folder = parser.value(outDir);
     if (!QDir().mkpath(folder)) {
-        err << "kvltool: cannot create the output folder " << folder << '\n';
-        err.flush();
+        m_err << "kvltool: cannot create the output folder " << folder << '\n';
+        m_err.flush();
         return Failure;
     }
 
@@ -96,27 +96,27 @@ int ReadCommand::run(const QStringList& arguments)
         allSaved = allSaved && done;
         device.clearData();
     }
-    out.flush();
+    m_out.flush();
     return allSaved ? Success : Failure;
 }
 
 bool ReadCommand::readFully(TabletDevice& device)
 {
     const QString name = device.romString() + QStringLiteral(" (") + device.modelName() + QLatin1Char(')');
-    err << "Reading " << name << '\n';
-    err.flush();
-    ProgressPrinter progress(err, name);
+    m_err << "Reading " << name << '\n';
+    m_err.flush();
+    ProgressPrinter progress(m_err, name);
     switch (DeviceLoader::load(&device, progress)) {
     case DeviceLoader::Done:
         return true;
     case DeviceLoader::IdentityFailed:
-        err << name << ": cannot read the logger (it may be protected by a password)\n";
+        m_err << name << ": cannot read the logger (it may be protected by a password)\n";
         break;
     default:
-        err << name << ": the memory read failed\n";
+        m_err << name << ": the memory read failed\n";
         break;
     }
-    err.flush();
+    m_err.flush();
     return false;
 }
 
@@ -131,13 +131,13 @@ bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, c
                               : name == pdf ? savePdf(snapshot, path)
                                             : snapshot.saveCsv(path);
         if (error.isEmpty()) {
-            out << path << '\n';
+            m_out << path << '\n';
         } else {
-            err << path << ": " << error << '\n';
+            m_err << path << ": " << error << '\n';
             allSaved = false;
         }
     }
-    out.flush();
-    err.flush();
+    m_out.flush();
+    m_err.flush();
     return allSaved;
 }

@@ -40,14 +40,14 @@ bool ToolCommand::openLine(OneWireSession& session)
         // A port that failed to open says why, e.g. a scenario file's error.
         const QString reason = OneWirePort::openError(OneWirePort::configuredText());
         if (reason.isEmpty())
-            err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
+            m_err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
         else
-            err << "kvltool: " << reason << '\n';
+            m_err << "kvltool: " << reason << '\n';
     } else if (session.deviceCount() == 0) {
-        err << "kvltool: no loggers on the line\n";
+        m_err << "kvltool: no loggers on the line\n";
     } else {
         return true;
     }
-    err.flush();
+    m_err.flush();
     return false;
 }

@@ -13,7 +13,7 @@ class ToolCommand
 public:
     enum ExitStatus { Success = 0, Failure = 1, BadArguments = 2 };
 
-    ToolCommand(QTextStream& out, QTextStream& err) : out(out), err(err) {}
+    ToolCommand(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
     virtual ~ToolCommand() = default;
 
     /// Runs with the arguments that follow the subcommand's name; returns the exit status.
@@ -25,12 +25,12 @@ public:
 protected:
     /// Parses `arguments` for `command`; on an error writes it and returns false.
     bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments);
-    int badArguments(const QString& message) { return reportBadArguments(err, message); }
+    int badArguments(const QString& message) { return reportBadArguments(m_err, message); }
     /// Chooses the port given by `port`, or the configured one; the error text, empty when done.
     static QString choosePort(const QCommandLineParser& parser, const QCommandLineOption& port);
     /// Polls `session`; false (told on `err`) without an adapter or without loggers.
     bool openLine(OneWireSession& session);
 
-    QTextStream& out;
-    QTextStream& err;
+    QTextStream& m_out;
+    QTextStream& m_err;
 };

@@ -42,7 +42,7 @@ public:
 
     /// Short English text of a status for the debug log ("no presence", "adapter gone").
     static QString statusText(Status status);
-    Status status() const { return status_; }
+    Status status() const { return m_status; }
 
     /// Text shown beside the adapter state, for example "Симулятор линии 1-Wire".
     virtual QString description() const = 0;
@@ -83,10 +83,10 @@ public:
     virtual bool hasVirtualTime() const { return false; }
 
 protected:
-    void setStatus(Status status) { status_ = status; }
+    void setStatus(Status status) { m_status = status; }
     /// Records why a reset found no device and returns `result`.
     ResetResult resetFailed(ResetResult result);
 
 private:
-    Status status_ = Status::Ok;
+    Status m_status = Status::Ok;
 };

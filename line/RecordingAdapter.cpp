@@ -44,12 +44,12 @@ std::shared_ptr<OneWireAdapter> RecordingAdapter::wrapIfAsked(std::shared_ptr<On
 }
 
 RecordingAdapter::RecordingAdapter(std::shared_ptr<OneWireAdapter> adapter, const QString& path)
-    : inner(std::move(adapter)), file(path)
+    : m_inner(std::move(adapter)), m_file(path)
 {
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        out.setDevice(&file);
-        out.setCodec("UTF-8");
-        record(QStringLiteral("open %1").arg(inner->description()));
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        m_out.setDevice(&m_file);
+        m_out.setCodec("UTF-8");
+        record(QStringLiteral("open %1").arg(m_inner->description()));
     }
 }
 
@@ -80,57 +80,57 @@ QString RecordingAdapter::masked(const QByteArray& bytes, const QVector<bool>& h
 
 void RecordingAdapter::record(const QString& text)
 {
-    out << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) << ' ' << text << '\n';
-    out.flush();
+    m_out << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) << ' ' << text << '\n';
+    m_out.flush();
 }
 
 QString RecordingAdapter::outcome(bool ok, const QString& text)
 {
-    setStatus(inner->status());
-    return ok ? text : text + QStringLiteral(" (") + statusText(inner->status()) + QLatin1Char(')');
+    setStatus(m_inner->status());
+    return ok ? text : text + QStringLiteral(" (") + statusText(m_inner->status()) + QLatin1Char(')');
 }
 
 QString RecordingAdapter::description() const
 {
-    return inner->description();
+    return m_inner->description();
 }
 
 bool RecordingAdapter::setup()
 {
-    const bool ok = inner->setup();
+    const bool ok = m_inner->setup();
     record(outcome(ok, QStringLiteral("setup -> %1").arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"))));
     return ok;
 }
 
 bool RecordingAdapter::identifiesItself() const
 {
-    return inner->identifiesItself();
+    return m_inner->identifiesItself();
 }
 
 OneWireAdapter::ResetResult RecordingAdapter::reset()
 {
-    const ResetResult result = inner->reset();
+    const ResetResult result = m_inner->reset();
     record(outcome(result != ResetResult::Failed, QStringLiteral("reset -> ") + resetText(result)));
     return result;
 }
 
 int RecordingAdapter::touchBit(bool bit)
 {
-    const int read = inner->touchBit(bit);
+    const int read = m_inner->touchBit(bit);
     record(outcome(read >= 0, QStringLiteral("bit %1 -> %2").arg(int(bit)).arg(read)));
     return read;
 }
 
 int RecordingAdapter::touchByte(quint8 byte)
 {
-    const int read = inner->touchByte(byte);
+    const int read = m_inner->touchByte(byte);
     record(outcome(read >= 0, QStringLiteral("byte %1 -> %2").arg(byte, 2, 16, QLatin1Char('0')).arg(read < 0 ? QStringLiteral("-") : QStringLiteral("%1").arg(read, 2, 16, QLatin1Char('0')))));
     return read;
 }
 
 QByteArray RecordingAdapter::touchBlock(const QByteArray& bytes)
 {
-    const QByteArray read = inner->touchBlock(bytes);
+    const QByteArray read = m_inner->touchBlock(bytes);
     // What comes back while a password goes out is the password again: masked at the same places.
     const QVector<bool> hidden = secretPositions(bytes);
     record(outcome(read.size() == bytes.size(), QStringLiteral("block %1 -> %2").arg(masked(bytes, hidden), masked(read, hidden))));
@@ -139,7 +139,7 @@ QByteArray RecordingAdapter::touchBlock(const QByteArray& bytes)
 
 OneWireAdapter::Triplet RecordingAdapter::searchTriplet(bool preferred)
 {
-    const Triplet triplet = inner->searchTriplet(preferred);
+    const Triplet triplet = m_inner->searchTriplet(preferred);
     record(outcome(triplet.ok, QStringLiteral("triplet %1 -> %2%3 %4")
                                    .arg(int(preferred)).arg(int(triplet.idBit)).arg(int(triplet.complementBit)).arg(int(triplet.direction))));
     return triplet;
@@ -147,7 +147,7 @@ OneWireAdapter::Triplet RecordingAdapter::searchTriplet(bool preferred)
 
 bool RecordingAdapter::searchStep(SearchState& state, bool alarmOnly)
 {
-    const bool found = inner->searchStep(state, alarmOnly);
+    const bool found = m_inner->searchStep(state, alarmOnly);
     const QByteArray rom(reinterpret_cast<const char*>(state.rom.data()), int(state.rom.size()));
     record(outcome(found, QStringLiteral("%1 -> %2").arg(alarmOnly ? QStringLiteral("alarm search") : QStringLiteral("search"),
                                                         found ? masked(rom, secretPositions(rom)) : QStringLiteral("none"))));
@@ -156,28 +156,28 @@ bool RecordingAdapter::searchStep(SearchState& state, bool alarmOnly)
 
 bool RecordingAdapter::supportsOverdrive() const
 {
-    return inner->supportsOverdrive();
+    return m_inner->supportsOverdrive();
 }
 
 OneWireAdapter::Speed RecordingAdapter::speed() const
 {
-    return inner->speed();
+    return m_inner->speed();
 }
 
 void RecordingAdapter::setSpeed(Speed speed)
 {
-    inner->setSpeed(speed);
+    m_inner->setSpeed(speed);
     record(speed == Speed::Overdrive ? QStringLiteral("speed overdrive") : QStringLiteral("speed standard"));
 }
 
 void RecordingAdapter::setStrongPullup(bool on)
 {
-    inner->setStrongPullup(on);
+    m_inner->setStrongPullup(on);
     record(on ? QStringLiteral("strong pull-up after next byte") : QStringLiteral("strong pull-up off"));
 }
 
 void RecordingAdapter::wait(int ms)
 {
-    inner->wait(ms);
+    m_inner->wait(ms);
     record(QStringLiteral("wait %1 ms").arg(ms));
 }

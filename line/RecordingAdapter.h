@@ -30,7 +30,7 @@ public:
     /// `bytes` as hexadecimal text, "**" where `hidden` is set.
     static QString masked(const QByteArray& bytes, const QVector<bool>& hidden);
 
-    bool isOpen() const { return file.isOpen(); }
+    bool isOpen() const { return m_file.isOpen(); }
 
     QString description() const override;
     bool setup() override;
@@ -52,7 +52,7 @@ private:
     /// The inner adapter's status becomes this one's; `text` gets the reason when it failed.
     QString outcome(bool ok, const QString& text);
 
-    std::shared_ptr<OneWireAdapter> inner;
-    QFile file;
-    QTextStream out;
+    std::shared_ptr<OneWireAdapter> m_inner;
+    QFile m_file;
+    QTextStream m_out;
 };

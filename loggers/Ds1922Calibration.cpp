@@ -15,7 +15,7 @@ bool isZero(double x)
 } // namespace
 
 Ds1922Calibration::Ds1922Calibration(const Ds1922Model& model, const QByteArray& block)
-    : model(model), block(block)
+    : m_model(model), m_block(block)
 {
     if (block.size() < 20)
         return;
@@ -27,10 +27,10 @@ Ds1922Calibration::Ds1922Calibration(const Ds1922Model& model, const QByteArray&
     const double d1 = tr2 * tr2 - tr1 * tr1;
     const double d2 = (tr3 - tr1) * d1 + (tr3 * tr3 - tr1 * tr1) * (tr1 - tr2);
     if (!isZero(d1) && !isZero(d2)) {
-        hasTemperatureCurve = true;
-        b = ((tc3 - tr3) - (tc2 - tr2)) * d1 / d2;
-        a = (tr1 - tr2) * b / d1;
-        c = (tc2 - tr2) - a * tr1 * tr1 - b * tr1;
+        m_hasTemperatureCurve = true;
+        m_b = ((tc3 - tr3) - (tc2 - tr2)) * d1 / d2;
+        m_a = (tr1 - tr2) * m_b / d1;
+        m_c = (tc2 - tr2) - m_a * tr1 * tr1 - m_b * tr1;
     }
 
     if (!model.hasHumidity)
@@ -43,33 +43,33 @@ Ds1922Calibration::Ds1922Calibration(const Ds1922Model& model, const QByteArray&
     const double hd1 = hr2 * hr2 - hr1 * hr1;
     const double hd2 = (hr3 - hr1) * hd1 + (hr3 * hr3 - hr1 * hr1) * (hr1 - hr2);
     if (!isZero(hd1) && !isZero(hd2)) {
-        hasHumidityCurve = true;
-        p = (hr1 * hr1 * (e2 - e1) + hr3 * hr3 * (e1 - e2) + (e3 - e1) * hd1) / hd2;
-        q = ((hr1 - hr2) * p + (e2 - e1)) / hd1;
-        r = e1 - q * hr1 * hr1 - p * hr1;
+        m_hasHumidityCurve = true;
+        m_p = (hr1 * hr1 * (e2 - e1) + hr3 * hr3 * (e1 - e2) + (e3 - e1) * hd1) / hd2;
+        m_q = ((hr1 - hr2) * m_p + (e2 - e1)) / hd1;
+        m_r = e1 - m_q * hr1 * hr1 - m_p * hr1;
     }
 }
 
 double Ds1922Calibration::word(int index) const
 {
-    return (quint8(block.at(2 * index)) << 8) | quint8(block.at(2 * index + 1));
+    return (quint8(m_block.at(2 * index)) << 8) | quint8(m_block.at(2 * index + 1));
 }
 
 void Ds1922Calibration::correctTemperatures(QVector<double>& values) const
 {
-    if (!model.corrected || !hasTemperatureCurve)
+    if (!m_model.corrected || !m_hasTemperatureCurve)
         return;
     for (double& t : values)
-        if (t > model.correctionLimit)
-            t -= a * t * t + b * t + c;
+        if (t > m_model.correctionLimit)
+            t -= m_a * t * t + m_b * t + m_c;
 }
 
 void Ds1922Calibration::correctHumidities(QVector<double>& values) const
 {
-    if (!model.hasHumidity || !hasHumidityCurve)
+    if (!m_model.hasHumidity || !m_hasHumidityCurve)
         return;
     for (double& h : values)
-        h -= p * h + q * h * h + r;
+        h -= m_p * h + m_q * h * h + m_r;
 }
 
 bool Ds1922Calibration::correct(QVector<double>& temperatures, QVector<double>& humidities) const

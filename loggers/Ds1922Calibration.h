@@ -29,10 +29,10 @@ public:
 private:
     double word(int index) const;
 
-    const Ds1922Model& model;
-    QByteArray block;
-    bool hasTemperatureCurve = false;
-    double a = 0.0, b = 0.0, c = 0.0;
-    bool hasHumidityCurve = false;
-    double p = 0.0, q = 0.0, r = 0.0;
+    const Ds1922Model& m_model;
+    QByteArray m_block;
+    bool m_hasTemperatureCurve = false;
+    double m_a = 0.0, m_b = 0.0, m_c = 0.0;
+    bool m_hasHumidityCurve = false;
+    double m_p = 0.0, m_q = 0.0, m_r = 0.0;
 };

@@ -33,20 +33,20 @@ bool refused(quint8 result)
 bool Ds1925Protocol::startRead(int address, const QByteArray& password)
 {
     int ta = address;
-    skip = 0;
-    pageLength = 32;
+    m_skip = 0;
+    m_pageLength = 32;
     if (address >= Ds1925Protocol::logStart) {
         const int pageStart = logStart + (address - logStart) / 64 * 64;
-        pageLength = 64;
-        skip = address - pageStart;
+        m_pageLength = 64;
+        m_skip = address - pageStart;
         ta = (pageStart / 32) | 0xC000;
-        readAddress = pageStart;
+        m_readAddress = pageStart;
     } else if (address >= byteAddressEnd) {
-        skip = address % 32;
+        m_skip = address % 32;
         ta = (address / 32) | 0x8000;
-        readAddress = address - skip;
+        m_readAddress = address - m_skip;
     } else {
-        readAddress = address;
+        m_readAddress = address;
     }
     QByteArray parameters;
     parameters.append(char(ta & 0xFF));
@@ -56,9 +56,9 @@ bool Ds1925Protocol::startRead(int address, const QByteArray& password)
 
 bool Ds1925Protocol::readPage(QByteArray& data)
 {
-    if (readAddress >= memoryEnd)
+    if (m_readAddress >= memoryEnd)
         return false;
-    const int length = pageLength - (readAddress - (readAddress >= logStart ? logStart : 0)) % pageLength;
+    const int length = m_pageLength - (m_readAddress - (m_readAddress >= logStart ? logStart : 0)) % m_pageLength;
     QByteArray page;
     // The read's result byte carries nothing the CRC does not check better; it comes in the
     // same block as the page.
@@ -67,9 +67,9 @@ bool Ds1925Protocol::readPage(QByteArray& data)
     page.remove(0, 1);
     if (!crcCloses(page))
         return false;
-    data.append(page.mid(skip, length - skip));
-    skip = 0;
-    readAddress += length;
+    data.append(page.mid(m_skip, length - m_skip));
+    m_skip = 0;
+    m_readAddress += length;
     return true;
 }
 
@@ -77,17 +77,17 @@ bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& passwo
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray block;
-        bool ok = device.reselect() && startRead(address, password);
+        bool ok = m_device.reselect() && startRead(address, password);
         while (ok && block.size() < length)
             ok = readPage(block);
         if (ok) {
             *data = block.left(length);
             return true;
         }
-        device.waitMs(retryPauseMs);
+        m_device.waitMs(retryPauseMs);
     }
     qWarning().noquote() << QStringLiteral("Warning: Ds1925Protocol::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
-                         << failure;
+                         << m_failure;
     return false;
 }
 
@@ -96,7 +96,7 @@ bool Ds1925Protocol::writeMemory(int address, const QByteArray& bytes, const QBy
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (writeOnce(address, bytes, fullPassword))
             return true;
-        device.waitMs(retryPauseMs);
+        m_device.waitMs(retryPauseMs);
     }
     return false;
 }
@@ -108,12 +108,12 @@ bool Ds1925Protocol::writeScratchpad(int address, const QByteArray& bytes)
     out.append(char(address & 0xFF));
     out.append(char((address >> 8) & 0xFF));
     out.append(bytes);
-    return device.reselect() && device.writeBlock(out);
+    return m_device.reselect() && m_device.writeBlock(out);
 }
 
 bool Ds1925Protocol::writeOnce(int address, const QByteArray& bytes, const QByteArray& fullPassword)
 {
-    if (!writeScratchpad(address, bytes) || !device.reselect() || !device.writeByte(readScratchpadCommand))
+    if (!writeScratchpad(address, bytes) || !m_device.reselect() || !m_device.writeByte(readScratchpadCommand))
         return false;
     // The scratchpad must hold what was sent, at the address sent, before it is copied.
     QByteArray readBack;
@@ -132,7 +132,7 @@ bool Ds1925Protocol::command(quint8 sub, const QByteArray& parameters, int pulse
         const Outcome outcome = runCommand(sub, parameters, pulseMs);
         if (outcome != Outcome::Failed)
             return outcome == Outcome::Done;
-        device.waitMs(retryPauseMs);
+        m_device.waitMs(retryPauseMs);
     }
     return false;
 }
@@ -142,7 +142,7 @@ bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
     for (int attempt = 0; attempt < attempts; ++attempt) {
         quint8 result = 0;
         QByteArray reply;
-        if (device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs) && device.touchByte(0xFF, result)) {
+        if (m_device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs) && m_device.touchByte(0xFF, result)) {
             if (refused(result))
                 return false;
             if (succeeded(result) && readBytes(4, reply) && crcCloses(reply)) {
@@ -150,7 +150,7 @@ bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
                 return true;
             }
         }
-        device.waitMs(retryPauseMs);
+        m_device.waitMs(retryPauseMs);
     }
     return false;
 }
@@ -158,7 +158,7 @@ bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
 Ds1925Protocol::Outcome Ds1925Protocol::runCommand(quint8 sub, const QByteArray& parameters, int pulseMs)
 {
     quint8 result = 0;
-    if (!device.reselect() || !sendFrame(sub, parameters) || !powerPulse(pulseMs) || !device.touchByte(0xFF, result))
+    if (!m_device.reselect() || !sendFrame(sub, parameters) || !powerPulse(pulseMs) || !m_device.touchByte(0xFF, result))
         return Outcome::Failed;
     if (succeeded(result))
         return Outcome::Done;
@@ -174,23 +174,23 @@ bool Ds1925Protocol::sendFrame(quint8 sub, const QByteArray& parameters)
     frame.append(parameters);
     // The logger answers the inverted CRC of the whole frame, password included.
     QByteArray echo;
-    if (!device.touchBlock(frame + QByteArray(2, char(0xFF)), echo))
+    if (!m_device.touchBlock(frame + QByteArray(2, char(0xFF)), echo))
         return lineFailed();
     return echo.size() == frame.size() + 2 && crcCloses(frame + echo.right(2));
 }
 
 bool Ds1925Protocol::powerPulse(int ms)
 {
-    if (!device.setStrongPullup(TMLevelStrongPullup) || !device.writeByte(0xFF))
+    if (!m_device.setStrongPullup(TMLevelStrongPullup) || !m_device.writeByte(0xFF))
         return false;
-    device.waitMs(ms);
-    return device.setStrongPullup(TMLevelNormal);
+    m_device.waitMs(ms);
+    return m_device.setStrongPullup(TMLevelNormal);
 }
 
 bool Ds1925Protocol::readBytes(int count, QByteArray& out)
 {
     QByteArray read;
-    if (!device.touchBlock(QByteArray(count, char(0xFF)), read))
+    if (!m_device.touchBlock(QByteArray(count, char(0xFF)), read))
         return lineFailed();
     out.append(read);
     return true;
@@ -198,7 +198,7 @@ bool Ds1925Protocol::readBytes(int count, QByteArray& out)
 
 bool Ds1925Protocol::lineFailed()
 {
-    failure = device.lineStatusText();
+    m_failure = m_device.lineStatusText();
     return false;
 }
 
@@ -207,6 +207,6 @@ bool Ds1925Protocol::crcCloses(const QByteArray& bytesWithCrc)
     // Data followed by their inverted CRC-16 leave this constant in the CRC register.
     if (TabletDevice::crc16(bytesWithCrc, 0) == 0xB001)
         return true;
-    failure = QStringLiteral("CRC error");
+    m_failure = QStringLiteral("CRC error");
     return false;
 }

@@ -28,7 +28,7 @@ public:
     static constexpr int logStart = 0x1000;
     static constexpr int memoryEnd = 0x1FA00;
 
-    explicit Ds1925Protocol(TabletDevice& device) : device(device) {}
+    explicit Ds1925Protocol(TabletDevice& device) : m_device(device) {}
 
     /// Sends the read frame for `address` on an addressed logger; the first readPage() then
     /// delivers the data from `address` to the end of its page.
@@ -36,10 +36,10 @@ public:
     /// Appends the next page of the open read to `data`; false on a line failure or a bad CRC.
     bool readPage(QByteArray& data);
     /// Address the open read goes on from, and whether its pages are the 64-byte log pages.
-    int nextAddress() const { return readAddress; }
-    bool readsLogPages() const { return pageLength == 64; }
+    int nextAddress() const { return m_readAddress; }
+    bool readsLogPages() const { return m_pageLength == 64; }
     /// Why the last transfer failed ("CRC error", "no presence"), for the debug log.
-    const QString& lastFailure() const { return failure; }
+    const QString& lastFailure() const { return m_failure; }
 
     /// `length` bytes from `address` after reselect(); up to 8 attempts 100 ms apart.
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
@@ -65,10 +65,10 @@ private:
     bool lineFailed();
     bool crcCloses(const QByteArray& bytesWithCrc);
 
-    TabletDevice& device;
+    TabletDevice& m_device;
     /// Why the last transfer failed, for the debug log.
-    QString failure;
-    int readAddress = 0;
-    int pageLength = 32;
-    int skip = 0;
+    QString m_failure;
+    int m_readAddress = 0;
+    int m_pageLength = 32;
+    int m_skip = 0;
 };

@@ -5,29 +5,29 @@
 
 void LoggerPasswords::setNext(const QString& readPassword, const QString& fullPassword)
 {
-    nextReadBytes = TabletDevice::passwordBytes(readPassword);
-    nextFullBytes = TabletDevice::passwordBytes(fullPassword);
+    m_nextReadBytes = TabletDevice::passwordBytes(readPassword);
+    m_nextFullBytes = TabletDevice::passwordBytes(fullPassword);
 }
 
 bool LoggerPasswords::nextProtects() const
 {
-    return !TabletDevice::isBlank(nextReadBytes) || !TabletDevice::isBlank(nextFullBytes);
+    return !TabletDevice::isBlank(m_nextReadBytes) || !TabletDevice::isBlank(m_nextFullBytes);
 }
 
 QByteArray LoggerPasswords::readAccess() const
 {
-    return bytesOf(readFrom, nextReadBytes);
+    return bytesOf(m_readFrom, m_nextReadBytes);
 }
 
 QByteArray LoggerPasswords::fullAccess() const
 {
-    return bytesOf(fullFrom, nextFullBytes);
+    return bytesOf(m_fullFrom, m_nextFullBytes);
 }
 
 void LoggerPasswords::settleAfterStart()
 {
-    readFrom = TabletDevice::isBlank(nextReadBytes) ? Source::Blank : Source::Settings;
-    fullFrom = TabletDevice::isBlank(nextFullBytes) ? Source::Blank : Source::Settings;
+    m_readFrom = TabletDevice::isBlank(m_nextReadBytes) ? Source::Blank : Source::Settings;
+    m_fullFrom = TabletDevice::isBlank(m_nextFullBytes) ? Source::Blank : Source::Settings;
 }
 
 QByteArray LoggerPasswords::bytesOf(Source source, const QByteArray& next)

@@ -13,15 +13,15 @@ public:
 
     /// Stores the next mission's passwords as TabletDevice::passwordBytes() makes them.
     void setNext(const QString& readPassword, const QString& fullPassword);
-    const QByteArray& nextRead() const { return nextReadBytes; }
-    const QByteArray& nextFull() const { return nextFullBytes; }
+    const QByteArray& nextRead() const { return m_nextReadBytes; }
+    const QByteArray& nextFull() const { return m_nextFullBytes; }
     /// Either next password is not blank: the mission switches protection on.
     bool nextProtects() const;
 
-    Source readSource() const { return readFrom; }
-    Source fullSource() const { return fullFrom; }
-    void setReadSource(Source source) { readFrom = source; }
-    void setFullSource(Source source) { fullFrom = source; }
+    Source readSource() const { return m_readFrom; }
+    Source fullSource() const { return m_fullFrom; }
+    void setReadSource(Source source) { m_readFrom = source; }
+    void setFullSource(Source source) { m_fullFrom = source; }
 
     /// The eight bytes sent with reads / with changing commands: eight FFh while unset or blank,
     /// the next mission's password, or the settings store's password.
@@ -35,8 +35,8 @@ public:
 private:
     static QByteArray bytesOf(Source source, const QByteArray& next);
 
-    QByteArray nextReadBytes = QByteArray(8, char(0xFF));
-    QByteArray nextFullBytes = QByteArray(8, char(0xFF));
-    Source readFrom = Source::Unset;
-    Source fullFrom = Source::Blank;
+    QByteArray m_nextReadBytes = QByteArray(8, char(0xFF));
+    QByteArray m_nextFullBytes = QByteArray(8, char(0xFF));
+    Source m_readFrom = Source::Unset;
+    Source m_fullFrom = Source::Blank;
 };

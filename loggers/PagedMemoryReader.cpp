@@ -21,45 +21,45 @@ constexpr int readStartBytes = 513;
 
 PagedMemoryReader::PagedMemoryReader(TabletDevice& device, quint8 command, int imageSize, bool& continues,
                                      QDateTime& readStart)
-    : device(device), command(command), imageSize(imageSize), continues(continues), readStart(readStart)
+    : m_device(device), m_command(command), m_imageSize(imageSize), m_continues(continues), m_readStart(readStart)
 {
 }
 
 bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, bool* finished, int* percent)
 {
-    const bool complete = image.size() > imageSize - 1;
+    const bool complete = image.size() > m_imageSize - 1;
     if (finished)
         *finished = complete;
     if (image.size() < readStartBytes)
-        readStart = QDateTime::currentDateTime();
+        m_readStart = QDateTime::currentDateTime();
 
     if (complete) {
-        image.truncate(imageSize);
-        continues = false;
+        image.truncate(m_imageSize);
+        m_continues = false;
     } else {
         bool done = false;
         for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-            const int length = qMin(pagesPerTransfer, (imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
-            if (continues) {
+            const int length = qMin(pagesPerTransfer, (m_imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
+            if (m_continues) {
                 // The open read goes on with the next page; its CRC covers the page alone.
                 done = readPages(image.size(), length, QByteArray(), image);
             } else {
                 const int address = image.size();
-                done = device.select() && readPages(address, length, commandBytes(address) + password, image);
+                done = m_device.select() && readPages(address, length, commandBytes(address) + password, image);
             }
             // Pages that passed their CRC stay; after a failure the read starts again behind them.
-            continues = done;
+            m_continues = done;
             if (!done)
-                device.waitMs(retryPauseMs);
+                m_device.waitMs(retryPauseMs);
         }
         if (!done) {
             qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readNext: 0x%1 failed;").arg(image.size(), 4, 16, QLatin1Char('0'))
-                                 << failure;
+                                 << m_failure;
             return false;
         }
     }
     if (percent)
-        *percent = int(qint64(image.size()) * 100 / imageSize);
+        *percent = int(qint64(image.size()) * 100 / m_imageSize);
     return true;
 }
 
@@ -71,14 +71,14 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray block;
-        if (device.reselect() && readPages(address, length, commandBytes(address) + password, block)) {
+        if (m_device.reselect() && readPages(address, length, commandBytes(address) + password, block)) {
             *data = block;
             return true;
         }
-        device.waitMs(retryPauseMs);
+        m_device.waitMs(retryPauseMs);
     }
     qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
-                         << failure;
+                         << m_failure;
     return false;
 }
 
@@ -96,7 +96,7 @@ bool PagedMemoryReader::readPages(int address, int length, const QByteArray& hea
         bytes += segment + (at % pageSize == 0 ? 2 : 0);
     }
     QByteArray read;
-    if (!device.touchBlock(header + QByteArray(bytes - header.size(), char(0xFF)), read) || read.size() != bytes)
+    if (!m_device.touchBlock(header + QByteArray(bytes - header.size(), char(0xFF)), read) || read.size() != bytes)
         return lineFailed();
     int from = header.size();
     for (int segment : segments) {
@@ -107,7 +107,7 @@ bool PagedMemoryReader::readPages(int address, int length, const QByteArray& hea
             check.append(char(~quint8(read.at(from + segment))));
             check.append(char(~quint8(read.at(from + segment + 1))));
             if (TabletDevice::crc16(check, crc) != 0) {
-                failure = QStringLiteral("CRC error");
+                m_failure = QStringLiteral("CRC error");
                 return false;
             }
         }
@@ -121,14 +121,14 @@ bool PagedMemoryReader::readPages(int address, int length, const QByteArray& hea
 
 bool PagedMemoryReader::lineFailed()
 {
-    failure = device.lineStatusText();
+    m_failure = m_device.lineStatusText();
     return false;
 }
 
 QByteArray PagedMemoryReader::commandBytes(int address) const
 {
     QByteArray bytes;
-    bytes.append(char(command));
+    bytes.append(char(m_command));
     bytes.append(char(address & 0xFF));
     bytes.append(char((address >> 8) & 0xFF));
     return bytes;

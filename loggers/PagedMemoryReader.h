@@ -41,11 +41,11 @@ private:
     /// Notes the line's reason for a failed transfer; always false.
     bool lineFailed();
 
-    TabletDevice& device;
-    const quint8 command;
-    const int imageSize;
-    bool& continues;
-    QDateTime& readStart;
+    TabletDevice& m_device;
+    const quint8 m_command;
+    const int m_imageSize;
+    bool& m_continues;
+    QDateTime& m_readStart;
     /// Why the last transfer failed, for the debug log.
-    QString failure;
+    QString m_failure;
 };

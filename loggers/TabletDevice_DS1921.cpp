@@ -100,9 +100,9 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
 TabletDevice_DS1921::TabletDevice_DS1921(const RomCode& rom, OneWireSession* session) : TabletDevice(rom, session)
 {
-    temperatures.name = QStringLiteral("Температурные замеры");
-    temperatures.kind = 1;
-    temperatures.hasThresholds = true;
+    m_temperatures.name = QStringLiteral("Температурные замеры");
+    m_temperatures.kind = 1;
+    m_temperatures.hasThresholds = true;
     readIdentity();
 }
 
@@ -116,7 +116,7 @@ TabletDevice* TabletDevice_DS1921::create(const RomCode& rom, const QByteArray& 
     if (memoryImage.size() < imageSize)
         return nullptr;
     auto* device = new TabletDevice_DS1921(rom, nullptr);
-    device->image = memoryImage.left(imageSize);
+    device->m_image = memoryImage.left(imageSize);
     device->decode();
     if (device->modelName().isEmpty()) {
         delete device;
@@ -128,23 +128,23 @@ TabletDevice* TabletDevice_DS1921::create(const RomCode& rom, const QByteArray& 
 void TabletDevice_DS1921::identifyFromRom()
 {
     const ModelInfo& info = modelFor(rom);
-    family = QStringLiteral("KV-1 (%1)").arg(QStringLiteral("DS1921"));
-    model = QStringLiteral("%1 (%2)").arg(QLatin1String(info.seriesModel), QLatin1String(info.chipModel));
+    m_family = QStringLiteral("KV-1 (%1)").arg(QStringLiteral("DS1921"));
+    m_model = QStringLiteral("%1 (%2)").arg(QLatin1String(info.seriesModel), QLatin1String(info.chipModel));
     const double perCode = info.celsiusPerCode;
     const double atZero = info.celsiusAtZero;
-    range = Range([perCode, atZero](int code) { return code * perCode + atZero; },
+    m_range = Range([perCode, atZero](int code) { return code * perCode + atZero; },
                   [perCode, atZero](double celsius) { return roundCode((celsius - atZero) / perCode); }, info.min,
                   info.max, perCode, false, info.rawMin, info.rawMax, 0);
-    nextThresholds = {info.rawMin, info.rawMax};
+    m_nextThresholds = {info.rawMin, info.rawMax};
     buildBins();
 }
 
 void TabletDevice_DS1921::buildBins()
 {
     // Each bin holds four temperature codes; its bounds are those codes' temperatures.
-    bins.clear();
+    m_bins.clear();
     for (int i = 0; i < histogramBinCount; ++i)
-        bins.append({range.toValue(4 * i), range.toValue(4 * i + 3)});
+        m_bins.append({m_range.toValue(4 * i), m_range.toValue(4 * i + 3)});
 }
 
 // ---- Reading ----
@@ -157,32 +157,32 @@ bool TabletDevice_DS1921::isDevice() const
 bool TabletDevice_DS1921::readIdentity()
 {
     // The ROM alone names the model, so there is nothing to read from the logger.
-    if (model.isEmpty())
+    if (m_model.isEmpty())
         identifyFromRom();
     return session != nullptr;
 }
 
 void TabletDevice_DS1921::clearData()
 {
-    image.clear();
-    temperatures.values.clear();
-    computeStatistics(temperatures);
-    histogramCounts.clear();
-    bins.clear();
-    lowPeriods.clear();
-    highPeriods.clear();
-    alarmTable.clear();
-    readContinues = false;
+    m_image.clear();
+    m_temperatures.values.clear();
+    computeStatistics(m_temperatures);
+    m_histogramCounts.clear();
+    m_bins.clear();
+    m_lowPeriods.clear();
+    m_highPeriods.clear();
+    m_alarmTable.clear();
+    m_readContinues = false;
 }
 
 bool TabletDevice_DS1921::readNext(bool* finished, int* percent)
 {
-    return reader().readNext(image, QByteArray(), finished, percent);
+    return reader().readNext(m_image, QByteArray(), finished, percent);
 }
 
 PagedMemoryReader TabletDevice_DS1921::reader()
 {
-    return PagedMemoryReader(*this, readMemoryCommand, imageSize, readContinues, readStartTime);
+    return PagedMemoryReader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime);
 }
 
 bool TabletDevice_DS1921::readBlock(int address, int length, QByteArray* bytes)
@@ -199,16 +199,16 @@ bool TabletDevice_DS1921::readRegisters()
 {
     if (!selectRetry())
         return false;
-    if (image.size() < imageSize)
-        image.append(QByteArray(imageSize - image.size(), '\0'));
+    if (m_image.size() < imageSize)
+        m_image.append(QByteArray(imageSize - m_image.size(), '\0'));
     QByteArray bytes;
     if (!readBlock(commentAddress, commentSize, &bytes))
         return false;
-    image.replace(commentAddress, commentSize, bytes);
+    m_image.replace(commentAddress, commentSize, bytes);
     if (!readBlock(registerPage, registerPageSize, &bytes))
         return false;
-    image.replace(registerPage, registerPageSize, bytes);
-    readStartTime = QDateTime::currentDateTime();
+    m_image.replace(registerPage, registerPageSize, bytes);
+    m_readStartTime = QDateTime::currentDateTime();
     decodeRegisters();
     return true;
 }
@@ -223,99 +223,99 @@ void TabletDevice_DS1921::decode()
 
 void TabletDevice_DS1921::decodeRegisters()
 {
-    if (image.size() < registersEnd)
+    if (m_image.size() < registersEnd)
         return;
-    auto byte = [this](int address) { return quint8(image.at(address)); };
+    auto byte = [this](int address) { return quint8(m_image.at(address)); };
     auto counter = [&byte](int address) { return byte(address) | (byte(address + 1) << 8) | (byte(address + 2) << 16); };
 
-    clock = localDateTime(2000 + fromBcd(byte(0x206)), fromBcd(byte(0x205) & 0x3F), fromBcd(byte(0x204)),
+    m_clock = localDateTime(2000 + fromBcd(byte(0x206)), fromBcd(byte(0x205) & 0x3F), fromBcd(byte(0x204)),
                           decodeHours(byte(0x202)), fromBcd(byte(0x201)), fromBcd(byte(0x200)));
     const int stamp = missionStampRegister;
-    missionStamp = localDateTime(2000 + fromBcd(byte(stamp + 4)), fromBcd(byte(stamp + 3) & 0x3F),
+    m_missionStamp = localDateTime(2000 + fromBcd(byte(stamp + 4)), fromBcd(byte(stamp + 3) & 0x3F),
                                  fromBcd(byte(stamp + 2)), decodeHours(byte(stamp + 1)), fromBcd(byte(stamp)), 0);
-    thresholds = {byte(lowThresholdRegister), byte(lowThresholdRegister + 1)};
-    interval = byte(sampleRateRegister) * 60;
+    m_thresholds = {byte(lowThresholdRegister), byte(lowThresholdRegister + 1)};
+    m_interval = byte(sampleRateRegister) * 60;
 
     const quint8 controlValue = byte(controlRegister);
-    control.oscillatorEnabled = !(controlValue & 0x80);
-    control.memoryClearEnable = controlValue & 0x40;
-    control.missionDisabled = controlValue & 0x10;
-    control.rollover = controlValue & 0x08;
-    control.lowAlarmSearch = controlValue & 0x04;
-    control.highAlarmSearch = controlValue & 0x02;
-    control.timerAlarmSearch = controlValue & 0x01;
+    m_control.oscillatorEnabled = !(controlValue & 0x80);
+    m_control.memoryClearEnable = controlValue & 0x40;
+    m_control.missionDisabled = controlValue & 0x10;
+    m_control.rollover = controlValue & 0x08;
+    m_control.lowAlarmSearch = controlValue & 0x04;
+    m_control.highAlarmSearch = controlValue & 0x02;
+    m_control.timerAlarmSearch = controlValue & 0x01;
 
     const quint8 statusValue = byte(statusRegister);
-    status.converterBusy = !(statusValue & 0x80);
-    status.memoryCleared = statusValue & 0x40;
-    status.missionInProgress = statusValue & 0x20;
-    status.sampleInProgress = statusValue & 0x10;
-    status.lowAlarm = statusValue & 0x04;
-    status.highAlarm = statusValue & 0x02;
-    status.timerAlarm = statusValue & 0x01;
+    m_status.converterBusy = !(statusValue & 0x80);
+    m_status.memoryCleared = statusValue & 0x40;
+    m_status.missionInProgress = statusValue & 0x20;
+    m_status.sampleInProgress = statusValue & 0x10;
+    m_status.lowAlarm = statusValue & 0x04;
+    m_status.highAlarm = statusValue & 0x02;
+    m_status.timerAlarm = statusValue & 0x01;
 
-    latestTemperature = range.toValue(byte(temperatureRegister));
-    if (range.clamp)
-        latestTemperature = std::clamp(latestTemperature, range.min, range.max);
-    delay = (byte(startDelayRegister) | (byte(startDelayRegister + 1) << 8)) * 60;
-    missionSamples = counter(missionCounterRegister);
-    deviceSamples = counter(deviceCounterRegister);
-    overflowed = missionSamples > logSize;
-    commentText = LoggerComment::decode(image.mid(commentAddress, commentSize));
+    m_latestTemperature = m_range.toValue(byte(temperatureRegister));
+    if (m_range.clamp)
+        m_latestTemperature = std::clamp(m_latestTemperature, m_range.min, m_range.max);
+    m_delay = (byte(startDelayRegister) | (byte(startDelayRegister + 1) << 8)) * 60;
+    m_missionSamples = counter(missionCounterRegister);
+    m_deviceSamples = counter(deviceCounterRegister);
+    m_overflowed = m_missionSamples > logSize;
+    m_commentText = LoggerComment::decode(m_image.mid(commentAddress, commentSize));
 
-    if (!status.missionInProgress)
-        stateText = QStringLiteral("Миссия остановлена");
-    else if (delay >= 1)
-        stateText = QStringLiteral("Ожидание задержки запуска измерений");
+    if (!m_status.missionInProgress)
+        m_stateText = QStringLiteral("Миссия остановлена");
+    else if (m_delay >= 1)
+        m_stateText = QStringLiteral("Ожидание задержки запуска измерений");
     else
-        stateText = QStringLiteral("Идёт выпонение миссии");
+        m_stateText = QStringLiteral("Идёт выпонение миссии");
 
-    if (control.rollover && overflowed) {
-        lastTime = missionStamp.addSecs(qint64(missionSamples - 1) * interval);
-        firstTime = lastTime.addSecs(-qint64(logSize - 1) * interval);
+    if (m_control.rollover && m_overflowed) {
+        m_lastTime = m_missionStamp.addSecs(qint64(m_missionSamples - 1) * m_interval);
+        m_firstTime = m_lastTime.addSecs(-qint64(logSize - 1) * m_interval);
     } else {
-        const int kept = std::min(missionSamples, logSize);
-        firstTime = kept > 0 ? missionStamp : QDateTime();
-        lastTime = kept > 0 ? firstTime.addSecs(qint64(kept - 1) * interval) : QDateTime();
+        const int kept = std::min(m_missionSamples, logSize);
+        m_firstTime = kept > 0 ? m_missionStamp : QDateTime();
+        m_lastTime = kept > 0 ? m_firstTime.addSecs(qint64(kept - 1) * m_interval) : QDateTime();
     }
 }
 
 void TabletDevice_DS1921::decodeLog()
 {
-    if (image.size() < imageSize)
+    if (m_image.size() < imageSize)
         return;
-    temperatures.values.clear();
-    histogramCounts.clear();
-    lowPeriods.clear();
-    highPeriods.clear();
-    alarmTable.clear();
-    if (bins.isEmpty())
+    m_temperatures.values.clear();
+    m_histogramCounts.clear();
+    m_lowPeriods.clear();
+    m_highPeriods.clear();
+    m_alarmTable.clear();
+    if (m_bins.isEmpty())
         buildBins();
 
-    if (status.memoryCleared || missionSamples == 0) {
-        histogramCounts.fill(0.0, histogramBinCount);
-        computeStatistics(temperatures);
+    if (m_status.memoryCleared || m_missionSamples == 0) {
+        m_histogramCounts.fill(0.0, histogramBinCount);
+        computeStatistics(m_temperatures);
         return;
     }
 
     auto toCelsius = [this](int code) {
-        const double value = range.toValue(code);
-        return range.clamp ? std::clamp(value, range.min, range.max) : value;
+        const double value = m_range.toValue(code);
+        return m_range.clamp ? std::clamp(value, m_range.min, m_range.max) : value;
     };
-    temperatures.lowThreshold = toCelsius(thresholds.low << range.thresholdShift);
-    temperatures.highThreshold = toCelsius(thresholds.high << range.thresholdShift);
+    m_temperatures.lowThreshold = toCelsius(m_thresholds.low << m_range.thresholdShift);
+    m_temperatures.highThreshold = toCelsius(m_thresholds.high << m_range.thresholdShift);
 
     // With rollover the oldest kept sample sits where the next one would go.
-    const int count = overflowed ? logSize : missionSamples;
-    const int oldest = control.rollover && overflowed ? missionSamples % logSize : 0;
-    temperatures.values.reserve(count);
+    const int count = m_overflowed ? logSize : m_missionSamples;
+    const int oldest = m_control.rollover && m_overflowed ? m_missionSamples % logSize : 0;
+    m_temperatures.values.reserve(count);
     for (int i = 0; i < count; ++i)
-        temperatures.values.append(toCelsius(quint8(image.at(logAddress + (oldest + i) % logSize))));
-    computeStatistics(temperatures);
+        m_temperatures.values.append(toCelsius(quint8(m_image.at(logAddress + (oldest + i) % logSize))));
+    computeStatistics(m_temperatures);
 
     for (int bin = 0; bin < histogramBinCount; ++bin) {
         const int address = histogramAddress + 2 * bin;
-        histogramCounts.append(quint8(image.at(address)) | (quint8(image.at(address + 1)) << 8));
+        m_histogramCounts.append(quint8(m_image.at(address)) | (quint8(m_image.at(address + 1)) << 8));
     }
 
     decodeAlarmPeriods();
@@ -326,15 +326,15 @@ QVector<TabletDevice_DS1921::AlarmPeriod> TabletDevice_DS1921::alarmPeriods(int 
     QVector<AlarmPeriod> periods;
     for (int entry = 0; entry < alarmStampCount; ++entry) {
         const int address = recordsAddress + 4 * entry;
-        const int duration = quint8(image.at(address + 3));
+        const int duration = quint8(m_image.at(address + 3));
         if (duration == 0)
             continue;
         // The record holds the mission sample counter of its first sample; the first sample of
         // a mission has count 1 and was taken at the mission start.
-        const qint64 count = quint8(image.at(address)) | (quint8(image.at(address + 1)) << 8) |
-                             (quint8(image.at(address + 2)) << 16);
+        const qint64 count = quint8(m_image.at(address)) | (quint8(m_image.at(address + 1)) << 8) |
+                             (quint8(m_image.at(address + 2)) << 16);
         const qint64 first = std::max<qint64>(count - 1, 0);
-        periods.append({missionStamp.addSecs(first * interval), missionStamp.addSecs((first + duration) * interval)});
+        periods.append({m_missionStamp.addSecs(first * m_interval), m_missionStamp.addSecs((first + duration) * m_interval)});
     }
     // A period that begins less than 2 s after the previous one ends continues it.
     for (int i = 1; i < periods.size();) {
@@ -350,16 +350,16 @@ QVector<TabletDevice_DS1921::AlarmPeriod> TabletDevice_DS1921::alarmPeriods(int 
 
 void TabletDevice_DS1921::decodeAlarmPeriods()
 {
-    lowPeriods = alarmPeriods(lowAlarmStamps);
-    highPeriods = alarmPeriods(highAlarmStamps);
-    alarmTable << QStringLiteral("Выход за порог") << QStringLiteral("Начало") << QStringLiteral("Конец");
+    m_lowPeriods = alarmPeriods(lowAlarmStamps);
+    m_highPeriods = alarmPeriods(highAlarmStamps);
+    m_alarmTable << QStringLiteral("Выход за порог") << QStringLiteral("Начало") << QStringLiteral("Конец");
     int low = 0;
     int high = 0;
-    while (low < lowPeriods.size() || high < highPeriods.size()) {
-        const bool takeLow = high == highPeriods.size() ||
-                             (low < lowPeriods.size() && lowPeriods[low].start <= highPeriods[high].start);
-        const AlarmPeriod& period = takeLow ? lowPeriods[low++] : highPeriods[high++];
-        alarmTable << (takeLow ? QStringLiteral("Нижний") : QStringLiteral("Верхний"))
+    while (low < m_lowPeriods.size() || high < m_highPeriods.size()) {
+        const bool takeLow = high == m_highPeriods.size() ||
+                             (low < m_lowPeriods.size() && m_lowPeriods[low].start <= m_highPeriods[high].start);
+        const AlarmPeriod& period = takeLow ? m_lowPeriods[low++] : m_highPeriods[high++];
+        m_alarmTable << (takeLow ? QStringLiteral("Нижний") : QStringLiteral("Верхний"))
                    << period.start.toString(dateFormat) << period.end.toString(dateFormat);
     }
 }
@@ -402,17 +402,17 @@ bool TabletDevice_DS1921::writeMemoryOnce(int address, const QByteArray& bytes)
 
 quint8 TabletDevice_DS1921::controlByte() const
 {
-    return quint8((control.oscillatorEnabled ? 0 : 0x80) | (control.memoryClearEnable ? 0x40 : 0) |
-                  (control.missionDisabled ? 0x10 : 0) | (control.rollover ? 0x08 : 0) |
-                  (control.lowAlarmSearch ? 0x04 : 0) | (control.highAlarmSearch ? 0x02 : 0) |
-                  (control.timerAlarmSearch ? 0x01 : 0));
+    return quint8((m_control.oscillatorEnabled ? 0 : 0x80) | (m_control.memoryClearEnable ? 0x40 : 0) |
+                  (m_control.missionDisabled ? 0x10 : 0) | (m_control.rollover ? 0x08 : 0) |
+                  (m_control.lowAlarmSearch ? 0x04 : 0) | (m_control.highAlarmSearch ? 0x02 : 0) |
+                  (m_control.timerAlarmSearch ? 0x01 : 0));
 }
 
 quint8 TabletDevice_DS1921::statusByte() const
 {
-    return quint8((status.converterBusy ? 0 : 0x80) | (status.memoryCleared ? 0x40 : 0) |
-                  (status.missionInProgress ? 0x20 : 0) | (status.sampleInProgress ? 0x10 : 0) |
-                  (status.lowAlarm ? 0x04 : 0) | (status.highAlarm ? 0x02 : 0) | (status.timerAlarm ? 0x01 : 0));
+    return quint8((m_status.converterBusy ? 0 : 0x80) | (m_status.memoryCleared ? 0x40 : 0) |
+                  (m_status.missionInProgress ? 0x20 : 0) | (m_status.sampleInProgress ? 0x10 : 0) |
+                  (m_status.lowAlarm ? 0x04 : 0) | (m_status.highAlarm ? 0x02 : 0) | (m_status.timerAlarm ? 0x01 : 0));
 }
 
 bool TabletDevice_DS1921::writeControl()
@@ -428,19 +428,19 @@ bool TabletDevice_DS1921::writeStatus()
 bool TabletDevice_DS1921::clearMemory()
 {
     // The control write arms Clear Memory for the very next command.
-    control.memoryClearEnable = true;
+    m_control.memoryClearEnable = true;
     if (!writeControl() || !reselect() || !writeByte(clearMemoryCommand))
         return false;
-    status.memoryCleared = true;
+    m_status.memoryCleared = true;
     waitMs(clearMemoryMs);
     return true;
 }
 
 bool TabletDevice_DS1921::stopMissionRecords()
 {
-    status.missionInProgress = false;
-    control.missionDisabled = true;
-    stateText = QStringLiteral("Миссия остановлена");
+    m_status.missionInProgress = false;
+    m_control.missionDisabled = true;
+    m_stateText = QStringLiteral("Миссия остановлена");
     return writeStatus() && writeControl();
 }
 
@@ -448,22 +448,22 @@ bool TabletDevice_DS1921::startMission()
 {
     if (!selectRetry())
         return false;
-    if (status.missionInProgress && !stopMissionRecords())
+    if (m_status.missionInProgress && !stopMissionRecords())
         return false;
-    if (!control.oscillatorEnabled) {
-        control.oscillatorEnabled = true;
+    if (!m_control.oscillatorEnabled) {
+        m_control.oscillatorEnabled = true;
         if (!writeControl())
             return false;
         waitMs(oscillatorStartMs);
     }
-    if (!status.memoryCleared && !clearMemory())
+    if (!m_status.memoryCleared && !clearMemory())
         return false;
 
-    status.lowAlarm = status.highAlarm = status.timerAlarm = false;
-    control.missionDisabled = false;
-    control.rollover = nextRollover;
+    m_status.lowAlarm = m_status.highAlarm = m_status.timerAlarm = false;
+    m_control.missionDisabled = false;
+    m_control.rollover = m_nextRollover;
 
-    const QDateTime time = nextClockTime.isValid() ? nextClockTime.toLocalTime() : QDateTime::currentDateTime();
+    const QDateTime time = m_nextClockTime.isValid() ? m_nextClockTime.toLocalTime() : QDateTime::currentDateTime();
     QByteArray clockBytes;
     for (int value : {time.time().second(), time.time().minute(), time.time().hour(), time.date().dayOfWeek(),
                       time.date().day(), time.date().month(), time.date().year() % 100})
@@ -471,26 +471,26 @@ bool TabletDevice_DS1921::startMission()
     if (!writeMemory(registerPage, clockBytes))
         return false;
 
-    if (!writeMemory(lowThresholdRegister, QByteArray(1, char(nextThresholds.low)) + char(nextThresholds.high)))
+    if (!writeMemory(lowThresholdRegister, QByteArray(1, char(m_nextThresholds.low)) + char(m_nextThresholds.high)))
         return false;
-    thresholds = nextThresholds;
-    if (!writeMemory(startDelayRegister, littleEndian16(nextDelay / 60)))
+    m_thresholds = m_nextThresholds;
+    if (!writeMemory(startDelayRegister, littleEndian16(m_nextDelay / 60)))
         return false;
-    delay = nextDelay / 60 * 60;
+    m_delay = m_nextDelay / 60 * 60;
     if (!writeStatus() || !writeControl())
         return false;
     // Writing the sample rate starts the mission, so it comes last.
-    if (!writeMemory(sampleRateRegister, QByteArray(1, char(nextInterval / 60))))
+    if (!writeMemory(sampleRateRegister, QByteArray(1, char(m_nextInterval / 60))))
         return false;
-    interval = nextInterval / 60 * 60;
+    m_interval = m_nextInterval / 60 * 60;
 
-    if (image.size() < imageSize)
+    if (m_image.size() < imageSize)
         return true;
-    readStartTime = QDateTime::currentDateTime();
+    m_readStartTime = QDateTime::currentDateTime();
     QByteArray registers;
     if (!readBlock(registerPage, registerPageSize, &registers))
         return false;
-    image.replace(registerPage, registerPageSize, registers);
+    m_image.replace(registerPage, registerPageSize, registers);
     decode();
     return true;
 }
@@ -499,18 +499,18 @@ bool TabletDevice_DS1921::stopMission()
 {
     if (!selectRetry())
         return false;
-    return !status.missionInProgress || stopMissionRecords();
+    return !m_status.missionInProgress || stopMissionRecords();
 }
 
 bool TabletDevice_DS1921::setClockStopped(bool stop)
 {
-    if (control.oscillatorEnabled == !stop)
+    if (m_control.oscillatorEnabled == !stop)
         return true;
     if (!selectRetry())
         return false;
-    if (stop && status.missionInProgress && !stopMissionRecords())
+    if (stop && m_status.missionInProgress && !stopMissionRecords())
         return false;
-    control.oscillatorEnabled = !stop;
+    m_control.oscillatorEnabled = !stop;
     return writeControl();
 }
 
@@ -522,14 +522,14 @@ QString TabletDevice_DS1921::writeComment(const QString& text)
     if (bytes.size() > commentSize)
         return LoggerComment::tooLongMessage();
     const QString decoded = LoggerComment::decode(bytes);
-    if (decoded == commentText)
+    if (decoded == m_commentText)
         return QString();
     if (!selectRetry() || !writeMemory(commentAddress, bytes))
         return QStringLiteral("Ошибка записи комментария");
-    commentText = decoded;
-    if (image.size() < imageSize)
+    m_commentText = decoded;
+    if (m_image.size() < imageSize)
         return QStringLiteral("Программная ошибка");
-    image.replace(commentAddress, bytes.size(), bytes);
+    m_image.replace(commentAddress, bytes.size(), bytes);
     return QString();
 }
 
@@ -542,113 +542,113 @@ QString TabletDevice_DS1921::setNewTemperatureThresholds(const Thresholds& reque
         QStringLiteral("Верхний температурный порог за пределами измерения"),
         QStringLiteral("Нижний температурный порог должен быть меньше верхнего температурного порога"),
     };
-    return MissionValidation::checkThresholds(range, requested, messages, &nextThresholds);
+    return MissionValidation::checkThresholds(m_range, requested, messages, &m_nextThresholds);
 }
 
 QString TabletDevice_DS1921::setNewSampleInterval(int seconds)
 {
     static const MissionValidation::IntervalLimits limits = {minInterval, maxInterval, minInterval, maxInterval};
-    return MissionValidation::checkSampleInterval(seconds, false, limits, &nextInterval);
+    return MissionValidation::checkSampleInterval(seconds, false, limits, &m_nextInterval);
 }
 
 QString TabletDevice_DS1921::setNewStartDelay(int seconds)
 {
-    return MissionValidation::checkStartDelay(seconds, maxDelay / 60, &nextDelay);
+    return MissionValidation::checkStartDelay(seconds, maxDelay / 60, &m_nextDelay);
 }
 
 bool TabletDevice_DS1921::setNewRollover(bool rollover)
 {
-    nextRollover = rollover;
+    m_nextRollover = rollover;
     return true;
 }
 
 bool TabletDevice_DS1921::setClockSetTime(const QDateTime& time)
 {
-    nextClockTime = time;
+    m_nextClockTime = time;
     return true;
 }
 
 // ---- Answers ----
 
-bool TabletDevice_DS1921::isMemoryComplete() const { return image.size() > imageSize - 1; }
-const QByteArray& TabletDevice_DS1921::memoryImage() const { return image; }
+bool TabletDevice_DS1921::isMemoryComplete() const { return m_image.size() > imageSize - 1; }
+const QByteArray& TabletDevice_DS1921::memoryImage() const { return m_image; }
 bool TabletDevice_DS1921::attachSettingsPasswords() { return true; }
-QString TabletDevice_DS1921::familyName() const { return family; }
-QString TabletDevice_DS1921::modelName() const { return model; }
-QDateTime TabletDevice_DS1921::deviceTime() const { return clock; }
-QDateTime TabletDevice_DS1921::clockSetTime() const { return nextClockTime; }
-QString TabletDevice_DS1921::missionStateText() const { return stateText; }
-bool TabletDevice_DS1921::isMissionRunning() const { return status.missionInProgress; }
+QString TabletDevice_DS1921::familyName() const { return m_family; }
+QString TabletDevice_DS1921::modelName() const { return m_model; }
+QDateTime TabletDevice_DS1921::deviceTime() const { return m_clock; }
+QDateTime TabletDevice_DS1921::clockSetTime() const { return m_nextClockTime; }
+QString TabletDevice_DS1921::missionStateText() const { return m_stateText; }
+bool TabletDevice_DS1921::isMissionRunning() const { return m_status.missionInProgress; }
 
 QDateTime TabletDevice_DS1921::missionStartTime() const
 {
-    if (missionStamp.isValid())
-        return missionStamp;
-    if (!status.missionInProgress || delay <= 0 || !clock.isValid())
+    if (m_missionStamp.isValid())
+        return m_missionStamp;
+    if (!m_status.missionInProgress || m_delay <= 0 || !m_clock.isValid())
         return QDateTime();
     // Still counting down: the first sample falls on the minute after the delay.
-    const QDateTime start = clock.addSecs(delay + 60);
+    const QDateTime start = m_clock.addSecs(m_delay + 60);
     return QDateTime(start.date(), QTime(start.time().hour(), start.time().minute()), start.timeSpec());
 }
 
 QDateTime TabletDevice_DS1921::missionEndTime() const
 {
-    if (status.missionInProgress)
+    if (m_status.missionInProgress)
         return QDateTime();
-    return missionSamples > 0 ? missionStamp.addSecs(qint64(missionSamples - 1) * interval) : missionStamp;
+    return m_missionSamples > 0 ? m_missionStamp.addSecs(qint64(m_missionSamples - 1) * m_interval) : m_missionStamp;
 }
 
 bool TabletDevice_DS1921::logsTemperature() const { return true; }
 bool TabletDevice_DS1921::newLogsTemperature() const { return true; }
-const TabletDevice::Range& TabletDevice_DS1921::temperatureRange() const { return range; }
-const TabletDevice::Range& TabletDevice_DS1921::newTemperatureRange() const { return range; }
-double TabletDevice_DS1921::currentTemperature() const { return latestTemperature; }
-bool TabletDevice_DS1921::temperatureHighAlarm() const { return status.highAlarm; }
-bool TabletDevice_DS1921::temperatureLowAlarm() const { return status.lowAlarm; }
-TabletDevice::Thresholds TabletDevice_DS1921::temperatureThresholds() const { return thresholds; }
-TabletDevice::Thresholds TabletDevice_DS1921::newTemperatureThresholds() const { return nextThresholds; }
+const TabletDevice::Range& TabletDevice_DS1921::temperatureRange() const { return m_range; }
+const TabletDevice::Range& TabletDevice_DS1921::newTemperatureRange() const { return m_range; }
+double TabletDevice_DS1921::currentTemperature() const { return m_latestTemperature; }
+bool TabletDevice_DS1921::temperatureHighAlarm() const { return m_status.highAlarm; }
+bool TabletDevice_DS1921::temperatureLowAlarm() const { return m_status.lowAlarm; }
+TabletDevice::Thresholds TabletDevice_DS1921::temperatureThresholds() const { return m_thresholds; }
+TabletDevice::Thresholds TabletDevice_DS1921::newTemperatureThresholds() const { return m_nextThresholds; }
 bool TabletDevice_DS1921::isLogValid() const { return true; }
-bool TabletDevice_DS1921::isLogOverflowed() const { return overflowed; }
+bool TabletDevice_DS1921::isLogOverflowed() const { return m_overflowed; }
 int TabletDevice_DS1921::logCapacity() const { return logSize; }
 int TabletDevice_DS1921::newLogCapacity() const { return logSize; }
-int TabletDevice_DS1921::missionSampleCount() const { return missionSamples; }
-int TabletDevice_DS1921::deviceSampleCount() const { return deviceSamples; }
-int TabletDevice_DS1921::sampleInterval() const { return interval; }
+int TabletDevice_DS1921::missionSampleCount() const { return m_missionSamples; }
+int TabletDevice_DS1921::deviceSampleCount() const { return m_deviceSamples; }
+int TabletDevice_DS1921::sampleInterval() const { return m_interval; }
 int TabletDevice_DS1921::maxSampleInterval() const { return maxInterval; }
-int TabletDevice_DS1921::newSampleInterval() const { return nextInterval; }
-int TabletDevice_DS1921::startDelay() const { return delay; }
+int TabletDevice_DS1921::newSampleInterval() const { return m_nextInterval; }
+int TabletDevice_DS1921::startDelay() const { return m_delay; }
 int TabletDevice_DS1921::maxStartDelay() const { return maxDelay; }
-int TabletDevice_DS1921::newStartDelay() const { return nextDelay; }
-bool TabletDevice_DS1921::isRollover() const { return control.rollover; }
-bool TabletDevice_DS1921::newRollover() const { return nextRollover; }
-QDateTime TabletDevice_DS1921::firstSampleTime() const { return firstTime; }
-QDateTime TabletDevice_DS1921::lastSampleTime() const { return lastTime; }
+int TabletDevice_DS1921::newStartDelay() const { return m_nextDelay; }
+bool TabletDevice_DS1921::isRollover() const { return m_control.rollover; }
+bool TabletDevice_DS1921::newRollover() const { return m_nextRollover; }
+QDateTime TabletDevice_DS1921::firstSampleTime() const { return m_firstTime; }
+QDateTime TabletDevice_DS1921::lastSampleTime() const { return m_lastTime; }
 
 QDateTime TabletDevice_DS1921::newMissionStartTime() const
 {
-    const QDateTime base = nextClockTime.isValid() ? nextClockTime : QDateTime::currentDateTime();
-    return base.addSecs(nextDelay + 60);
+    const QDateTime base = m_nextClockTime.isValid() ? m_nextClockTime : QDateTime::currentDateTime();
+    return base.addSecs(m_nextDelay + 60);
 }
 
 QDateTime TabletDevice_DS1921::newMissionEndTime() const
 {
-    return newMissionStartTime().addSecs(qint64(logSize) * nextInterval);
+    return newMissionStartTime().addSecs(qint64(logSize) * m_nextInterval);
 }
 
 bool TabletDevice_DS1921::canStopClock() const { return true; }
-bool TabletDevice_DS1921::isClockStopped() const { return !control.oscillatorEnabled; }
+bool TabletDevice_DS1921::isClockStopped() const { return !m_control.oscillatorEnabled; }
 bool TabletDevice_DS1921::hasStatistics() const { return true; }
-QDateTime TabletDevice_DS1921::logStartTime() const { return firstTime; }
-int TabletDevice_DS1921::logInterval() const { return interval; }
+QDateTime TabletDevice_DS1921::logStartTime() const { return m_firstTime; }
+int TabletDevice_DS1921::logInterval() const { return m_interval; }
 int TabletDevice_DS1921::channelCount() const { return 1; }
-const TabletDevice::Channel* TabletDevice_DS1921::channel(int index) const { return index == 0 ? &temperatures : nullptr; }
+const TabletDevice::Channel* TabletDevice_DS1921::channel(int index) const { return index == 0 ? &m_temperatures : nullptr; }
 bool TabletDevice_DS1921::hasHistogram() const { return true; }
 QString TabletDevice_DS1921::histogramName() const { return QStringLiteral("Температура"); }
 int TabletDevice_DS1921::histogramKind() const { return 1; }
-const QVector<double>* TabletDevice_DS1921::histogram() const { return &histogramCounts; }
-const QVector<QPair<double, double>>* TabletDevice_DS1921::histogramBins() const { return &bins; }
+const QVector<double>* TabletDevice_DS1921::histogram() const { return &m_histogramCounts; }
+const QVector<QPair<double, double>>* TabletDevice_DS1921::histogramBins() const { return &m_bins; }
 bool TabletDevice_DS1921::hasAlarmList() const { return true; }
-const QStringList* TabletDevice_DS1921::alarmStamps() const { return &alarmTable; }
+const QStringList* TabletDevice_DS1921::alarmStamps() const { return &m_alarmTable; }
 bool TabletDevice_DS1921::isWritable() const { return true; }
 int TabletDevice_DS1921::maxCommentLength() const { return LoggerComment::maxLength; }
-QString TabletDevice_DS1921::comment() const { return commentText; }
+QString TabletDevice_DS1921::comment() const { return m_commentText; }

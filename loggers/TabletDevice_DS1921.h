@@ -148,40 +148,40 @@ private:
     quint8 controlByte() const;
     quint8 statusByte() const;
 
-    QString family;
-    QString model;
-    Range range;
-    QByteArray image;
+    QString m_family;
+    QString m_model;
+    Range m_range;
+    QByteArray m_image;
 
     // Decoded registers.
-    QDateTime clock;
-    QDateTime missionStamp;
-    ControlRecord control;
-    StatusRecord status;
-    Thresholds thresholds{0, 0};
-    double latestTemperature = 0.0;
-    int interval = 0;
-    int delay = 0;
-    int missionSamples = 0;
-    int deviceSamples = 0;
-    bool overflowed = false;
-    QDateTime firstTime;
-    QDateTime lastTime;
-    QString commentText;
-    QString stateText;
+    QDateTime m_clock;
+    QDateTime m_missionStamp;
+    ControlRecord m_control;
+    StatusRecord m_status;
+    Thresholds m_thresholds{0, 0};
+    double m_latestTemperature = 0.0;
+    int m_interval = 0;
+    int m_delay = 0;
+    int m_missionSamples = 0;
+    int m_deviceSamples = 0;
+    bool m_overflowed = false;
+    QDateTime m_firstTime;
+    QDateTime m_lastTime;
+    QString m_commentText;
+    QString m_stateText;
 
     // Decoded log.
-    Channel temperatures;
-    QVector<double> histogramCounts;
-    QVector<QPair<double, double>> bins;
-    QVector<AlarmPeriod> lowPeriods;
-    QVector<AlarmPeriod> highPeriods;
-    QStringList alarmTable;
+    Channel m_temperatures;
+    QVector<double> m_histogramCounts;
+    QVector<QPair<double, double>> m_bins;
+    QVector<AlarmPeriod> m_lowPeriods;
+    QVector<AlarmPeriod> m_highPeriods;
+    QStringList m_alarmTable;
 
     // Settings of the next mission.
-    Thresholds nextThresholds;
-    int nextInterval = 60;
-    int nextDelay = 0;
-    bool nextRollover = false;
-    QDateTime nextClockTime;
+    Thresholds m_nextThresholds;
+    int m_nextInterval = 60;
+    int m_nextDelay = 0;
+    bool m_nextRollover = false;
+    QDateTime m_nextClockTime;
 };

@@ -130,20 +130,20 @@ double convert(const TabletDevice::Range& range, int code)
 // ---- Construction and identification ----
 
 TabletDevice_DS1922::TabletDevice_DS1922(const RomCode& rom, OneWireSession* session)
-    : TabletDevice(rom, session), reader(*this, readMemoryCommand, imageSize, readContinues, readStartTime)
+    : TabletDevice(rom, session), m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
 {
     setUpChannels();
     readIdentity();
 }
 
 TabletDevice_DS1922::TabletDevice_DS1922(const RomCode& rom, const QByteArray& memoryImage)
-    : TabletDevice(rom, nullptr), reader(*this, readMemoryCommand, imageSize, readContinues, readStartTime)
+    : TabletDevice(rom, nullptr), m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
 {
     setUpChannels();
     if (memoryImage.size() < imageSize)
         return;
-    image = memoryImage.left(imageSize);
-    if (setModel(quint8(image.at(registerAddress + configurationOffset))))
+    m_image = memoryImage.left(imageSize);
+    if (setModel(quint8(m_image.at(registerAddress + configurationOffset))))
         decode();
 }
 
@@ -171,21 +171,21 @@ TabletDevice* TabletDevice_DS1922::create(const RomCode& rom, const QByteArray& 
 
 void TabletDevice_DS1922::setUpChannels()
 {
-    temperature.name = QStringLiteral("Температурные замеры");
-    temperature.kind = 1;
-    temperature.hasThresholds = true;
-    humidity.name = QStringLiteral("Замеры влажности");
-    humidity.kind = 2;
+    m_temperature.name = QStringLiteral("Температурные замеры");
+    m_temperature.kind = 1;
+    m_temperature.hasThresholds = true;
+    m_humidity.name = QStringLiteral("Замеры влажности");
+    m_humidity.kind = 2;
 }
 
 bool TabletDevice_DS1922::setModel(quint8 configuration)
 {
-    model = Ds1922Model::find(configuration);
-    if (!model)
+    m_model = Ds1922Model::find(configuration);
+    if (!m_model)
         return false;
-    nextChannelMode = model->hasHumidity ? 0 : 1;
-    nextTemperatureThresholds = {model->temperature8Bit.rawMin, model->temperature8Bit.rawMax};
-    nextHumidityThresholds = {Ds1922Model::humidity8Bit().rawMin, Ds1922Model::humidity8Bit().rawMax};
+    m_nextChannelMode = m_model->hasHumidity ? 0 : 1;
+    m_nextTemperatureThresholds = {m_model->temperature8Bit.rawMin, m_model->temperature8Bit.rawMax};
+    m_nextHumidityThresholds = {Ds1922Model::humidity8Bit().rawMin, Ds1922Model::humidity8Bit().rawMax};
     return true;
 }
 
@@ -193,65 +193,65 @@ bool TabletDevice_DS1922::readIdentity()
 {
     if (!session)
         return false;
-    if (model) {
-        if (passwords.readSource() == Source::Unset)
-            passwords.setReadSource(Source::Blank);
+    if (m_model) {
+        if (m_passwords.readSource() == Source::Unset)
+            m_passwords.setReadSource(Source::Blank);
         return true;
     }
     // A protected logger refuses the blank password: then try the one the user entered.
     for (Source source : {Source::Blank, Source::Settings}) {
-        passwords.setReadSource(source);
+        m_passwords.setReadSource(source);
         QByteArray pages;
         if (selectRetry() && readBlock(registerAddress, registerSize, &pages)
             && setModel(quint8(pages.at(configurationOffset))))
             return true;
     }
-    passwords.setReadSource(Source::Unset);
+    m_passwords.setReadSource(Source::Unset);
     return false;
 }
 
 QString TabletDevice_DS1922::familyName() const
 {
-    return model ? QStringLiteral("KV-2 (%1)").arg(model->chipFamily) : QString();
+    return m_model ? QStringLiteral("KV-2 (%1)").arg(m_model->chipFamily) : QString();
 }
 
 QString TabletDevice_DS1922::modelName() const
 {
-    return model ? QStringLiteral("%1 (%2)").arg(model->seriesModel, model->chipModel) : QString();
+    return m_model ? QStringLiteral("%1 (%2)").arg(m_model->seriesModel, m_model->chipModel) : QString();
 }
 
 // ---- Reading ----
 
 void TabletDevice_DS1922::clearData()
 {
-    image.clear();
-    for (Channel* channel : {&temperature, &humidity}) {
+    m_image.clear();
+    for (Channel* channel : {&m_temperature, &m_humidity}) {
         channel->values.clear();
         computeStatistics(*channel);
     }
-    readContinues = false;
+    m_readContinues = false;
 }
 
 bool TabletDevice_DS1922::readNext(bool* finished, int* percent)
 {
-    return reader.readNext(image, passwords.readAccess(), finished, percent);
+    return m_reader.readNext(m_image, m_passwords.readAccess(), finished, percent);
 }
 
 bool TabletDevice_DS1922::isMemoryComplete() const
 {
-    return image.size() > imageSize - 1;
+    return m_image.size() > imageSize - 1;
 }
 
 bool TabletDevice_DS1922::readBlock(int address, int length, QByteArray* data)
 {
-    return reader.readBlock(address, length, passwords.readAccess(), data);
+    return m_reader.readBlock(address, length, m_passwords.readAccess(), data);
 }
 
 void TabletDevice_DS1922::keepRead(int address, const QByteArray& bytes)
 {
     // Only an image that already reaches this far takes the bytes: the rest of it stays as read.
-    if (image.size() >= address + bytes.size())
-        image.replace(address, bytes.size(), bytes);
+    if (m_image.size() >= address + bytes.size())
+        m_image.replace(address, bytes.size(), bytes);
 }
 
 bool TabletDevice_DS1922::readRegisters()
@@ -263,8 +263,8 @@ bool TabletDevice_DS1922::readRegisters()
         return false;
     keepRead(commentAddress, comment);
     keepRead(registerAddress, pages);
-    readStartTime = QDateTime::currentDateTime();
-    commentText = LoggerComment::decode(comment);
+    m_readStartTime = QDateTime::currentDateTime();
+    m_commentText = LoggerComment::decode(comment);
     decodeRegisters(pages);
     return true;
 }
@@ -283,87 +283,87 @@ bool TabletDevice_DS1922::refreshRegisterPages()
 
 void TabletDevice_DS1922::decode()
 {
-    if (image.size() < calibrationAddress)
+    if (m_image.size() < calibrationAddress)
         return;
-    commentText = LoggerComment::decode(image.mid(commentAddress, commentSize));
-    decodeRegisters(image.mid(registerAddress, registerSize));
+    m_commentText = LoggerComment::decode(m_image.mid(commentAddress, commentSize));
+    decodeRegisters(m_image.mid(registerAddress, registerSize));
     decodeLog();
 }
 
 void TabletDevice_DS1922::decodeRegisters(const QByteArray& pages)
 {
-    registerPages = pages;
+    m_registerPages = pages;
     const auto at = [&](int offset) { return quint8(pages.at(offset)); };
-    clockTime = decodeClock(pages, clockOffset);
-    clockControl = at(clockControlOffset);
-    missionControl = at(missionControlOffset);
-    if (!model || !model->hasHumidity)
-        missionControl &= ~(logHumidityBit | humidity16Bit);
+    m_clockTime = decodeClock(pages, clockOffset);
+    m_clockControl = at(clockControlOffset);
+    m_missionControl = at(missionControlOffset);
+    if (!m_model || !m_model->hasHumidity)
+        m_missionControl &= ~(logHumidityBit | humidity16Bit);
     const int rate = littleEndian(pages, rateOffset, 2);
-    interval = (clockControl & secondsBit) ? rate : rate * 60;
-    currentTemperatureThresholds = {at(temperatureThresholdOffset), at(temperatureThresholdOffset + 1)};
-    currentHumidityThresholds = {at(humidityThresholdOffset), at(humidityThresholdOffset + 1)};
-    latestTemperature = littleEndian(pages, latestTemperatureOffset, 2);
-    latestHumidity = littleEndian(pages, latestHumidityOffset, 2);
-    alarmStatus = at(alarmStatusOffset);
-    generalStatus = at(generalStatusOffset);
-    if (!(missionControl & startOnAlarmBit))
-        generalStatus &= ~waitingForAlarmBit;
-    delay = littleEndian(pages, startDelayOffset, 3) * 60;
-    missionStamp = decodeClock(pages, missionStampOffset);
-    missionSamples = littleEndian(pages, missionCounterOffset, 3);
-    deviceSamples = littleEndian(pages, deviceCounterOffset, 3);
-    passwordControl = at(passwordControlOffset);
+    m_interval = (m_clockControl & secondsBit) ? rate : rate * 60;
+    m_currentTemperatureThresholds = {at(temperatureThresholdOffset), at(temperatureThresholdOffset + 1)};
+    m_currentHumidityThresholds = {at(humidityThresholdOffset), at(humidityThresholdOffset + 1)};
+    m_latestTemperature = littleEndian(pages, latestTemperatureOffset, 2);
+    m_latestHumidity = littleEndian(pages, latestHumidityOffset, 2);
+    m_alarmStatus = at(alarmStatusOffset);
+    m_generalStatus = at(generalStatusOffset);
+    if (!(m_missionControl & startOnAlarmBit))
+        m_generalStatus &= ~waitingForAlarmBit;
+    m_delay = littleEndian(pages, startDelayOffset, 3) * 60;
+    m_missionStamp = decodeClock(pages, missionStampOffset);
+    m_missionSamples = littleEndian(pages, missionCounterOffset, 3);
+    m_deviceSamples = littleEndian(pages, deviceCounterOffset, 3);
+    m_passwordControl = at(passwordControlOffset);
 
     // Times of the oldest and newest samples the log keeps.
     const int capacity = logCapacity();
-    firstLogTime = lastLogTime = QDateTime();
-    if (isRollover() && missionSamples > capacity) {
-        lastLogTime = missionStamp.addSecs(qint64(missionSamples - 1) * interval);
-        firstLogTime = lastLogTime.addSecs(-qint64(capacity - 1) * interval);
-    } else if (const int kept = std::min(missionSamples, capacity); kept > 0) {
-        firstLogTime = missionStamp;
-        lastLogTime = firstLogTime.addSecs(qint64(kept - 1) * interval);
+    m_firstLogTime = m_lastLogTime = QDateTime();
+    if (isRollover() && m_missionSamples > capacity) {
+        m_lastLogTime = m_missionStamp.addSecs(qint64(m_missionSamples - 1) * m_interval);
+        m_firstLogTime = m_lastLogTime.addSecs(-qint64(capacity - 1) * m_interval);
+    } else if (const int kept = std::min(m_missionSamples, capacity); kept > 0) {
+        m_firstLogTime = m_missionStamp;
+        m_lastLogTime = m_firstLogTime.addSecs(qint64(kept - 1) * m_interval);
     }
 }
 
 void TabletDevice_DS1922::decodeLog()
 {
-    temperature.values.clear();
-    humidity.values.clear();
-    calibrationDamaged = false;
-    if (!model || !isMemoryComplete())
+    m_temperature.values.clear();
+    m_humidity.values.clear();
+    m_calibrationDamaged = false;
+    if (!m_model || !isMemoryComplete())
         return;
 
     const Range& temperatureRange = this->temperatureRange();
-    temperature.lowThreshold = convert(temperatureRange, currentTemperatureThresholds.low << temperatureRange.thresholdShift);
-    temperature.highThreshold = convert(temperatureRange, currentTemperatureThresholds.high << temperatureRange.thresholdShift);
-    if (model->hasHumidity) {
+    m_temperature.lowThreshold = convert(temperatureRange, m_currentTemperatureThresholds.low << temperatureRange.thresholdShift);
+    m_temperature.highThreshold = convert(temperatureRange, m_currentTemperatureThresholds.high << temperatureRange.thresholdShift);
+    if (m_model->hasHumidity) {
         const Range& humidityRange = this->humidityRange();
-        humidity.lowThreshold = convert(humidityRange, currentHumidityThresholds.low << humidityRange.thresholdShift);
-        humidity.highThreshold = convert(humidityRange, currentHumidityThresholds.high << humidityRange.thresholdShift);
+        m_humidity.lowThreshold = convert(humidityRange, m_currentHumidityThresholds.low << humidityRange.thresholdShift);
+        m_humidity.highThreshold = convert(humidityRange, m_currentHumidityThresholds.high << humidityRange.thresholdShift);
     }
 
-    if (!(generalStatus & memoryClearedBit) && missionSamples > 0) {
+    if (!(m_generalStatus & memoryClearedBit) && m_missionSamples > 0) {
         const int capacity = logCapacity();
-        const int count = std::min(missionSamples, capacity);
-        const int oldest = (isRollover() && missionSamples > capacity) ? missionSamples % capacity : 0;
-        const bool wideTemperature = missionControl & temperature16Bit;
+        const int count = std::min(m_missionSamples, capacity);
+        const int oldest = (isRollover() && m_missionSamples > capacity) ? m_missionSamples % capacity : 0;
+        const bool wideTemperature = m_missionControl & temperature16Bit;
         int humidityBase = logAddress;
         if (logsTemperature()) {
-            temperature.values = readSamples(logAddress, wideTemperature, count, oldest, capacity, temperatureRange);
+            m_temperature.values = readSamples(logAddress, wideTemperature, count, oldest, capacity, temperatureRange);
             humidityBase += capacity * (wideTemperature ? 2 : 1);
         }
         if (logsHumidity())
-            humidity.values = readSamples(humidityBase, missionControl & humidity16Bit, count, oldest, capacity,
+            m_humidity.values = readSamples(humidityBase, m_missionControl & humidity16Bit, count, oldest, capacity,
                                           this->humidityRange());
 
-        const Ds1922Calibration calibration(*model, image.mid(calibrationAddress, calibrationSize));
-        calibrationDamaged = !calibration.correct(temperature.values, humidity.values);
-        Ds1922Calibration::compensateHumidities(humidity.values, temperature.values);
+        const Ds1922Calibration calibration(*m_model, m_image.mid(calibrationAddress, calibrationSize));
+        m_calibrationDamaged = !calibration.correct(m_temperature.values, m_humidity.values);
+        Ds1922Calibration::compensateHumidities(m_humidity.values, m_temperature.values);
     }
-    computeStatistics(temperature);
-    computeStatistics(humidity);
+    computeStatistics(m_temperature);
+    computeStatistics(m_humidity);
 }
 
 QVector<double> TabletDevice_DS1922::readSamples(int base, bool sixteenBit, int count, int oldest, int capacity,
@@ -377,8 +377,8 @@ QVector<double> TabletDevice_DS1922::readSamples(int base, bool sixteenBit, int 
         const int address = base + ((oldest + i) % capacity) * size;
         if (address + size > logAddress + logSize)
             break;
-        const int code = sixteenBit ? (quint8(image.at(address)) << 8) | quint8(image.at(address + 1))
-                                    : quint8(image.at(address));
+        const int code = sixteenBit ? (quint8(m_image.at(address)) << 8) | quint8(m_image.at(address + 1))
+                                    : quint8(m_image.at(address));
         values.append(convert(range, code));
     }
     return values;
@@ -388,24 +388,24 @@ QVector<double> TabletDevice_DS1922::readSamples(int base, bool sixteenBit, int 
 
 bool TabletDevice_DS1922::isMissionRunning() const
 {
-    return generalStatus & missionInProgressBit;
+    return m_generalStatus & missionInProgressBit;
 }
 
 QString TabletDevice_DS1922::missionStateText() const
 {
     if (!isMissionRunning())
         return QStringLiteral("Миссия остановлена");
-    if (missionStamp.isValid())
+    if (m_missionStamp.isValid())
         return QStringLiteral("Идёт выпонение миссии");
-    return delay > 0 ? QStringLiteral("Ожидание задержки") : QStringLiteral("Ожидание достижения порога");
+    return m_delay > 0 ? QStringLiteral("Ожидание задержки") : QStringLiteral("Ожидание достижения порога");
 }
 
 QDateTime TabletDevice_DS1922::missionStartTime() const
 {
-    if (missionStamp.isValid())
-        return missionStamp;
-    if (isMissionRunning() && delay > 0 && clockTime.isValid()) {
-        const QDateTime start = clockTime.addSecs(delay + 60);
+    if (m_missionStamp.isValid())
+        return m_missionStamp;
+    if (isMissionRunning() && m_delay > 0 && m_clockTime.isValid()) {
+        const QDateTime start = m_clockTime.addSecs(m_delay + 60);
         return QDateTime(start.date(), QTime(start.time().hour(), start.time().minute()), start.timeSpec());
     }
     return QDateTime();
@@ -416,61 +416,61 @@ QDateTime TabletDevice_DS1922::missionEndTime() const
     if (isMissionRunning())
         return QDateTime();
     const QDateTime start = missionStartTime();
-    return missionSamples > 0 ? start.addSecs(qint64(missionSamples - 1) * interval) : start;
+    return m_missionSamples > 0 ? start.addSecs(qint64(m_missionSamples - 1) * m_interval) : start;
 }
 
 bool TabletDevice_DS1922::logsTemperature() const
 {
-    return missionControl & logTemperatureBit;
+    return m_missionControl & logTemperatureBit;
 }
 
 bool TabletDevice_DS1922::logsHumidity() const
 {
-    return missionControl & logHumidityBit;
+    return m_missionControl & logHumidityBit;
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::temperatureRange() const
 {
-    if (!model)
+    if (!m_model)
         return TabletDevice::temperatureRange();
-    return (missionControl & temperature16Bit) ? model->temperature16Bit : model->temperature8Bit;
+    return (m_missionControl & temperature16Bit) ? m_model->temperature16Bit : m_model->temperature8Bit;
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::newTemperatureRange() const
 {
-    if (!model)
+    if (!m_model)
         return TabletDevice::newTemperatureRange();
-    return nextTemperature16Bit ? model->temperature16Bit : model->temperature8Bit;
+    return m_nextTemperature16Bit ? m_model->temperature16Bit : m_model->temperature8Bit;
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::humidityRange() const
 {
-    if (!model || !model->hasHumidity)
+    if (!m_model || !m_model->hasHumidity)
         return TabletDevice::humidityRange();
-    return (missionControl & humidity16Bit) ? Ds1922Model::humidity16Bit() : Ds1922Model::humidity8Bit();
+    return (m_missionControl & humidity16Bit) ? Ds1922Model::humidity16Bit() : Ds1922Model::humidity8Bit();
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::newHumidityRange() const
 {
-    if (!model || !model->hasHumidity)
+    if (!m_model || !m_model->hasHumidity)
         return TabletDevice::newHumidityRange();
-    return nextHumidity16Bit ? Ds1922Model::humidity16Bit() : Ds1922Model::humidity8Bit();
+    return m_nextHumidity16Bit ? Ds1922Model::humidity16Bit() : Ds1922Model::humidity8Bit();
 }
 
 double TabletDevice_DS1922::currentTemperature() const
 {
-    return model ? convert(model->temperature16Bit, latestTemperature) : 0.0;
+    return m_model ? convert(m_model->temperature16Bit, m_latestTemperature) : 0.0;
 }
 
 double TabletDevice_DS1922::currentHumidity() const
 {
-    return model && model->hasHumidity ? convert(Ds1922Model::humidity16Bit(), latestHumidity) : 0.0;
+    return m_model && m_model->hasHumidity ? convert(Ds1922Model::humidity16Bit(), m_latestHumidity) : 0.0;
 }
 
-bool TabletDevice_DS1922::temperatureHighAlarm() const { return alarmStatus & temperatureHighFlag; }
-bool TabletDevice_DS1922::temperatureLowAlarm() const { return alarmStatus & temperatureLowFlag; }
-bool TabletDevice_DS1922::humidityHighAlarm() const { return alarmStatus & humidityHighFlag; }
-bool TabletDevice_DS1922::humidityLowAlarm() const { return alarmStatus & humidityLowFlag; }
+bool TabletDevice_DS1922::temperatureHighAlarm() const { return m_alarmStatus & temperatureHighFlag; }
+bool TabletDevice_DS1922::temperatureLowAlarm() const { return m_alarmStatus & temperatureLowFlag; }
+bool TabletDevice_DS1922::humidityHighAlarm() const { return m_alarmStatus & humidityHighFlag; }
+bool TabletDevice_DS1922::humidityLowAlarm() const { return m_alarmStatus & humidityLowFlag; }
 
 int TabletDevice_DS1922::currentMode() const
 {
@@ -492,27 +492,27 @@ int TabletDevice_DS1922::capacity(int mode, bool temperature16Bit, bool humidity
 
 int TabletDevice_DS1922::logCapacity() const
 {
-    return capacity(currentMode(), missionControl & temperature16Bit, missionControl & humidity16Bit);
+    return capacity(currentMode(), m_missionControl & temperature16Bit, m_missionControl & humidity16Bit);
 }
 
 int TabletDevice_DS1922::newLogCapacity() const
 {
-    return capacity(nextChannelMode, nextTemperature16Bit, nextHumidity16Bit);
+    return capacity(m_nextChannelMode, m_nextTemperature16Bit, m_nextHumidity16Bit);
 }
 
 bool TabletDevice_DS1922::isLogOverflowed() const
 {
-    return missionSamples > logCapacity();
+    return m_missionSamples > logCapacity();
 }
 
 bool TabletDevice_DS1922::isRollover() const
 {
-    return missionControl & rolloverBit;
+    return m_missionControl & rolloverBit;
 }
 
 bool TabletDevice_DS1922::isClockStopped() const
 {
-    return !(clockControl & oscillatorBit);
+    return !(m_clockControl & oscillatorBit);
 }
 
 int TabletDevice_DS1922::channelCount() const
@@ -523,9 +523,9 @@ int TabletDevice_DS1922::channelCount() const
 const TabletDevice::Channel* TabletDevice_DS1922::channel(int index) const
 {
     if (index == 0)
-        return logsHumidity() && !logsTemperature() ? &humidity : &temperature;
+        return logsHumidity() && !logsTemperature() ? &m_humidity : &m_temperature;
     if (index == 1 && channelCount() == 2)
-        return &humidity;
+        return &m_humidity;
     return nullptr;
 }
 
@@ -536,7 +536,7 @@ int TabletDevice_DS1922::maxCommentLength() const
 
 bool TabletDevice_DS1922::isPasswordEnabled() const
 {
-    return passwordControl == passwordsEnabled;
+    return m_passwordControl == passwordsEnabled;
 }
 
 // ---- Name lists ----
@@ -555,42 +555,42 @@ const QStringList& TabletDevice_DS1922::humidityResolutionNames() const
 {
     static const QStringList names = {QStringLiteral("Обычная точность [%1 %]").arg(Ds1922Model::humidity8Bit().step),
                                       QStringLiteral("Повышенная точность [%1 %]").arg(Ds1922Model::humidity16Bit().step)};
-    return model && model->hasHumidity ? names : TabletDevice::humidityResolutionNames();
+    return m_model && m_model->hasHumidity ? names : TabletDevice::humidityResolutionNames();
 }
 
 const QStringList& TabletDevice_DS1922::channelModeNames() const
 {
     static const QStringList names = {QStringLiteral("Температура и влажность"), QStringLiteral("Только температура"),
                                       QStringLiteral("Только влажность")};
-    return model && model->hasHumidity ? names : TabletDevice::channelModeNames();
+    return m_model && m_model->hasHumidity ? names : TabletDevice::channelModeNames();
 }
 
 // ---- Settings of the next mission ----
 
 bool TabletDevice_DS1922::setClockSetTime(const QDateTime& time)
 {
-    nextClockSetTime = time;
+    m_nextClockSetTime = time;
     return true;
 }
 
 void TabletDevice_DS1922::setNewSecondsSampling(int mode)
 {
     const bool seconds = mode != 0;
-    if (seconds != nextSecondsSampling)
-        nextInterval = MissionValidation::intervalInMode(nextInterval, seconds, intervalLimits);
-    nextSecondsSampling = seconds;
+    if (seconds != m_nextSecondsSampling)
+        m_nextInterval = MissionValidation::intervalInMode(m_nextInterval, seconds, intervalLimits);
+    m_nextSecondsSampling = seconds;
 }
 
 void TabletDevice_DS1922::setNewChannelMode(int index)
 {
     if (index >= 0 && index < channelModeNames().size())
-        nextChannelMode = index;
+        m_nextChannelMode = index;
 }
 
 QString TabletDevice_DS1922::setNewTemperatureThresholds(const Thresholds& thresholds)
 {
     return MissionValidation::checkThresholds(newTemperatureRange(), thresholds, MissionValidation::temperatureMessages(),
-                                              &nextTemperatureThresholds);
+                                              &m_nextTemperatureThresholds);
 }
 
 QString TabletDevice_DS1922::setNewHumidityThresholds(const Thresholds& thresholds)
@@ -600,17 +600,17 @@ QString TabletDevice_DS1922::setNewHumidityThresholds(const Thresholds& threshol
         QStringLiteral("Верхний порог влажности за пределами измерения"),
         QStringLiteral("Нижний порог влажности должен быть меньше верхнего порога"),
     };
-    return MissionValidation::checkThresholds(Ds1922Model::humidity8Bit(), thresholds, messages, &nextHumidityThresholds);
+    return MissionValidation::checkThresholds(Ds1922Model::humidity8Bit(), thresholds, messages, &m_nextHumidityThresholds);
 }
 
 int TabletDevice_DS1922::maxSampleInterval() const
 {
-    return nextSecondsSampling ? intervalLimits.secondsMaximum : intervalLimits.minutesMaximum;
+    return m_nextSecondsSampling ? intervalLimits.secondsMaximum : intervalLimits.minutesMaximum;
 }
 
 QString TabletDevice_DS1922::setNewSampleInterval(int seconds)
 {
-    return MissionValidation::checkSampleInterval(seconds, nextSecondsSampling, intervalLimits, &nextInterval);
+    return MissionValidation::checkSampleInterval(seconds, m_nextSecondsSampling, intervalLimits, &m_nextInterval);
 }
 
 int TabletDevice_DS1922::maxStartDelay() const
@@ -623,11 +623,11 @@ QString TabletDevice_DS1922::setNewStartDelay(int seconds)
     // The logger counts whole minutes: one more than asked, so the wait is never shorter.
     const int minutes = seconds / 60;
     if (seconds < 0)
-        nextStartDelay = 60;
+        m_nextStartDelay = 60;
     else if (minutes <= maxDelayMinutes)
-        nextStartDelay = (minutes + 1) * 60;
+        m_nextStartDelay = (minutes + 1) * 60;
     else
-        nextStartDelay = longestStoredDelay;
+        m_nextStartDelay = longestStoredDelay;
     if (seconds < 0 || seconds > maxDelay)
         return QStringLiteral("Задержка запуска миссии должна быть в промежутке [0..%1] минут").arg(maxDelayMinutes);
     return QString();
@@ -635,31 +635,31 @@ QString TabletDevice_DS1922::setNewStartDelay(int seconds)
 
 bool TabletDevice_DS1922::setNewRollover(bool rollover)
 {
-    nextRollover = rollover;
+    m_nextRollover = rollover;
     return true;
 }
 
 QDateTime TabletDevice_DS1922::newMissionStartTime() const
 {
-    const QDateTime base = nextClockSetTime.isValid() ? nextClockSetTime : QDateTime::currentDateTime();
-    return base.addSecs(nextStartDelay);
+    const QDateTime base = m_nextClockSetTime.isValid() ? m_nextClockSetTime : QDateTime::currentDateTime();
+    return base.addSecs(m_nextStartDelay);
 }
 
 QDateTime TabletDevice_DS1922::newMissionEndTime() const
 {
-    return newMissionStartTime().addSecs(qint64(newLogCapacity()) * nextInterval);
+    return newMissionStartTime().addSecs(qint64(newLogCapacity()) * m_nextInterval);
 }
 
 // ---- Passwords ----
 
 void TabletDevice_DS1922::setPasswords(const QString& readPassword, const QString& fullPassword)
 {
-    passwords.setNext(readPassword, fullPassword);
+    m_passwords.setNext(readPassword, fullPassword);
 }
 
 bool TabletDevice_DS1922::attachSettingsPasswords()
 {
-    passwords.setFullSource(Source::Settings);
+    m_passwords.setFullSource(Source::Settings);
     return true;
 }
 
@@ -700,7 +700,7 @@ bool TabletDevice_DS1922::writeAttempt(int address, const QByteArray& bytes)
     QByteArray copy;
     copy.append(char(copyScratchpadCommand)).append(char(low)).append(char(high)).append(endStatus);
     QByteArray answer;
-    if (!reselect() || !touchBlock(copy + passwords.fullAccess() + char(0xFF), answer))
+    if (!reselect() || !touchBlock(copy + m_passwords.fullAccess() + char(0xFF), answer))
         return false;
     return quint8(answer.back()) == 0xAA || quint8(answer.back()) == 0x55;
 }
@@ -711,12 +711,12 @@ bool TabletDevice_DS1922::writeRegisterTail(int address)
     // [DS2422 p.27]: the bytes after the changed ones go back as they were read.
     const int offset = address - registerAddress;
     const int pageEnd = (offset / pageSize + 1) * pageSize;
-    return writeMemory(address, registerPages.mid(offset, pageEnd - offset));
+    return writeMemory(address, m_registerPages.mid(offset, pageEnd - offset));
 }
 
 bool TabletDevice_DS1922::sendPasswordCommand(quint8 command)
 {
-    return reselect() && writeBlock(char(command) + passwords.fullAccess() + char(0xFF));
+    return reselect() && writeBlock(char(command) + m_passwords.fullAccess() + char(0xFF));
 }
 
 bool TabletDevice_DS1922::stopRunningMission()
@@ -744,53 +744,53 @@ bool TabletDevice_DS1922::setClockStopped(bool stop)
         return false;
     if (stop && isMissionRunning() && !stopRunningMission())
         return false;
-    const quint8 control = quint8(registerPages.at(clockControlOffset));
-    registerPages[clockControlOffset] = char(stop ? control & ~oscillatorBit : control | oscillatorBit);
+    const quint8 control = quint8(m_registerPages.at(clockControlOffset));
+    m_registerPages[clockControlOffset] = char(stop ? control & ~oscillatorBit : control | oscillatorBit);
     return writeRegisterTail(registerAddress + clockControlOffset) && refreshRegisterPages() && isClockStopped() == stop;
 }
 
 QByteArray TabletDevice_DS1922::missionRegisterPage() const
 {
-    QByteArray page = registerPages.left(pageSize);
-    const QDateTime clock = nextClockSetTime.isValid() ? nextClockSetTime.toLocalTime() : QDateTime::currentDateTime();
+    QByteArray page = m_registerPages.left(pageSize);
+    const QDateTime clock = m_nextClockSetTime.isValid() ? m_nextClockSetTime.toLocalTime() : QDateTime::currentDateTime();
     page.replace(clockOffset, 6, encodeClock(clock));
-    page.replace(rateOffset, 2, littleEndianBytes(nextSecondsSampling ? nextInterval : nextInterval / 60, 2));
+    page.replace(rateOffset, 2, littleEndianBytes(m_nextSecondsSampling ? m_nextInterval : m_nextInterval / 60, 2));
 
     quint8 control = quint8(page.at(missionControlOffset));
     control &= ~(startOnAlarmBit | rolloverBit | temperature16Bit | humidity16Bit | logTemperatureBit | logHumidityBit);
-    control |= nextRollover ? rolloverBit : 0;
-    control |= nextTemperature16Bit ? temperature16Bit : 0;
-    control |= nextHumidity16Bit ? humidity16Bit : 0;
+    control |= m_nextRollover ? rolloverBit : 0;
+    control |= m_nextTemperature16Bit ? temperature16Bit : 0;
+    control |= m_nextHumidity16Bit ? humidity16Bit : 0;
     if (newLogsTemperature()) {
         control |= logTemperatureBit;
-        page[temperatureThresholdOffset] = char(nextTemperatureThresholds.low);
-        page[temperatureThresholdOffset + 1] = char(nextTemperatureThresholds.high);
+        page[temperatureThresholdOffset] = char(m_nextTemperatureThresholds.low);
+        page[temperatureThresholdOffset + 1] = char(m_nextTemperatureThresholds.high);
         page[temperatureEnableOffset] = char(bothAlarmsEnabled);
     }
     if (newLogsHumidity()) {
         control |= logHumidityBit;
-        page[humidityThresholdOffset] = char(nextHumidityThresholds.low);
-        page[humidityThresholdOffset + 1] = char(nextHumidityThresholds.high);
+        page[humidityThresholdOffset] = char(m_nextHumidityThresholds.low);
+        page[humidityThresholdOffset + 1] = char(m_nextHumidityThresholds.high);
         page[humidityEnableOffset] = char(bothAlarmsEnabled);
     }
     page[missionControlOffset] = char(control);
-    page[clockControlOffset] = char(oscillatorBit | (nextSecondsSampling ? secondsBit : 0));
-    page.replace(startDelayOffset, 3, littleEndianBytes(nextStartDelay / 60, 3));
+    page[clockControlOffset] = char(oscillatorBit | (m_nextSecondsSampling ? secondsBit : 0));
+    page.replace(startDelayOffset, 3, littleEndianBytes(m_nextStartDelay / 60, 3));
     return page;
 }
 
 bool TabletDevice_DS1922::startMission()
 {
-    if (!model || !selectRetry() || !refreshRegisterPages())
+    if (!m_model || !selectRetry() || !refreshRegisterPages())
         return false;
     if (isMissionRunning() && !stopRunningMission())
         return false;
     if (isClockStopped()) {
-        registerPages[clockControlOffset] = char(quint8(registerPages.at(clockControlOffset)) | oscillatorBit);
+        m_registerPages[clockControlOffset] = char(quint8(m_registerPages.at(clockControlOffset)) | oscillatorBit);
         if (!writeRegisterTail(registerAddress + clockControlOffset))
             return false;
     }
-    if (!(generalStatus & memoryClearedBit)) {
+    if (!(m_generalStatus & memoryClearedBit)) {
         if (!sendPasswordCommand(clearMemoryCommand))
             return false;
         waitMs(clearMemoryMs);
@@ -801,8 +801,8 @@ bool TabletDevice_DS1922::startMission()
         return false;
 
     // Password control and both passwords go in one write, with the unused rest of the page.
-    QByteArray passwordPage(1, char(passwords.nextProtects() ? passwordsEnabled : 0x00));
-    passwordPage += passwords.nextRead() + passwords.nextFull() + QByteArray(registerSize - passwordsEnd, char(0));
+    QByteArray passwordPage(1, char(m_passwords.nextProtects() ? passwordsEnabled : 0x00));
+    passwordPage += m_passwords.nextRead() + m_passwords.nextFull() + QByteArray(registerSize - passwordsEnd, char(0));
     if (!writeMemory(registerAddress + passwordControlOffset, passwordPage))
         return false;
     // Overwrite the scratchpad so the passwords cannot be read back from it.
@@ -812,13 +812,13 @@ bool TabletDevice_DS1922::startMission()
     if (!reselect() || !writeBlock(char(writeScratchpadCommand) + QByteArray(2, char(0)) + filler))
         return false;
 
-    passwords.setReadSource(Source::NextMission);
-    passwords.setFullSource(Source::NextMission);
+    m_passwords.setReadSource(Source::NextMission);
+    m_passwords.setFullSource(Source::NextMission);
     const bool started = sendPasswordCommand(startMissionCommand) && refreshRegisterPages() && isMissionRunning()
-        && !(generalStatus & memoryClearedBit);
+        && !(m_generalStatus & memoryClearedBit);
     if (started)
         decode();
-    passwords.settleAfterStart();
+    m_passwords.settleAfterStart();
     return started;
 }
 
@@ -829,14 +829,14 @@ QString TabletDevice_DS1922::writeComment(const QString& text)
     if (bytes.size() > commentSize)
         return LoggerComment::tooLongMessage();
     const QString decoded = LoggerComment::decode(bytes);
-    if (decoded == commentText)
+    if (decoded == m_commentText)
         return QString();
     bytes.append(QByteArray(commentSize - bytes.size(), char(0)));
     if (!selectRetry() || !writeMemory(commentAddress, bytes))
         return isPasswordEnabled() ? QStringLiteral("Ошибка: Возможно защищено паролем")
                                    : QStringLiteral("Ошибка записи комментария");
-    commentText = decoded;
+    m_commentText = decoded;
     if (isMemoryComplete())
-        image.replace(commentAddress, bytes.size(), bytes);
+        m_image.replace(commentAddress, bytes.size(), bytes);
     return QString();
 }

@@ -33,15 +33,15 @@ public:
     bool readRegisters() override;
     void decode() override;
     bool isMemoryComplete() const override;
-    const QByteArray& memoryImage() const override { return image; }
+    const QByteArray& memoryImage() const override { return m_image; }
     bool attachSettingsPasswords() override;
     QString familyName() const override;
     QString modelName() const override;
-    QDateTime deviceTime() const override { return clockTime; }
-    QDateTime clockSetTime() const override { return nextClockSetTime; }
+    QDateTime deviceTime() const override { return m_clockTime; }
+    QDateTime clockSetTime() const override { return m_nextClockSetTime; }
     bool setClockSetTime(const QDateTime& time) override;
     const QStringList& samplingModeNames() const override;
-    bool newSecondsSampling() const override { return nextSecondsSampling; }
+    bool newSecondsSampling() const override { return m_nextSecondsSampling; }
     void setNewSecondsSampling(int mode) override;
     QString missionStateText() const override;
     bool isMissionRunning() const override;
@@ -50,71 +50,71 @@ public:
     QDateTime missionStartTime() const override;
     QDateTime missionEndTime() const override;
     bool logsTemperature() const override;
-    bool newLogsTemperature() const override { return nextChannelMode <= 1; }
+    bool newLogsTemperature() const override { return m_nextChannelMode <= 1; }
     const QStringList& temperatureResolutionNames() const override;
-    bool newTemperatureHighResolution() const override { return nextTemperature16Bit; }
-    void setNewTemperatureHighResolution(int index) override { nextTemperature16Bit = index != 0; }
+    bool newTemperatureHighResolution() const override { return m_nextTemperature16Bit; }
+    void setNewTemperatureHighResolution(int index) override { m_nextTemperature16Bit = index != 0; }
     const Range& temperatureRange() const override;
     const Range& newTemperatureRange() const override;
     double currentTemperature() const override;
     bool temperatureHighAlarm() const override;
     bool temperatureLowAlarm() const override;
-    Thresholds temperatureThresholds() const override { return currentTemperatureThresholds; }
-    Thresholds newTemperatureThresholds() const override { return nextTemperatureThresholds; }
+    Thresholds temperatureThresholds() const override { return m_currentTemperatureThresholds; }
+    Thresholds newTemperatureThresholds() const override { return m_nextTemperatureThresholds; }
     QString setNewTemperatureThresholds(const Thresholds& thresholds) override;
     bool logsHumidity() const override;
-    bool newLogsHumidity() const override { return nextChannelMode == 0 || nextChannelMode == 2; }
+    bool newLogsHumidity() const override { return m_nextChannelMode == 0 || m_nextChannelMode == 2; }
     const QStringList& humidityResolutionNames() const override;
-    bool newHumidityHighResolution() const override { return nextHumidity16Bit; }
-    void setNewHumidityHighResolution(int index) override { nextHumidity16Bit = index != 0; }
+    bool newHumidityHighResolution() const override { return m_nextHumidity16Bit; }
+    void setNewHumidityHighResolution(int index) override { m_nextHumidity16Bit = index != 0; }
     const Range& humidityRange() const override;
     const Range& newHumidityRange() const override;
     double currentHumidity() const override;
     bool humidityHighAlarm() const override;
     bool humidityLowAlarm() const override;
-    Thresholds humidityThresholds() const override { return currentHumidityThresholds; }
-    Thresholds newHumidityThresholds() const override { return nextHumidityThresholds; }
+    Thresholds humidityThresholds() const override { return m_currentHumidityThresholds; }
+    Thresholds newHumidityThresholds() const override { return m_nextHumidityThresholds; }
     QString setNewHumidityThresholds(const Thresholds& thresholds) override;
     bool isLogValid() const override { return true; }
-    bool isCalibrationDamaged() const override { return calibrationDamaged; }
+    bool isCalibrationDamaged() const override { return m_calibrationDamaged; }
     const QStringList& channelModeNames() const override;
-    int newChannelMode() const override { return nextChannelMode; }
+    int newChannelMode() const override { return m_nextChannelMode; }
     void setNewChannelMode(int index) override;
     bool isLogOverflowed() const override;
     int logCapacity() const override;
     int newLogCapacity() const override;
-    int missionSampleCount() const override { return missionSamples; }
-    int deviceSampleCount() const override { return deviceSamples; }
-    int sampleInterval() const override { return interval; }
+    int missionSampleCount() const override { return m_missionSamples; }
+    int deviceSampleCount() const override { return m_deviceSamples; }
+    int sampleInterval() const override { return m_interval; }
     int maxSampleInterval() const override;
-    int newSampleInterval() const override { return nextInterval; }
+    int newSampleInterval() const override { return m_nextInterval; }
     QString setNewSampleInterval(int seconds) override;
-    int startDelay() const override { return delay; }
+    int startDelay() const override { return m_delay; }
     int maxStartDelay() const override;
-    int newStartDelay() const override { return nextStartDelay; }
+    int newStartDelay() const override { return m_nextStartDelay; }
     QString setNewStartDelay(int seconds) override;
     bool isRollover() const override;
-    bool newRollover() const override { return nextRollover; }
+    bool newRollover() const override { return m_nextRollover; }
     bool setNewRollover(bool rollover) override;
-    QDateTime firstSampleTime() const override { return firstLogTime; }
-    QDateTime lastSampleTime() const override { return lastLogTime; }
+    QDateTime firstSampleTime() const override { return m_firstLogTime; }
+    QDateTime lastSampleTime() const override { return m_lastLogTime; }
     QDateTime newMissionStartTime() const override;
     QDateTime newMissionEndTime() const override;
     bool canStopClock() const override { return true; }
     bool isClockStopped() const override;
     bool setClockStopped(bool stop) override;
     bool hasStatistics() const override { return true; }
-    QDateTime logStartTime() const override { return firstLogTime; }
-    int logInterval() const override { return interval; }
+    QDateTime logStartTime() const override { return m_firstLogTime; }
+    int logInterval() const override { return m_interval; }
     int channelCount() const override;
     const Channel* channel(int index) const override;
     bool isWritable() const override { return true; }
     int maxCommentLength() const override;
-    QString comment() const override { return commentText; }
+    QString comment() const override { return m_commentText; }
     QString writeComment(const QString& text) override;
     bool supportsPasswords() const override { return true; }
     bool isPasswordEnabled() const override;
-    bool usesSettingsPasswords() const override { return passwords.readSource() == LoggerPasswords::Source::Settings; }
+    bool usesSettingsPasswords() const override { return m_passwords.readSource() == LoggerPasswords::Source::Settings; }
     void setPasswords(const QString& readPassword, const QString& fullPassword) override;
 
 private:
@@ -138,45 +138,45 @@ private:
     int currentMode() const;
     static int capacity(int mode, bool temperature16Bit, bool humidity16Bit);
 
-    QByteArray image;
-    PagedMemoryReader reader;
-    const Ds1922Model* model = nullptr;
+    QByteArray m_image;
+    PagedMemoryReader m_reader;
+    const Ds1922Model* m_model = nullptr;
     /// The register pages (0x200-0x23F) as last read from the logger or the image.
-    QByteArray registerPages;
+    QByteArray m_registerPages;
 
     // Decoded registers.
-    QDateTime clockTime;
-    QDateTime missionStamp;
-    quint8 clockControl = 0;
-    quint8 missionControl = 0;
-    quint8 alarmStatus = 0;
-    quint8 generalStatus = 0;
-    quint8 passwordControl = 0;
-    int interval = 0;
-    int delay = 0;
-    int missionSamples = 0;
-    int deviceSamples = 0;
-    int latestTemperature = 0;
-    int latestHumidity = 0;
-    Thresholds currentTemperatureThresholds;
-    Thresholds currentHumidityThresholds;
-    QDateTime firstLogTime;
-    QDateTime lastLogTime;
-    QString commentText;
-    Channel temperature;
-    Channel humidity;
+    QDateTime m_clockTime;
+    QDateTime m_missionStamp;
+    quint8 m_clockControl = 0;
+    quint8 m_missionControl = 0;
+    quint8 m_alarmStatus = 0;
+    quint8 m_generalStatus = 0;
+    quint8 m_passwordControl = 0;
+    int m_interval = 0;
+    int m_delay = 0;
+    int m_missionSamples = 0;
+    int m_deviceSamples = 0;
+    int m_latestTemperature = 0;
+    int m_latestHumidity = 0;
+    Thresholds m_currentTemperatureThresholds;
+    Thresholds m_currentHumidityThresholds;
+    QDateTime m_firstLogTime;
+    QDateTime m_lastLogTime;
+    QString m_commentText;
+    Channel m_temperature;
+    Channel m_humidity;
 
     // Settings of the next mission.
-    QDateTime nextClockSetTime;
-    Thresholds nextTemperatureThresholds;
-    Thresholds nextHumidityThresholds;
-    int nextInterval = 60;
-    int nextStartDelay = 0;
-    bool calibrationDamaged = false;
-    bool nextSecondsSampling = false;
-    bool nextTemperature16Bit = false;
-    bool nextHumidity16Bit = false;
-    bool nextRollover = false;
-    int nextChannelMode = 1;
-    LoggerPasswords passwords;
+    QDateTime m_nextClockSetTime;
+    Thresholds m_nextTemperatureThresholds;
+    Thresholds m_nextHumidityThresholds;
+    int m_nextInterval = 60;
+    int m_nextStartDelay = 0;
+    bool m_calibrationDamaged = false;
+    bool m_nextSecondsSampling = false;
+    bool m_nextTemperature16Bit = false;
+    bool m_nextHumidity16Bit = false;
+    bool m_nextRollover = false;
+    int m_nextChannelMode = 1;
+    LoggerPasswords m_passwords;
 };

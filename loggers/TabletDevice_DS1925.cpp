@@ -117,7 +117,7 @@ TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, const QByteArray& 
         return nullptr;
     auto* device = new TabletDevice_DS1925(rom, nullptr);
     if (memoryImage.size() >= requiredImageSize(memoryImage)) {
-        device->image = memoryImage.left(requiredImageSize(memoryImage));
+        device->m_image = memoryImage.left(requiredImageSize(memoryImage));
         device->decode();
     }
     if (device->modelName().isEmpty()) {
@@ -150,50 +150,50 @@ quint32 TabletDevice_DS1925::encodeTime(const QDateTime& time)
 }
 
 TabletDevice_DS1925::TabletDevice_DS1925(const RomCode& rom, OneWireSession* session)
-    : TabletDevice(rom, session), protocol(*this)
+    : TabletDevice(rom, session), m_protocol(*this)
 {
-    next.thresholds = {rawMin, range8().rawMax};
-    next.interval = intervalLimits.minutesMinimum;
-    temperature.name = QStringLiteral("Температурные замеры");
-    temperature.kind = 1;
-    temperature.hasThresholds = true;
+    m_next.thresholds = {rawMin, range8().rawMax};
+    m_next.interval = intervalLimits.minutesMinimum;
+    m_temperature.name = QStringLiteral("Температурные замеры");
+    m_temperature.kind = 1;
+    m_temperature.hasThresholds = true;
     readIdentity();
 }
 
 void TabletDevice_DS1925::setNames()
 {
-    familyText = QStringLiteral("VI-5 (%1)").arg(QStringLiteral("DS1925"));
-    modelText = QStringLiteral("VA-5V (%1)").arg(QStringLiteral("DS1925L-F5"));
+    m_familyText = QStringLiteral("VI-5 (%1)").arg(QStringLiteral("DS1925"));
+    m_modelText = QStringLiteral("VA-5V (%1)").arg(QStringLiteral("DS1925L-F5"));
 }
 
 bool TabletDevice_DS1925::readIdentity()
 {
     if (!session)
         return false;
-    if (!modelText.isEmpty()) {
-        if (passwords.readSource() == LoggerPasswords::Source::Unset)
-            passwords.setReadSource(LoggerPasswords::Source::Blank);
+    if (!m_modelText.isEmpty()) {
+        if (m_passwords.readSource() == LoggerPasswords::Source::Unset)
+            m_passwords.setReadSource(LoggerPasswords::Source::Blank);
         return true;
     }
     // A logger protected against reading answers only to the settings store's password.
     for (LoggerPasswords::Source source : {LoggerPasswords::Source::Blank, LoggerPasswords::Source::Settings}) {
-        passwords.setReadSource(source);
+        m_passwords.setReadSource(source);
         QByteArray page;
-        if (selectRetry() && protocol.readBlock(registerPage, registersEnd - registerPage, passwords.readAccess(), &page)) {
+        if (selectRetry() && m_protocol.readBlock(registerPage, registersEnd - registerPage, m_passwords.readAccess(), &page)) {
             setNames();
             return true;
         }
     }
-    passwords.setReadSource(LoggerPasswords::Source::Unset);
+    m_passwords.setReadSource(LoggerPasswords::Source::Unset);
     return false;
 }
 
 void TabletDevice_DS1925::clearData()
 {
-    image.clear();
-    temperature.values.clear();
-    computeStatistics(temperature);
-    readContinues = false;
+    m_image.clear();
+    m_temperature.values.clear();
+    computeStatistics(m_temperature);
+    m_readContinues = false;
 }
 
 bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
@@ -201,45 +201,45 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
     const bool complete = isMemoryComplete();
     if (finished)
         *finished = complete;
-    if (image.size() < readStartBytes)
-        readStartTime = QDateTime::currentDateTime();
+    if (m_image.size() < readStartBytes)
+        m_readStartTime = QDateTime::currentDateTime();
 
     if (complete) {
-        image.truncate(requiredImageSize(image));
-        readContinues = false;
+        m_image.truncate(requiredImageSize(m_image));
+        m_readContinues = false;
     } else {
         bool done = false;
         for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-            const int sizeBefore = image.size();
+            const int sizeBefore = m_image.size();
             // The log is read in its own 64-byte pages: a read of 32-byte pages ends before it.
             // A read that another operation interrupted is not continued either.
-            if (readContinues && ((!protocol.readsLogPages() && protocol.nextAddress() >= logStart)
-                                  || protocol.nextAddress() != image.size()))
-                readContinues = false;
-            if (readContinues)
-                done = protocol.readPage(image);
+            if (m_readContinues && ((!m_protocol.readsLogPages() && m_protocol.nextAddress() >= logStart)
+                                  || m_protocol.nextAddress() != m_image.size()))
+                m_readContinues = false;
+            if (m_readContinues)
+                done = m_protocol.readPage(m_image);
             else
-                done = select() && protocol.startRead(image.size(), passwords.readAccess()) && protocol.readPage(image);
-            readContinues = done;
+                done = select() && m_protocol.startRead(m_image.size(), m_passwords.readAccess()) && m_protocol.readPage(m_image);
+            m_readContinues = done;
             if (!done) {
-                image.truncate(sizeBefore);
+                m_image.truncate(sizeBefore);
                 waitMs(retryPauseMs);
             }
         }
         if (!done) {
-            qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;").arg(image.size(), 5, 16, QLatin1Char('0'))
-                                 << protocol.lastFailure();
+            qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;").arg(m_image.size(), 5, 16, QLatin1Char('0'))
+                                 << m_protocol.lastFailure();
             return false;
         }
     }
     if (percent)
-        *percent = int(std::min<qint64>(100, qint64(image.size()) * 100 / requiredImageSize(image)));
+        *percent = int(std::min<qint64>(100, qint64(m_image.size()) * 100 / requiredImageSize(m_image)));
     return true;
 }
 
 bool TabletDevice_DS1925::isMemoryComplete() const
 {
-    return requiredImageSize(image) <= image.size();
+    return requiredImageSize(m_image) <= m_image.size();
 }
 
 bool TabletDevice_DS1925::readRegisters()
@@ -247,16 +247,16 @@ bool TabletDevice_DS1925::readRegisters()
     if (!selectRetry())
         return false;
     // Bytes added here carry no data; a later full read goes on after them.
-    if (image.size() < registersEnd)
-        image.append(QByteArray(registersEnd - image.size(), char(0xFF)));
+    if (m_image.size() < registersEnd)
+        m_image.append(QByteArray(registersEnd - m_image.size(), char(0xFF)));
     QByteArray commentPage;
     QByteArray registerBytes;
-    if (!protocol.readBlock(LoggerComment::address, 32, passwords.readAccess(), &commentPage)
-        || !protocol.readBlock(registerPage, registersEnd - registerPage, passwords.readAccess(), &registerBytes))
+    if (!m_protocol.readBlock(LoggerComment::address, 32, m_passwords.readAccess(), &commentPage)
+        || !m_protocol.readBlock(registerPage, registersEnd - registerPage, m_passwords.readAccess(), &registerBytes))
         return false;
-    image.replace(LoggerComment::address, commentPage.size(), commentPage);
-    image.replace(registerPage, registerBytes.size(), registerBytes);
-    readStartTime = QDateTime::currentDateTime();
+    m_image.replace(LoggerComment::address, commentPage.size(), commentPage);
+    m_image.replace(registerPage, registerBytes.size(), registerBytes);
+    m_readStartTime = QDateTime::currentDateTime();
     decodeRegisters();
     return true;
 }
@@ -269,15 +269,15 @@ void TabletDevice_DS1925::decode()
 
 void TabletDevice_DS1925::decodeRegisters()
 {
-    if (image.size() < registersEnd)
+    if (m_image.size() < registersEnd)
         return;
     setNames();
-    const auto byte = [this](int address) { return quint8(image[address]); };
+    const auto byte = [this](int address) { return quint8(m_image[address]); };
     Registers r;
-    r.clock = decodeTime(littleEndian(image, clockAddress, 4));
-    r.missionStamp = decodeTime(littleEndian(image, missionStampAddress, 4));
+    r.clock = decodeTime(littleEndian(m_image, clockAddress, 4));
+    r.missionStamp = decodeTime(littleEndian(m_image, missionStampAddress, 4));
     r.thresholds = {byte(lowThresholdAddress), byte(lowThresholdAddress + 1)};
-    r.latestCode = int(littleEndian(image, latestTemperatureAddress, 2));
+    r.latestCode = int(littleEndian(m_image, latestTemperatureAddress, 2));
     r.oscillator = byte(clockControlAddress) & oscillatorBit;
     r.secondsSampling = byte(clockControlAddress) & secondsBit;
     r.highResolution = byte(missionControlAddress) & highResolutionBit;
@@ -286,61 +286,61 @@ void TabletDevice_DS1925::decodeRegisters()
     r.highFlag = byte(alarmStatusAddress) & highAlarmBit;
     r.missionRunning = byte(generalStatusAddress) & missionBit;
     r.memoryCleared = byte(generalStatusAddress) & memoryClearedBit;
-    const int rate = int(littleEndian(image, rateAddress, 2));
+    const int rate = int(littleEndian(m_image, rateAddress, 2));
     r.interval = r.secondsSampling ? rate : rate * 60;
-    r.startDelay = int(littleEndian(image, startDelayAddress, 3)) * 60;
-    r.missionCount = int(littleEndian(image, missionCountAddress, 3));
-    r.deviceCount = int(littleEndian(image, deviceCountAddress, 3));
+    r.startDelay = int(littleEndian(m_image, startDelayAddress, 3)) * 60;
+    r.missionCount = int(littleEndian(m_image, missionCountAddress, 3));
+    r.deviceCount = int(littleEndian(m_image, deviceCountAddress, 3));
     r.passwordEnabled = byte(passwordControlAddress) == passwordsOn;
-    registers = r;
+    m_registers = r;
 
-    commentText = LoggerComment::decode(image.mid(LoggerComment::address, 32));
+    m_commentText = LoggerComment::decode(m_image.mid(LoggerComment::address, 32));
 
     // The log never wraps: its first sample is the mission's first.
-    const int kept = std::min(registers.missionCount, logCapacity());
-    firstSample = kept > 0 ? missionStartTime() : QDateTime();
-    lastSample = kept > 0 && firstSample.isValid() ? firstSample.addSecs(qint64(kept - 1) * registers.interval)
+    const int kept = std::min(m_registers.missionCount, logCapacity());
+    m_firstSample = kept > 0 ? missionStartTime() : QDateTime();
+    m_lastSample = kept > 0 && m_firstSample.isValid() ? m_firstSample.addSecs(qint64(kept - 1) * m_registers.interval)
                                                    : QDateTime();
 }
 
 void TabletDevice_DS1925::decodeLog()
 {
-    temperature.values.clear();
-    if (isMemoryComplete() && image.size() >= registersEnd && !registers.memoryCleared && registers.missionCount > 0) {
+    m_temperature.values.clear();
+    if (isMemoryComplete() && m_image.size() >= registersEnd && !m_registers.memoryCleared && m_registers.missionCount > 0) {
         const Range& range = temperatureRange();
-        temperature.lowThreshold = range.toValue(registers.thresholds.low << range.thresholdShift);
-        temperature.highThreshold = range.toValue(registers.thresholds.high << range.thresholdShift);
-        const int count = std::min(registers.missionCount, logCapacity());
-        temperature.values.reserve(count);
+        m_temperature.lowThreshold = range.toValue(m_registers.thresholds.low << range.thresholdShift);
+        m_temperature.highThreshold = range.toValue(m_registers.thresholds.high << range.thresholdShift);
+        const int count = std::min(m_registers.missionCount, logCapacity());
+        m_temperature.values.reserve(count);
         for (int i = 0; i < count; ++i) {
-            const int code = registers.highResolution
-                                 ? quint8(image[logStart + 2 * i]) << 8 | quint8(image[logStart + 2 * i + 1])
-                                 : quint8(image[logStart + i]);
-            temperature.values.append(range.toValue(code));
+            const int code = m_registers.highResolution
+                                 ? quint8(m_image[logStart + 2 * i]) << 8 | quint8(m_image[logStart + 2 * i + 1])
+                                 : quint8(m_image[logStart + i]);
+            m_temperature.values.append(range.toValue(code));
         }
     }
-    computeStatistics(temperature);
+    computeStatistics(m_temperature);
 }
 
 bool TabletDevice_DS1925::attachSettingsPasswords()
 {
-    passwords.setFullSource(LoggerPasswords::Source::Settings);
+    m_passwords.setFullSource(LoggerPasswords::Source::Settings);
     return true;
 }
 
 bool TabletDevice_DS1925::usesSettingsPasswords() const
 {
-    return passwords.readSource() == LoggerPasswords::Source::Settings;
+    return m_passwords.readSource() == LoggerPasswords::Source::Settings;
 }
 
 void TabletDevice_DS1925::setPasswords(const QString& readPassword, const QString& fullPassword)
 {
-    passwords.setNext(readPassword, fullPassword);
+    m_passwords.setNext(readPassword, fullPassword);
 }
 
 bool TabletDevice_DS1925::setClockSetTime(const QDateTime& time)
 {
-    clockSet = time;
+    m_clockSet = time;
     return true;
 }
 
@@ -352,21 +352,21 @@ const QStringList& TabletDevice_DS1925::samplingModeNames() const
 void TabletDevice_DS1925::setNewSecondsSampling(int mode)
 {
     const bool seconds = mode != 0;
-    if (seconds == next.secondsSampling)
+    if (seconds == m_next.secondsSampling)
         return;
-    next.secondsSampling = seconds;
-    next.interval = MissionValidation::intervalInMode(next.interval, seconds, intervalLimits);
+    m_next.secondsSampling = seconds;
+    m_next.interval = MissionValidation::intervalInMode(m_next.interval, seconds, intervalLimits);
 }
 
 QString TabletDevice_DS1925::missionStateText() const
 {
-    if (!registers.missionRunning)
+    if (!m_registers.missionRunning)
         return QStringLiteral("Миссия остановлена");
     const QString running = QStringLiteral("Идёт выпонение миссии");
-    if (registers.startOnAlarm)
-        return registers.missionStamp.isValid() ? running : QStringLiteral("Ожидание запуска измерений");
-    const QDateTime firstSampleDue = registers.missionStamp.addSecs(registers.startDelay);
-    return registers.missionStamp.isValid() && firstSampleDue < registers.clock
+    if (m_registers.startOnAlarm)
+        return m_registers.missionStamp.isValid() ? running : QStringLiteral("Ожидание запуска измерений");
+    const QDateTime firstSampleDue = m_registers.missionStamp.addSecs(m_registers.startDelay);
+    return m_registers.missionStamp.isValid() && firstSampleDue < m_registers.clock
                ? running
                : QStringLiteral("Ожидание задержки запуска измерений");
 }
@@ -375,10 +375,10 @@ QDateTime TabletDevice_DS1925::missionStartTime() const
 {
     // The chip stamps the start command; the first sample follows the start delay, unless the
     // mission waited for an alarm, which is stamped itself.
-    if (registers.missionStamp.isValid())
-        return registers.startOnAlarm ? registers.missionStamp : registers.missionStamp.addSecs(registers.startDelay);
-    if (registers.missionRunning && registers.startDelay > 0 && registers.clock.isValid()) {
-        const QDateTime due = registers.clock.addSecs(registers.startDelay + 60);
+    if (m_registers.missionStamp.isValid())
+        return m_registers.startOnAlarm ? m_registers.missionStamp : m_registers.missionStamp.addSecs(m_registers.startDelay);
+    if (m_registers.missionRunning && m_registers.startDelay > 0 && m_registers.clock.isValid()) {
+        const QDateTime due = m_registers.clock.addSecs(m_registers.startDelay + 60);
         return due.addSecs(-due.time().second());
     }
     return QDateTime();
@@ -386,12 +386,12 @@ QDateTime TabletDevice_DS1925::missionStartTime() const
 
 QDateTime TabletDevice_DS1925::missionEndTime() const
 {
-    if (registers.missionRunning)
+    if (m_registers.missionRunning)
         return QDateTime();
     const QDateTime start = missionStartTime();
-    if (registers.missionCount == 0 || !start.isValid())
+    if (m_registers.missionCount == 0 || !start.isValid())
         return start;
-    return start.addSecs(qint64(registers.missionCount - 1) * registers.interval);
+    return start.addSecs(qint64(m_registers.missionCount - 1) * m_registers.interval);
 }
 
 const QStringList& TabletDevice_DS1925::temperatureResolutionNames() const
@@ -401,43 +401,43 @@ const QStringList& TabletDevice_DS1925::temperatureResolutionNames() const
 
 const TabletDevice::Range& TabletDevice_DS1925::temperatureRange() const
 {
-    return registers.highResolution ? range16() : range8();
+    return m_registers.highResolution ? range16() : range8();
 }
 
 const TabletDevice::Range& TabletDevice_DS1925::newTemperatureRange() const
 {
-    return next.highResolution ? range16() : range8();
+    return m_next.highResolution ? range16() : range8();
 }
 
 double TabletDevice_DS1925::currentTemperature() const
 {
-    return range16().toValue(registers.latestCode);
+    return range16().toValue(m_registers.latestCode);
 }
 
 QString TabletDevice_DS1925::setNewTemperatureThresholds(const Thresholds& thresholds)
 {
     return MissionValidation::checkThresholds(newTemperatureRange(), thresholds,
-                                              MissionValidation::temperatureMessages(), &next.thresholds);
+                                              MissionValidation::temperatureMessages(), &m_next.thresholds);
 }
 
 int TabletDevice_DS1925::logCapacity() const
 {
-    return registers.highResolution ? capacity16 : capacity8;
+    return m_registers.highResolution ? capacity16 : capacity8;
 }
 
 int TabletDevice_DS1925::newLogCapacity() const
 {
-    return next.highResolution ? capacity16 : capacity8;
+    return m_next.highResolution ? capacity16 : capacity8;
 }
 
 int TabletDevice_DS1925::maxSampleInterval() const
 {
-    return next.secondsSampling ? intervalLimits.secondsMaximum : intervalLimits.minutesMaximum;
+    return m_next.secondsSampling ? intervalLimits.secondsMaximum : intervalLimits.minutesMaximum;
 }
 
 QString TabletDevice_DS1925::setNewSampleInterval(int seconds)
 {
-    return MissionValidation::checkSampleInterval(seconds, next.secondsSampling, intervalLimits, &next.interval);
+    return MissionValidation::checkSampleInterval(seconds, m_next.secondsSampling, intervalLimits, &m_next.interval);
 }
 
 int TabletDevice_DS1925::maxStartDelay() const
@@ -447,17 +447,17 @@ int TabletDevice_DS1925::maxStartDelay() const
 
 QString TabletDevice_DS1925::setNewStartDelay(int seconds)
 {
-    return MissionValidation::checkStartDelay(seconds, maxDelayMinutes, &next.startDelay);
+    return MissionValidation::checkStartDelay(seconds, maxDelayMinutes, &m_next.startDelay);
 }
 
 QDateTime TabletDevice_DS1925::newMissionStartTime() const
 {
-    return (clockSet.isValid() ? clockSet : QDateTime::currentDateTime()).addSecs(next.startDelay);
+    return (m_clockSet.isValid() ? m_clockSet : QDateTime::currentDateTime()).addSecs(m_next.startDelay);
 }
 
 QDateTime TabletDevice_DS1925::newMissionEndTime() const
 {
-    return newMissionStartTime().addSecs(qint64(newLogCapacity()) * next.interval);
+    return newMissionStartTime().addSecs(qint64(newLogCapacity()) * m_next.interval);
 }
 
 int TabletDevice_DS1925::maxCommentLength() const
@@ -467,102 +467,102 @@ int TabletDevice_DS1925::maxCommentLength() const
 
 QByteArray TabletDevice_DS1925::registerPageForMission() const
 {
-    QByteArray page = image.mid(registerPage, 32);
+    QByteArray page = m_image.mid(registerPage, 32);
     putLittleEndian(page, clockAddress - registerPage, 4,
-                    encodeTime(clockSet.isValid() ? clockSet : QDateTime::currentDateTime()));
-    const int rate = next.secondsSampling ? next.interval : next.interval / 60;
+                    encodeTime(m_clockSet.isValid() ? m_clockSet : QDateTime::currentDateTime()));
+    const int rate = m_next.secondsSampling ? m_next.interval : m_next.interval / 60;
     putLittleEndian(page, rateAddress - registerPage, 2, quint32(rate));
-    page[lowThresholdAddress - registerPage] = char(next.thresholds.low);
-    page[lowThresholdAddress + 1 - registerPage] = char(next.thresholds.high);
+    page[lowThresholdAddress - registerPage] = char(m_next.thresholds.low);
+    page[lowThresholdAddress + 1 - registerPage] = char(m_next.thresholds.high);
     // Both alarms on; the clock running; logging temperature, not waiting for an alarm.
     page[alarmEnableAddress - registerPage] = char(lowAlarmBit | highAlarmBit);
-    page[clockControlAddress - registerPage] = char(oscillatorBit | (next.secondsSampling ? secondsBit : 0));
-    page[missionControlAddress - registerPage] = char(logTemperatureBit | (next.highResolution ? highResolutionBit : 0));
-    putLittleEndian(page, startDelayAddress - registerPage, 3, quint32(next.startDelay / 60));
+    page[clockControlAddress - registerPage] = char(oscillatorBit | (m_next.secondsSampling ? secondsBit : 0));
+    page[missionControlAddress - registerPage] = char(logTemperatureBit | (m_next.highResolution ? highResolutionBit : 0));
+    putLittleEndian(page, startDelayAddress - registerPage, 3, quint32(m_next.startDelay / 60));
     return page;
 }
 
 bool TabletDevice_DS1925::readRegisterPageInto()
 {
     QByteArray page;
-    if (!protocol.readBlock(registerPage, registersEnd - registerPage, passwords.readAccess(), &page))
+    if (!m_protocol.readBlock(registerPage, registersEnd - registerPage, m_passwords.readAccess(), &page))
         return false;
-    image.replace(registerPage, page.size(), page);
+    m_image.replace(registerPage, page.size(), page);
     decodeRegisters();
     return true;
 }
 
 bool TabletDevice_DS1925::startMission()
 {
-    if (image.size() < registersEnd || !selectRetry())
+    if (m_image.size() < registersEnd || !selectRetry())
         return false;
-    const QByteArray full = passwords.fullAccess();
-    if (registers.missionRunning && !protocol.command(Ds1925Protocol::stopMission, full, missionPulseMs))
+    const QByteArray full = m_passwords.fullAccess();
+    if (m_registers.missionRunning && !m_protocol.command(Ds1925Protocol::stopMission, full, missionPulseMs))
         return false;
-    if (!registers.memoryCleared) {
-        if (!protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearLogSelect)) + full, clearLogPulseMs))
+    if (!m_registers.memoryCleared) {
+        if (!m_protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearLogSelect)) + full, clearLogPulseMs))
             return false;
     }
 
     // Clearing resets the mission control register, so the register page is written after it.
-    QByteArray passwordBlock(1, char(passwords.nextProtects() ? passwordsOn : 0x00));
-    passwordBlock += passwords.nextRead() + passwords.nextFull();
+    QByteArray passwordBlock(1, char(m_passwords.nextProtects() ? passwordsOn : 0x00));
+    passwordBlock += m_passwords.nextRead() + m_passwords.nextFull();
     QByteArray filler;
     for (int i = 0; i < 32; ++i)
         filler.append(char(i));
-    if (!protocol.writeMemory(registerPage, registerPageForMission(), full)
-        || !protocol.writeMemory(passwordControlAddress, passwordBlock, full)
-        || !protocol.writeScratchpad(0x0000, filler))
+    if (!m_protocol.writeMemory(registerPage, registerPageForMission(), full)
+        || !m_protocol.writeMemory(passwordControlAddress, passwordBlock, full)
+        || !m_protocol.writeScratchpad(0x0000, filler))
         return false;
-    registers.thresholds = next.thresholds;
+    m_registers.thresholds = m_next.thresholds;
 
-    passwords.setReadSource(LoggerPasswords::Source::NextMission);
-    passwords.setFullSource(LoggerPasswords::Source::NextMission);
-    bool started = protocol.command(Ds1925Protocol::startMission, passwords.fullAccess(), missionPulseMs);
+    m_passwords.setReadSource(LoggerPasswords::Source::NextMission);
+    m_passwords.setFullSource(LoggerPasswords::Source::NextMission);
+    bool started = m_protocol.command(Ds1925Protocol::startMission, m_passwords.fullAccess(), missionPulseMs);
     if (started) {
-        readStartTime = QDateTime::currentDateTime();
+        m_readStartTime = QDateTime::currentDateTime();
         started = readRegisterPageInto();
     }
-    passwords.settleAfterStart();
+    m_passwords.settleAfterStart();
     return started;
 }
 
 bool TabletDevice_DS1925::stopMission()
 {
-    if (!registers.missionRunning)
+    if (!m_registers.missionRunning)
         return true;
     if (!selectRetry())
         return false;
-    protocol.command(Ds1925Protocol::stopMission, passwords.fullAccess(), missionPulseMs);
-    return readRegisterPageInto() && !registers.missionRunning;
+    m_protocol.command(Ds1925Protocol::stopMission, m_passwords.fullAccess(), missionPulseMs);
+    return readRegisterPageInto() && !m_registers.missionRunning;
 }
 
 bool TabletDevice_DS1925::setClockStopped(bool stop)
 {
-    if (registers.oscillator == !stop)
+    if (m_registers.oscillator == !stop)
         return true;
     if (!selectRetry())
         return false;
-    if (stop && registers.missionRunning && !stopMission())
+    if (stop && m_registers.missionRunning && !stopMission())
         return false;
-    const quint8 control = quint8((stop ? 0 : oscillatorBit) | (registers.secondsSampling ? secondsBit : 0));
-    if (!protocol.writeMemory(clockControlAddress, QByteArray(1, char(control)), passwords.fullAccess()))
+    const quint8 control = quint8((stop ? 0 : oscillatorBit) | (m_registers.secondsSampling ? secondsBit : 0));
+    if (!m_protocol.writeMemory(clockControlAddress, QByteArray(1, char(control)), m_passwords.fullAccess()))
         return false;
-    registers.oscillator = !stop;
-    if (image.size() >= registersEnd)
-        image[clockControlAddress] = char(control);
+    m_registers.oscillator = !stop;
+    if (m_image.size() >= registersEnd)
+        m_image[clockControlAddress] = char(control);
     return true;
 }
 
 double TabletDevice_DS1925::readVoltage(QString* error)
 {
-    if (registers.missionRunning) {
+    if (m_registers.missionRunning) {
         if (error)
             *error = QStringLiteral("Невозможно определить напряжение питания во время выполнения миссии");
         return 0.0;
     }
     quint16 value = 0;
-    if (!selectRetry() || !protocol.measure(Ds1925Protocol::batteryVoltage, voltagePulseMs, &value)) {
+    if (!selectRetry() || !m_protocol.measure(Ds1925Protocol::batteryVoltage, voltagePulseMs, &value)) {
         if (error)
             *error = QStringLiteral("Ошибка чтения напряжения");
         return 0.0;
@@ -574,24 +574,24 @@ double TabletDevice_DS1925::readVoltage(QString* error)
 
 QString TabletDevice_DS1925::failedCommentWrite() const
 {
-    return registers.passwordEnabled ? QStringLiteral("Ошибка: Возможно защищено паролем")
+    return m_registers.passwordEnabled ? QStringLiteral("Ошибка: Возможно защищено паролем")
                                      : QStringLiteral("Ошибка записи комментария\nВозможно память повреждена");
 }
 
 bool TabletDevice_DS1925::writeUserPage(int address, const QByteArray& page)
 {
-    return protocol.writeMemory(address, page, passwords.fullAccess());
+    return m_protocol.writeMemory(address, page, m_passwords.fullAccess());
 }
 
 QString TabletDevice_DS1925::writeComment(const QString& text)
 {
-    if (image.size() < userMemoryEnd)
+    if (m_image.size() < userMemoryEnd)
         return QStringLiteral("Программная ошибка");
     const QByteArray bytes = LoggerComment::encode(text);
     // 31 characters and the closing 00h fill the page exactly.
     if (bytes.size() > LoggerComment::maxLength + 1)
         return LoggerComment::tooLongMessage();
-    if (LoggerComment::decode(bytes) == commentText)
+    if (LoggerComment::decode(bytes) == m_commentText)
         return QString();
     if (!selectRetry())
         return QStringLiteral("Ошибка записи комментария");
@@ -600,14 +600,14 @@ QString TabletDevice_DS1925::writeComment(const QString& text)
     // page needs a bit back, the whole user memory is read, cleared and written again.
     const QByteArray page = bytes + QByteArray(32 - bytes.size(), char(0xFF));
     QByteArray user;
-    if (!protocol.readBlock(0, userMemoryEnd, passwords.readAccess(), &user))
+    if (!m_protocol.readBlock(0, userMemoryEnd, m_passwords.readAccess(), &user))
         return failedCommentWrite();
     const QByteArray stored = user.mid(LoggerComment::address, 32);
     bool programmable = true;
     for (int i = 0; i < 32; ++i)
         programmable &= (quint8(stored[i]) & quint8(page[i])) == quint8(page[i]);
     if (!programmable) {
-        if (!protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearUserSelect)) + passwords.fullAccess(),
+        if (!m_protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearUserSelect)) + m_passwords.fullAccess(),
                               clearUserPulseMs))
             return failedCommentWrite();
         for (int address = 0; address < userMemoryEnd; address += 32) {
@@ -621,13 +621,13 @@ QString TabletDevice_DS1925::writeComment(const QString& text)
 
     QByteArray before;
     QByteArray written;
-    if (!protocol.readBlock(commentCheckAddress, 32, passwords.readAccess(), &before)
-        || !protocol.readBlock(LoggerComment::address, 32, passwords.readAccess(), &written))
+    if (!m_protocol.readBlock(commentCheckAddress, 32, m_passwords.readAccess(), &before)
+        || !m_protocol.readBlock(LoggerComment::address, 32, m_passwords.readAccess(), &written))
         return QStringLiteral("Критическая ошибка при работе с памятью регистратора\nВероятно повреждение памяти");
     if (written != page)
         return failedCommentWrite();
-    image.replace(commentCheckAddress, 32, before);
-    image.replace(LoggerComment::address, 32, written);
-    commentText = LoggerComment::decode(written);
+    m_image.replace(commentCheckAddress, 32, before);
+    m_image.replace(LoggerComment::address, 32, written);
+    m_commentText = LoggerComment::decode(written);
     return QString();
 }

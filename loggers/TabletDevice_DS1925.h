@@ -40,19 +40,19 @@ public:
     bool readRegisters() override;
     void decode() override;
     bool isMemoryComplete() const override;
-    QDateTime readTime() const override { return readStartTime; }
-    const QByteArray& memoryImage() const override { return image; }
+    QDateTime readTime() const override { return m_readStartTime; }
+    const QByteArray& memoryImage() const override { return m_image; }
     bool attachSettingsPasswords() override;
-    QString familyName() const override { return familyText; }
-    QString modelName() const override { return modelText; }
-    QDateTime deviceTime() const override { return registers.clock; }
-    QDateTime clockSetTime() const override { return clockSet; }
+    QString familyName() const override { return m_familyText; }
+    QString modelName() const override { return m_modelText; }
+    QDateTime deviceTime() const override { return m_registers.clock; }
+    QDateTime clockSetTime() const override { return m_clockSet; }
     bool setClockSetTime(const QDateTime& time) override;
     const QStringList& samplingModeNames() const override;
-    bool newSecondsSampling() const override { return next.secondsSampling; }
+    bool newSecondsSampling() const override { return m_next.secondsSampling; }
     void setNewSecondsSampling(int mode) override;
     QString missionStateText() const override;
-    bool isMissionRunning() const override { return registers.missionRunning; }
+    bool isMissionRunning() const override { return m_registers.missionRunning; }
     bool startMission() override;
     bool stopMission() override;
     QDateTime missionStartTime() const override;
@@ -60,51 +60,51 @@ public:
     bool logsTemperature() const override { return true; }
     bool newLogsTemperature() const override { return true; }
     const QStringList& temperatureResolutionNames() const override;
-    bool newTemperatureHighResolution() const override { return next.highResolution; }
-    void setNewTemperatureHighResolution(int index) override { next.highResolution = index > 0; }
+    bool newTemperatureHighResolution() const override { return m_next.highResolution; }
+    void setNewTemperatureHighResolution(int index) override { m_next.highResolution = index > 0; }
     const Range& temperatureRange() const override;
     const Range& newTemperatureRange() const override;
     double currentTemperature() const override;
-    bool temperatureHighAlarm() const override { return registers.highFlag; }
-    bool temperatureLowAlarm() const override { return registers.lowFlag; }
-    Thresholds temperatureThresholds() const override { return registers.thresholds; }
-    Thresholds newTemperatureThresholds() const override { return next.thresholds; }
+    bool temperatureHighAlarm() const override { return m_registers.highFlag; }
+    bool temperatureLowAlarm() const override { return m_registers.lowFlag; }
+    Thresholds temperatureThresholds() const override { return m_registers.thresholds; }
+    Thresholds newTemperatureThresholds() const override { return m_next.thresholds; }
     QString setNewTemperatureThresholds(const Thresholds& thresholds) override;
     bool isLogValid() const override { return true; }
-    bool isLogOverflowed() const override { return registers.missionCount > logCapacity(); }
+    bool isLogOverflowed() const override { return m_registers.missionCount > logCapacity(); }
     int logCapacity() const override;
     int newLogCapacity() const override;
-    int missionSampleCount() const override { return registers.missionCount; }
-    int deviceSampleCount() const override { return registers.deviceCount; }
-    int sampleInterval() const override { return registers.interval; }
+    int missionSampleCount() const override { return m_registers.missionCount; }
+    int deviceSampleCount() const override { return m_registers.deviceCount; }
+    int sampleInterval() const override { return m_registers.interval; }
     int maxSampleInterval() const override;
-    int newSampleInterval() const override { return next.interval; }
+    int newSampleInterval() const override { return m_next.interval; }
     QString setNewSampleInterval(int seconds) override;
-    int startDelay() const override { return registers.startDelay; }
+    int startDelay() const override { return m_registers.startDelay; }
     int maxStartDelay() const override;
-    int newStartDelay() const override { return next.startDelay; }
+    int newStartDelay() const override { return m_next.startDelay; }
     QString setNewStartDelay(int seconds) override;
     bool isRollover() const override { return false; }
     bool newRollover() const override { return false; }
     bool setNewRollover(bool rollover) override { return !rollover; }
-    QDateTime firstSampleTime() const override { return firstSample; }
-    QDateTime lastSampleTime() const override { return lastSample; }
+    QDateTime firstSampleTime() const override { return m_firstSample; }
+    QDateTime lastSampleTime() const override { return m_lastSample; }
     QDateTime newMissionStartTime() const override;
     QDateTime newMissionEndTime() const override;
     bool canStopClock() const override { return true; }
-    bool isClockStopped() const override { return !registers.oscillator; }
+    bool isClockStopped() const override { return !m_registers.oscillator; }
     bool setClockStopped(bool stop) override;
     bool hasStatistics() const override { return true; }
-    QDateTime logStartTime() const override { return firstSample; }
-    int logInterval() const override { return registers.interval; }
+    QDateTime logStartTime() const override { return m_firstSample; }
+    int logInterval() const override { return m_registers.interval; }
     int channelCount() const override { return 1; }
-    const Channel* channel(int index) const override { return index == 0 ? &temperature : nullptr; }
+    const Channel* channel(int index) const override { return index == 0 ? &m_temperature : nullptr; }
     bool isWritable() const override { return true; }
     int maxCommentLength() const override;
-    QString comment() const override { return commentText; }
+    QString comment() const override { return m_commentText; }
     QString writeComment(const QString& text) override;
     bool supportsPasswords() const override { return true; }
-    bool isPasswordEnabled() const override { return registers.passwordEnabled; }
+    bool isPasswordEnabled() const override { return m_registers.passwordEnabled; }
     bool usesSettingsPasswords() const override;
     void setPasswords(const QString& readPassword, const QString& fullPassword) override;
     bool canReadVoltage() const override { return true; }
@@ -151,16 +151,16 @@ private:
     QString failedCommentWrite() const;
     bool writeUserPage(int address, const QByteArray& page);
 
-    QByteArray image;
-    QString familyText;
-    QString modelText;
-    Registers registers;
-    NextMission next;
-    QDateTime clockSet;
-    QDateTime firstSample;
-    QDateTime lastSample;
-    QString commentText;
-    Channel temperature;
-    LoggerPasswords passwords;
-    Ds1925Protocol protocol;
+    QByteArray m_image;
+    QString m_familyText;
+    QString m_modelText;
+    Registers m_registers;
+    NextMission m_next;
+    QDateTime m_clockSet;
+    QDateTime m_firstSample;
+    QDateTime m_lastSample;
+    QString m_commentText;
+    Channel m_temperature;
+    LoggerPasswords m_passwords;
+    Ds1925Protocol m_protocol;
 };

@@ -25,14 +25,14 @@ TabletDevice::Thresholds rawThresholds(const TabletDevice::Range& range, double 
 } // namespace
 
 AutoProcessor::AutoProcessor(Hooks hooks, QObject* parent)
-    : QObject(parent), hooks_(std::move(hooks))
+    : QObject(parent), m_hooks(std::move(hooks))
 {
 }
 
 void AutoProcessor::setSettings(const AutoProgSettings& prog, const AutoSaveSettings& save)
 {
-    prog_ = prog;
-    save_ = save;
+    m_prog = prog;
+    m_save = save;
 }
 
 QString AutoProcessor::saveInfoText(const AutoSaveSettings& save)
@@ -62,35 +62,35 @@ QString AutoProcessor::progInfoText(int progMode)
 
 void AutoProcessor::processDevice(TabletDevice* device)
 {
-    if (!device || device_)
+    if (!device || m_device)
         return;
-    device_ = device;
-    result_ = ResultNone;
+    m_device = device;
+    m_result = ResultNone;
     if (!read() || !save()) {
-        result_ = ResultFailure;
+        m_result = ResultFailure;
         finish();
         return;
     }
-    result_ = ResultSuccess;
+    m_result = ResultSuccess;
     if (program())
         finish();
 }
 
 void AutoProcessor::addRow(const QString& status)
 {
-    emit rowAdded(device_->modelName(), device_->romString(), status);
+    emit rowAdded(m_device->modelName(), m_device->romString(), status);
 }
 
 void AutoProcessor::fail(const QString& status)
 {
-    result_ = ResultFailure;
+    m_result = ResultFailure;
     addRow(status);
 }
 
 bool AutoProcessor::read()
 {
     if (anyFormat()) {
-        switch (DeviceLoader::Result(hooks_.loadDevice(device_))) {
+        switch (DeviceLoader::Result(m_hooks.loadDevice(m_device))) {
         case DeviceLoader::Done: return true;
         case DeviceLoader::IdentityFailed: addRow(QStringLiteral("Ошибка! Возможно регистратор защищён паролем")); return false;
         case DeviceLoader::MemoryFailed: addRow(QStringLiteral("Ошибка чтения!")); return false;
@@ -98,22 +98,22 @@ bool AutoProcessor::read()
         default: addRow(QStringLiteral("Внутренняя программная ошибка!")); return false;
         }
     }
-    if (prog_.progMode <= ProgNone) {
+    if (m_prog.progMode <= ProgNone) {
         addRow(QStringLiteral("Задача обработки не назначена"));
         return false;
     }
-    hooks_.showWaitText(QStringLiteral("Идёт обработка регистратора..."));
-    if (device_->isMemoryComplete()) {
-        hooks_.hideWaitText();
+    m_hooks.showWaitText(QStringLiteral("Идёт обработка регистратора..."));
+    if (m_device->isMemoryComplete()) {
+        m_hooks.hideWaitText();
         return true;
     }
-    if (!device_->readIdentity()) {
-        hooks_.hideWaitText();
+    if (!m_device->readIdentity()) {
+        m_hooks.hideWaitText();
         addRow(QStringLiteral("Ошибка: Возможно защищено паролем"));
         return false;
     }
-    const bool registersRead = device_->readRegisters();
-    hooks_.hideWaitText();
+    const bool registersRead = m_device->readRegisters();
+    m_hooks.hideWaitText();
     if (!registersRead)
         addRow(QStringLiteral("Ошибка чтения!"));
     return registersRead;
@@ -123,12 +123,12 @@ bool AutoProcessor::save()
 {
     if (!anyFormat())
         return true;
-    const auto snapshot = std::make_unique<TabletDevice_Data>(device_);
+    const auto snapshot = std::make_unique<TabletDevice_Data>(m_device);
     if (snapshot->modelName().isEmpty()) {
         addRow(QStringLiteral("Внутренняя программная ошибка!"));
         return false;
     }
-    if (!QDir().mkpath(save_.path)) {
+    if (!QDir().mkpath(m_save.path)) {
         addRow(QStringLiteral("Ошибка при создании пути"));
         return false;
     }
@@ -140,15 +140,15 @@ bool AutoProcessor::save()
         std::function<QString(const QString&)> write;
     };
     const Format formats[] = {
-        {save_.saveKvl, ".kvl", "KVL", [&](const QString& path) { return snapshot->saveKvl(path); }},
-        {save_.savePdf, ".pdf", "PDF", [&](const QString& path) { return savePdf(*snapshot, path); }},
-        {save_.saveCsv, ".csv", "CSV", [&](const QString& path) { return snapshot->saveCsv(path); }},
+        {m_save.saveKvl, ".kvl", "KVL", [&](const QString& path) { return snapshot->saveKvl(path); }},
+        {m_save.savePdf, ".pdf", "PDF", [&](const QString& path) { return savePdf(*snapshot, path); }},
+        {m_save.saveCsv, ".csv", "CSV", [&](const QString& path) { return snapshot->saveCsv(path); }},
     };
     bool saved = true;
     for (const Format& format : formats) {
         if (!format.on)
             continue;
-        const QString path = freeFileName(save_.path, base, QLatin1String(format.extension));
+        const QString path = freeFileName(m_save.path, base, QLatin1String(format.extension));
         // A later format is still written after an earlier one failed.
         if (format.write(path).isEmpty()) {
             addRow(QStringLiteral("Сохранено в формате %1").arg(QLatin1String(format.name)));
@@ -162,15 +162,15 @@ bool AutoProcessor::save()
 
 bool AutoProcessor::program()
 {
-    if (!device_->attachSettingsPasswords()) {
+    if (!m_device->attachSettingsPasswords()) {
         fail(QStringLiteral("Ошибка программирования: Возможно защищено паролем"));
         return true;
     }
-    switch (prog_.progMode) {
+    switch (m_prog.progMode) {
     case ProgNone: return true;
     case ProgStart:
-        if (device_->isWritable() && prog_.commentMode == CommentAsk) {
-            hooks_.askComment(device_);
+        if (m_device->isWritable() && m_prog.commentMode == CommentAsk) {
+            m_hooks.askComment(m_device);
             return false;
         }
         startMission(nullptr);
@@ -183,7 +183,7 @@ bool AutoProcessor::program()
 
 void AutoProcessor::executeProgramming(const QString& comment)
 {
-    if (!device_)
+    if (!m_device)
         return;
     startMission(&comment);
     finish();
@@ -191,7 +191,7 @@ void AutoProcessor::executeProgramming(const QString& comment)
 
 void AutoProcessor::cancelProgramming()
 {
-    if (!device_)
+    if (!m_device)
         return;
     fail(QStringLiteral("Прервано пользователем"));
     finish();
@@ -199,55 +199,55 @@ void AutoProcessor::cancelProgramming()
 
 QString AutoProcessor::writeRefusedText() const
 {
-    return device_->supportsPasswords() && device_->isPasswordEnabled()
+    return m_device->supportsPasswords() && m_device->isPasswordEnabled()
         ? QStringLiteral("Ошибка: Возможно защищено паролем")
         : QStringLiteral("Ошибка записи на регистратор");
 }
 
 void AutoProcessor::startMission(const QString* enteredComment)
 {
-    if (prog_.progMode != ProgStart) {
+    if (m_prog.progMode != ProgStart) {
         fail(QStringLiteral("Внутренняя ошибка программы"));
         return;
     }
-    if (prog_.temperatureMode == 0)
-        device_->setNewChannelMode(2);
+    if (m_prog.temperatureMode == 0)
+        m_device->setNewChannelMode(2);
     else
-        device_->setNewChannelMode(prog_.humidityMode == 0 ? 1 : 0);
+        m_device->setNewChannelMode(m_prog.humidityMode == 0 ? 1 : 0);
     // The logger's own limits apply: texts about clamped thresholds and intervals are not shown.
-    if (device_->newLogsTemperature()) {
-        device_->setNewTemperatureHighResolution(prog_.temperatureMode > 1);
-        device_->setNewTemperatureThresholds(
-            rawThresholds(device_->newTemperatureRange(), prog_.temperatureLow, prog_.temperatureHigh));
+    if (m_device->newLogsTemperature()) {
+        m_device->setNewTemperatureHighResolution(m_prog.temperatureMode > 1);
+        m_device->setNewTemperatureThresholds(
+            rawThresholds(m_device->newTemperatureRange(), m_prog.temperatureLow, m_prog.temperatureHigh));
     }
-    if (device_->newLogsHumidity()) {
-        device_->setNewHumidityHighResolution(prog_.humidityMode > 1);
-        device_->setNewHumidityThresholds(
-            rawThresholds(device_->newHumidityRange(), prog_.humidityLow, prog_.humidityHigh));
+    if (m_device->newLogsHumidity()) {
+        m_device->setNewHumidityHighResolution(m_prog.humidityMode > 1);
+        m_device->setNewHumidityThresholds(
+            rawThresholds(m_device->newHumidityRange(), m_prog.humidityLow, m_prog.humidityHigh));
     }
-    device_->setNewSecondsSampling(true);
-    if (device_->maxSampleInterval() < prog_.intervalSeconds)
-        device_->setNewSecondsSampling(false);
-    device_->setNewSampleInterval(prog_.intervalSeconds);
-    device_->setNewRollover(prog_.rollover);
+    m_device->setNewSecondsSampling(true);
+    if (m_device->maxSampleInterval() < m_prog.intervalSeconds)
+        m_device->setNewSecondsSampling(false);
+    m_device->setNewSampleInterval(m_prog.intervalSeconds);
+    m_device->setNewRollover(m_prog.rollover);
 
     MissionSettings settings;
-    settings.syncClock = prog_.syncClock;
-    settings.utcOffsetHours = prog_.utcOffsetHours;
-    settings.startImmediately = prog_.startImmediately;
-    settings.start = prog_.startDateTime;
-    if (device_->isWritable() && prog_.commentMode != CommentKeep) {
-        const QString text = prog_.commentMode == CommentAsk && enteredComment ? *enteredComment : prog_.commentText;
-        settings.comment = text.left(device_->maxCommentLength());
+    settings.syncClock = m_prog.syncClock;
+    settings.utcOffsetHours = m_prog.utcOffsetHours;
+    settings.startImmediately = m_prog.startImmediately;
+    settings.start = m_prog.startDateTime;
+    if (m_device->isWritable() && m_prog.commentMode != CommentKeep) {
+        const QString text = m_prog.commentMode == CommentAsk && enteredComment ? *enteredComment : m_prog.commentText;
+        settings.comment = text.left(m_device->maxCommentLength());
     }
     settings.backupFolder = MissionWriter::configuredBackupFolder();
 
-    hooks_.showWaitText(kWritingText);
-    const MissionResult result = MissionWriter(*device_).start(settings);
-    hooks_.hideWaitText();
+    m_hooks.showWaitText(kWritingText);
+    const MissionResult result = MissionWriter(*m_device).start(settings);
+    m_hooks.hideWaitText();
     switch (result.status) {
     case MissionResult::Started:
-        result_ = ResultSuccess;
+        m_result = ResultSuccess;
         addRow(QStringLiteral("Миссия запущена"));
         if (!result.backupFile.isEmpty())
             addRow(QStringLiteral("Прежние данные сохранены в файл %1").arg(QDir::toNativeSeparators(result.backupFile)));
@@ -261,11 +261,11 @@ void AutoProcessor::startMission(const QString* enteredComment)
 
 void AutoProcessor::stopMission()
 {
-    hooks_.showWaitText(kWritingText);
-    const bool stopped = device_->stopMission();
-    hooks_.hideWaitText();
+    m_hooks.showWaitText(kWritingText);
+    const bool stopped = m_device->stopMission();
+    m_hooks.hideWaitText();
     if (stopped) {
-        result_ = ResultSuccess;
+        m_result = ResultSuccess;
         addRow(QStringLiteral("Миссия остановлена"));
     } else {
         fail(writeRefusedText());
@@ -274,16 +274,16 @@ void AutoProcessor::stopMission()
 
 void AutoProcessor::storeDevice()
 {
-    hooks_.showWaitText(kWritingText);
-    if (!device_->canStopClock()) {
-        hooks_.hideWaitText();
+    m_hooks.showWaitText(kWritingText);
+    if (!m_device->canStopClock()) {
+        m_hooks.hideWaitText();
         fail(QStringLiteral("Регистратор не поддерживает консервацию"));
         return;
     }
-    const bool stored = device_->setClockStopped(true);
-    hooks_.hideWaitText();
+    const bool stored = m_device->setClockStopped(true);
+    m_hooks.hideWaitText();
     if (stored) {
-        result_ = ResultSuccess;
+        m_result = ResultSuccess;
         addRow(QStringLiteral("Консервация выполнена"));
     } else {
         fail(writeRefusedText());
@@ -292,10 +292,10 @@ void AutoProcessor::storeDevice()
 
 void AutoProcessor::finish()
 {
-    TabletDevice* device = device_;
-    const bool success = result_ == ResultSuccess;
+    TabletDevice* device = m_device;
+    const bool success = m_result == ResultSuccess;
     device->clearData();
-    device_ = nullptr;
-    result_ = ResultNone;
+    m_device = nullptr;
+    m_result = ResultNone;
     emit deviceFinished(success);
 }

@@ -44,7 +44,7 @@ public:
     void cancelProgramming();
 
     /// True when no logger is being processed or waits for its comment.
-    bool isIdle() const { return device_ == nullptr; }
+    bool isIdle() const { return m_device == nullptr; }
 
     /// "Сохранение в формате: KVL PDF" and the like.
     static QString saveInfoText(const AutoSaveSettings& save);
@@ -70,11 +70,11 @@ private:
     void fail(const QString& status);
     /// The row of a refused write: a password is the likely cause on a protected logger.
     QString writeRefusedText() const;
-    bool anyFormat() const { return save_.saveKvl || save_.savePdf || save_.saveCsv; }
+    bool anyFormat() const { return m_save.saveKvl || m_save.savePdf || m_save.saveCsv; }
 
-    Hooks hooks_;
-    AutoProgSettings prog_;
-    AutoSaveSettings save_;
-    TabletDevice* device_ = nullptr;
-    Result result_ = ResultNone;
+    Hooks m_hooks;
+    AutoProgSettings m_prog;
+    AutoSaveSettings m_save;
+    TabletDevice* m_device = nullptr;
+    Result m_result = ResultNone;
 };

@@ -31,7 +31,7 @@ bool lineTimeIsVirtual(const TabletDevice& device)
 
 QDateTime MissionWriter::now() const
 {
-    return QDateTime::currentDateTime().addMSecs(virtualMs_);
+    return QDateTime::currentDateTime().addMSecs(m_virtualMs);
 }
 
 QDateTime MissionWriter::computerTimeAt(int utcOffsetHours, const QDateTime& now)
@@ -84,7 +84,7 @@ MissionResult MissionWriter::fail(MissionResult result, MissionResult::Status st
     result.status = status;
     result.error = error;
     if (status != MissionResult::BackupFailed)
-        device_.clearData();
+        m_device.clearData();
     return result;
 }
 
@@ -92,21 +92,21 @@ bool MissionWriter::backUp(const QString& folder, MissionResult& result)
 {
     const QString refused = QStringLiteral("\nМиссия не запущена, данные на регистраторе не изменены.");
     // A short read knows the sample count but not the samples.
-    if (!device_.isMemoryComplete()) {
+    if (!m_device.isMemoryComplete()) {
         FullRead observer;
-        if (DeviceLoader::load(&device_, observer) != DeviceLoader::Done) {
+        if (DeviceLoader::load(&m_device, observer) != DeviceLoader::Done) {
             result.error = QStringLiteral("Не удалось считать данные регистратора для резервной копии.") + refused;
             return false;
         }
     }
-    if (!holdsSamples(device_))
+    if (!holdsSamples(m_device))
         return true;
     if (!QDir().mkpath(folder)) {
         result.error = QStringLiteral("Не удалось создать папку резервных копий %1.").arg(folder) + refused;
         return false;
     }
-    const TabletDevice_Data snapshot(&device_);
-    const QString base = device_.romString() + now().toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss"));
+    const TabletDevice_Data snapshot(&m_device);
+    const QString base = m_device.romString() + now().toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss"));
     const QString path = freeFileName(folder, base, QStringLiteral(".kvl"));
     const QString error = snapshot.modelName().isEmpty() ? QStringLiteral("нет данных регистратора")
                                                          : snapshot.saveKvl(path);
@@ -122,9 +122,9 @@ void MissionWriter::waitSeconds(int seconds)
 {
     // "Passed" the target: one millisecond beyond it.
     const int ms = seconds * 1000 + 1;
-    if (lineTimeIsVirtual(device_)) {
-        device_.waitMs(ms);
-        virtualMs_ += ms;
+    if (lineTimeIsVirtual(m_device)) {
+        m_device.waitMs(ms);
+        m_virtualMs += ms;
         return;
     }
     const QDateTime target = QDateTime::currentDateTime().addMSecs(ms);
@@ -142,38 +142,38 @@ MissionResult MissionWriter::start(const MissionSettings& settings)
     if (!settings.backupFolder.isEmpty() && !backUp(settings.backupFolder, result))
         return fail(result, MissionResult::BackupFailed, result.error);
 
-    if (settings.comment && device_.isWritable()) {
-        const QString error = device_.writeComment(*settings.comment);
+    if (settings.comment && m_device.isWritable()) {
+        const QString error = m_device.writeComment(*settings.comment);
         if (!error.isEmpty())
             return fail(result, MissionResult::CommentFailed, error);
     }
 
     // Away from the minute's turn, so that the clock and the delay in minutes agree.
-    const int second = deviceNow(device_, settings.syncClock, settings.utcOffsetHours, now()).time().second();
+    const int second = deviceNow(m_device, settings.syncClock, settings.utcOffsetHours, now()).time().second();
     if (second >= 55)
         waitSeconds(62 - second);
     else if (second < 2)
         waitSeconds(2);
 
-    const QDateTime deviceTime = deviceNow(device_, settings.syncClock, settings.utcOffsetHours, now());
-    device_.setClockSetTime(deviceTime.addSecs(1));
-    if (device_.isLogValid() && settings.delayMinutes) {
-        device_.setNewStartDelay(*settings.delayMinutes * 60);
-    } else if (device_.isLogValid()) {
+    const QDateTime deviceTime = deviceNow(m_device, settings.syncClock, settings.utcOffsetHours, now());
+    m_device.setClockSetTime(deviceTime.addSecs(1));
+    if (m_device.isLogValid() && settings.delayMinutes) {
+        m_device.setNewStartDelay(*settings.delayMinutes * 60);
+    } else if (m_device.isLogValid()) {
         QDateTime start = settings.startImmediately ? deviceTime : settings.start;
         start.setTime(QTime(start.time().hour(), start.time().minute()));
-        device_.setNewStartDelay(int(deviceTime.secsTo(start)) + 1);
+        m_device.setNewStartDelay(int(deviceTime.secsTo(start)) + 1);
     }
-    if (device_.supportsPasswords())
-        device_.setPasswords(settings.readPassword, settings.fullPassword);
+    if (m_device.supportsPasswords())
+        m_device.setPasswords(settings.readPassword, settings.fullPassword);
 
-    const bool passwordSuspected = device_.supportsPasswords() && device_.isPasswordEnabled();
-    if (!device_.startMission()) {
+    const bool passwordSuspected = m_device.supportsPasswords() && m_device.isPasswordEnabled();
+    if (!m_device.startMission()) {
         return fail(result, MissionResult::WriteFailed,
                     passwordSuspected ? QStringLiteral("Ошибка: Возможно защищено паролем")
                                       : QStringLiteral("Ошибка записи на регистратор"));
     }
-    if (!device_.isMissionRunning())
+    if (!m_device.isMissionRunning())
         return fail(result, MissionResult::NotRunning, QStringLiteral("Неизвестная ошибка при запуске миссии"));
     return result;
 }

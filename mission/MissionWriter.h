@@ -48,7 +48,7 @@ struct MissionResult {
 /// Waits keep the event loop running; on a line whose time is virtual they move the line's clock.
 class MissionWriter {
 public:
-    explicit MissionWriter(TabletDevice& device) : device_(device) {}
+    explicit MissionWriter(TabletDevice& device) : m_device(device) {}
 
     MissionResult start(const MissionSettings& settings);
 
@@ -84,7 +84,7 @@ private:
     void waitSeconds(int seconds);
     MissionResult fail(MissionResult result, MissionResult::Status status, const QString& error);
 
-    TabletDevice& device_;
+    TabletDevice& m_device;
     /// Time the writer waited on a line whose clock is virtual.
-    qint64 virtualMs_ = 0;
+    qint64 m_virtualMs = 0;
 };

@@ -70,9 +70,10 @@
 /// For a table user with nothing to do for a kind of row.
 #define KV_LOGGER_SKIP(...)
 
-/// The override of a VALUE row answering from a member `fields` of type LoggerFields::Values.
+/// The override of a VALUE row answering from the class's `fieldValues()`, its
+/// LoggerFields::Values.
 #define KV_LOGGER_VALUE_OVERRIDE(Type, getter, guard)                                            \
-    KV_LOGGER_ANSWER(getter) getter() const override { return fields.getter; }
+    KV_LOGGER_ANSWER(getter) getter() const override { return fieldValues().getter; }
 
 namespace LoggerFields {
 

@@ -12,23 +12,23 @@ constexpr quint16 adapterFamily = 0x81;
 }
 
 OneWireSession::Operation::Operation(OneWireSession* session)
-    : session(session), granted_(!session || !session->busy)
+    : m_session(session), m_granted(!session || !session->m_busy)
 {
-    if (session && granted_)
-        session->busy = true;
+    if (session && m_granted)
+        session->m_busy = true;
     else if (session)
         qWarning().noquote() << "Warning: OneWireSession: the line is busy with another operation";
 }
 
 OneWireSession::Operation::~Operation()
 {
-    if (session && granted_)
-        session->busy = false;
+    if (m_session && m_granted)
+        m_session->m_busy = false;
 }
 
 OneWireSession::OneWireSession() = default;
 
-OneWireSession::OneWireSession(AdapterSource source) : source(std::move(source)) {}
+OneWireSession::OneWireSession(AdapterSource source) : m_source(std::move(source)) {}
 
 OneWireSession::~OneWireSession()
 {
@@ -46,20 +46,20 @@ bool OneWireSession::poll()
 
     std::vector<RomCode> found;
     if (handle <= 0) {
-        adapterState_ = NoAdapter;
+        m_adapterState = NoAdapter;
     } else {
         if (!search(found))
             return false;
         const auto adapter = std::find_if(found.begin(), found.end(),
                                           [](const RomCode& rom) { return rom.at(0) == adapterFamily; });
         if (adapter != found.end()) {
-            adapterRom_ = *adapter;
+            m_adapterRom = *adapter;
         } else if (TMAdapterIdentified(handle) == 1) {
             // An adapter that answered its own detection needs no identification chip.
-            adapterRom_.clear();
+            m_adapterRom.clear();
         } else {
             clearDevices();
-            adapterState_ = UnknownAdapter;
+            m_adapterState = UnknownAdapter;
             return true;
         }
     }
@@ -68,8 +68,8 @@ bool OneWireSession::poll()
 
 bool OneWireSession::open()
 {
-    if (source) {
-        handle = TMStartAdapterSession(source());
+    if (m_source) {
+        handle = TMStartAdapterSession(m_source());
     } else {
         qint16 portNumber = 0;
         qint16 portType = 0;
@@ -102,13 +102,13 @@ bool OneWireSession::search(std::vector<RomCode>& found)
 {
     if (TMFirst(handle, &state) < 1) {
         const QString why = lineStatusText();
-        adapterState_ = LineShort;
+        m_adapterState = LineShort;
         TMEndSession(handle);
         handle = 0;
         qCDebug(kvOneWire).noquote() << "Device not found:" << why;
         return false;
     }
-    adapterState_ = AdapterFound;
+    m_adapterState = AdapterFound;
     RomCode buffer(8, 0);
     if (TMRom(handle, &state, buffer.data()) <= 0) {
         qCDebug(kvOneWire).noquote() << "Fail on read ROM";
@@ -129,22 +129,22 @@ bool OneWireSession::search(std::vector<RomCode>& found)
 bool OneWireSession::reconcile(std::vector<RomCode> found)
 {
     bool changed = false;
-    for (size_t i = 0; i < devices.size();) {
-        const auto match = std::find(found.begin(), found.end(), devices[i]->rom);
+    for (size_t i = 0; i < m_devices.size();) {
+        const auto match = std::find(found.begin(), found.end(), m_devices[i]->rom);
         if (match != found.end()) {
             found.erase(match);
             ++i;
             continue;
         }
         // The logger has left the line.
-        if (int(i) <= cursor)
-            --cursor;
-        devices.erase(devices.begin() + std::ptrdiff_t(i));
+        if (int(i) <= m_cursor)
+            --m_cursor;
+        m_devices.erase(m_devices.begin() + std::ptrdiff_t(i));
         changed = true;
     }
     for (const RomCode& rom : found) {
         if (TabletDevice* device = TabletDeviceFactory::create(rom, this)) {
-            devices.emplace_back(device);
+            m_devices.emplace_back(device);
             changed = true;
         }
     }
@@ -153,9 +153,9 @@ bool OneWireSession::reconcile(std::vector<RomCode> found)
 
 QString OneWireSession::adapterSerial() const
 {
-    if (adapterState_ != AdapterFound)
+    if (m_adapterState != AdapterFound)
         return QString();
-    return adapterRom_.empty() ? adapterDescription() : Rom::toText(adapterRom_, true);
+    return m_adapterRom.empty() ? adapterDescription() : Rom::toText(m_adapterRom, true);
 }
 
 QString OneWireSession::lineStatusText() const
@@ -170,7 +170,7 @@ QString OneWireSession::adapterDescription() const
 
 TabletDevice* OneWireSession::device(int index) const
 {
-    return index >= 0 && index < deviceCount() ? devices[size_t(index)].get() : nullptr;
+    return index >= 0 && index < deviceCount() ? m_devices[size_t(index)].get() : nullptr;
 }
 
 int OneWireSession::indexOf(const TabletDevice* device) const
@@ -178,7 +178,7 @@ int OneWireSession::indexOf(const TabletDevice* device) const
     if (!device)
         return -1;
     for (int i = 0; i < deviceCount(); ++i)
-        if (devices[size_t(i)].get() == device)
+        if (m_devices[size_t(i)].get() == device)
             return i;
     return -1;
 }
@@ -188,27 +188,27 @@ int OneWireSession::indexOfRom(const RomCode& rom) const
     if (rom.size() != 8)
         return -1;
     for (int i = 0; i < deviceCount(); ++i)
-        if (devices[size_t(i)]->rom == rom)
+        if (m_devices[size_t(i)]->rom == rom)
             return i;
     return -1;
 }
 
 void OneWireSession::selectLast()
 {
-    cursor = deviceCount() - 1;
+    m_cursor = deviceCount() - 1;
 }
 
 TabletDevice* OneWireSession::nextDevice()
 {
-    if (cursor + 1 >= deviceCount())
+    if (m_cursor + 1 >= deviceCount())
         return nullptr;
-    return devices[size_t(++cursor)].get();
+    return m_devices[size_t(++m_cursor)].get();
 }
 
 void OneWireSession::clearDevices()
 {
-    devices.clear();
-    cursor = -1;
+    m_devices.clear();
+    m_cursor = -1;
 }
 
 void OneWireSession::close()

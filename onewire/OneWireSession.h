@@ -35,11 +35,11 @@ public:
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
         /// False when another operation already holds the line.
-        bool granted() const { return granted_; }
+        bool granted() const { return m_granted; }
 
     private:
-        OneWireSession* session;
-        bool granted_;
+        OneWireSession* m_session;
+        bool m_granted;
     };
 
     /// A session on the default port (KVMORVANE_PORT through the port table).
@@ -55,20 +55,20 @@ public:
     /// True when the list changed. Refused (false, nothing done) while an Operation runs.
     bool poll();
     /// Whether an Operation holds the line now.
-    bool isBusy() const { return busy; }
+    bool isBusy() const { return m_busy; }
     /// The debug-log text of why the last line call failed, for example "no presence".
     QString lineStatusText() const;
 
-    int adapterState() const { return adapterState_; }
+    int adapterState() const { return m_adapterState; }
     /// While the adapter is found: its identification chip's ROM, word 7 first, or, for an
     /// adapter identified without one, its description ("DS2480B, /dev/ttyUSB0"). Otherwise empty.
     QString adapterSerial() const;
     /// The adapter's own description (for example that it is the simulator); without session, why
     /// the port failed to open, if it did.
     QString adapterDescription() const;
-    const RomCode& adapterRom() const { return adapterRom_; }
+    const RomCode& adapterRom() const { return m_adapterRom; }
 
-    int deviceCount() const { return int(devices.size()); }
+    int deviceCount() const { return int(m_devices.size()); }
     TabletDevice* device(int index) const;
     int indexOf(const TabletDevice* device) const;
     int indexOfRom(const RomCode& rom) const;
@@ -92,10 +92,10 @@ private:
     bool search(std::vector<RomCode>& found);
     bool reconcile(std::vector<RomCode> found);
 
-    AdapterSource source;
-    bool busy = false;
-    RomCode adapterRom_;
-    std::vector<std::unique_ptr<TabletDevice>> devices;
-    int cursor = -1;
-    int adapterState_ = NoAdapter;
+    AdapterSource m_source;
+    bool m_busy = false;
+    RomCode m_adapterRom;
+    std::vector<std::unique_ptr<TabletDevice>> m_devices;
+    int m_cursor = -1;
+    int m_adapterState = NoAdapter;
 };

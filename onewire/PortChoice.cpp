@@ -35,8 +35,8 @@ QString PortChoice::resolve()
 
 void PortChoice::forgetProbes()
 {
-    memory().silent.clear();
-    memory().answered.clear();
+    memory().m_silent.clear();
+    memory().m_answered.clear();
 }
 
 QString PortChoice::probeAttached()
@@ -46,11 +46,11 @@ QString PortChoice::probeAttached()
                           [](const QString& port) { return port.startsWith(QLatin1String("usb")); });
     // A port that went away is probed again when it comes back.
     const QSet<QString> present(candidates.begin(), candidates.end());
-    silent.intersect(present);
-    answered.intersect(present);
+    m_silent.intersect(present);
+    m_answered.intersect(present);
 
     for (const QString& port : candidates) {
-        if (silent.contains(port))
+        if (m_silent.contains(port))
             continue;
         // One probed before and never opened since is probed afresh, not handed out stale.
         OneWirePort::hold(port, nullptr);
@@ -58,13 +58,13 @@ QString PortChoice::probeAttached()
         QString error;
         std::shared_ptr<OneWireAdapter> adapter = OneWirePort::open(port, &error, &busy);
         if (adapter) {
-            answered.insert(port);
+            m_answered.insert(port);
             OneWirePort::hold(port, std::move(adapter));
             return port;
         }
-        answered.remove(port);
+        m_answered.remove(port);
         if (!busy)
-            silent.insert(port);
+            m_silent.insert(port);
     }
     return QString();
 }

@@ -25,6 +25,6 @@ private:
     QString probeAttached();
 
     /// Ports probed that did not answer, and ports that answered, while they stay attached.
-    QSet<QString> silent;
-    QSet<QString> answered;
+    QSet<QString> m_silent;
+    QSet<QString> m_answered;
 };

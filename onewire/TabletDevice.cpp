@@ -54,7 +54,7 @@ bool TabletDevice::readNext(bool*, int*) { return false; }
 bool TabletDevice::readRegisters() { return false; }
 void TabletDevice::decode() {}
 bool TabletDevice::isMemoryComplete() const { return false; }
-QDateTime TabletDevice::readTime() const { return readStartTime; }
+QDateTime TabletDevice::readTime() const { return m_readStartTime; }
 bool TabletDevice::attachSettingsPasswords() { return false; }
 const QStringList& TabletDevice::samplingModeNames() const { return emptyList(); }
 bool TabletDevice::newSecondsSampling() const { return false; }

@@ -229,7 +229,7 @@ public:
 
 protected:
     /// Set by readNext() while a sequential memory read is open.
-    bool readContinues = false;
+    bool m_readContinues = false;
     /// The computer's time when the memory read started; answered by readTime().
-    QDateTime readStartTime;
+    QDateTime m_readStartTime;
 };

@@ -50,7 +50,7 @@ template <class Model>
 class RegisterTabletDeviceFactory : public TabletDeviceFactory::Factory
 {
 public:
-    explicit RegisterTabletDeviceFactory(int familyId) : familyId(familyId)
+    explicit RegisterTabletDeviceFactory(int familyId) : m_familyId(familyId)
     {
         TabletDeviceFactory::addFactory(familyId, this);
     }
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    bool fits(const RomCode& rom) const { return rom.size() == 8 && rom.at(0) == familyId; }
+    bool fits(const RomCode& rom) const { return rom.size() == 8 && rom.at(0) == m_familyId; }
 
-    const int familyId;
+    const int m_familyId;
 };

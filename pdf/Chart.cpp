@@ -58,9 +58,9 @@ int pageCoordinate(double position, int low, int high)
 }
 
 Chart::Chart(Document& document, int left, int top, int right, int bottom)
-    : document(document), frameLeft(left), frameTop(top), frameRight(right), frameBottom(bottom),
-      plotLeft(left + frameWidth), plotTop(top + frameWidth), plotRight(right - frameWidth),
-      plotBottom(bottom - frameWidth)
+    : m_document(document), m_frameLeft(left), m_frameTop(top), m_frameRight(right), m_frameBottom(bottom),
+      m_plotLeft(left + frameWidth), m_plotTop(top + frameWidth), m_plotRight(right - frameWidth),
+      m_plotBottom(bottom - frameWidth)
 {
 }
 
@@ -72,8 +72,8 @@ void Chart::setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax)
         const qint64 margin = qMax<qint64>((max - min) / 32, 1);
         return Range{min - margin, max + margin};
     };
-    xRange = widened(xMin, xMax);
-    yRange = widened(yMin, yMax);
+    m_xRange = widened(xMin, xMax);
+    m_yRange = widened(yMin, yMax);
 }
 
 qint64 Chart::tickCount(qint64 min, qint64 max, qint64 step)
@@ -118,66 +118,66 @@ Chart::Steps Chart::chooseSteps(qint64 min, qint64 max, int length,
 
 int Chart::pageX(double x) const
 {
-    return pageCoordinate(plotLeft + (x - xRange.min) * (plotRight - plotLeft)
-                                         / double(xRange.max - xRange.min),
-                          plotLeft, plotRight);
+    return pageCoordinate(m_plotLeft + (x - m_xRange.min) * (m_plotRight - m_plotLeft)
+                                         / double(m_xRange.max - m_xRange.min),
+                          m_plotLeft, m_plotRight);
 }
 
 int Chart::pageY(double y) const
 {
-    return pageCoordinate(plotBottom - (y - yRange.min) * (plotBottom - plotTop)
-                                           / double(yRange.max - yRange.min),
-                          plotTop, plotBottom);
+    return pageCoordinate(m_plotBottom - (y - m_yRange.min) * (m_plotBottom - m_plotTop)
+                                           / double(m_yRange.max - m_yRange.min),
+                          m_plotTop, m_plotBottom);
 }
 
 void Chart::fillRect(int left, int top, int width, int height)
 {
-    document << left << ' ' << -(top + height) << ' ' << width << ' ' << height << " re\n";
+    m_document << left << ' ' << -(top + height) << ' ' << width << ' ' << height << " re\n";
 }
 
 void Chart::setFillGrey(int percent)
 {
     const QByteArray level = Document::VTColor().text(percent);
-    document << level << ' ' << level << ' ' << level << " rg\n";
+    m_document << level << ' ' << level << ' ' << level << " rg\n";
 }
 
 int Chart::widestLabel(const Range& range, const VTFormatter& labels) const
 {
     // Round ticks lie between the ends of the range, and their labels are no wider.
-    return qMax(document.textWidth(labels.text(range.min)),
-                document.textWidth(labels.text(range.max)));
+    return qMax(m_document.textWidth(labels.text(range.min)),
+                m_document.textWidth(labels.text(range.max)));
 }
 
 void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
                      const QByteArray& yCaption)
 {
-    const int savedSize = document.fontSize();
-    const int savedRotation = document.rotation();
-    const bool savedBold = document.isBold();
-    document.setFontSize(labelSize);
-    document.setBold(false);
+    const int savedSize = m_document.fontSize();
+    const int savedRotation = m_document.rotation();
+    const bool savedBold = m_document.isBold();
+    m_document.setFontSize(labelSize);
+    m_document.setBold(false);
 
     // Left to right: the caption, the value labels, the plot; below the plot, the time labels.
-    const int captionLeft = frameLeft;
-    plotLeft = captionLeft + captionWidth + labelGap + widestLabel(yRange, yLabels) + labelGap
+    const int captionLeft = m_frameLeft;
+    m_plotLeft = captionLeft + captionWidth + labelGap + widestLabel(m_yRange, yLabels) + labelGap
                + frameWidth;
-    plotBottom = frameBottom - widestLabel(xRange, xLabels) - labelGap - frameWidth;
-    plotTop = frameTop + frameWidth;
-    plotRight = frameRight - frameWidth;
+    m_plotBottom = m_frameBottom - widestLabel(m_xRange, xLabels) - labelGap - frameWidth;
+    m_plotTop = m_frameTop + frameWidth;
+    m_plotRight = m_frameRight - frameWidth;
 
     const Steps xSteps =
-        chooseSteps(xRange.min, xRange.max, plotRight - plotLeft, xLabels.steps());
+        chooseSteps(m_xRange.min, m_xRange.max, m_plotRight - m_plotLeft, xLabels.steps());
     const Steps ySteps =
-        chooseSteps(yRange.min, yRange.max, plotBottom - plotTop, yLabels.steps());
+        chooseSteps(m_yRange.min, m_yRange.max, m_plotBottom - m_plotTop, yLabels.steps());
 
     // The caption reads upward, centred on the plot's height.
-    document.setRotation(3);
-    const int captionLength = document.textWidth(yCaption);
-    document.beginText(captionLeft + labelSize,
-                       (plotTop + plotBottom + captionLength) / 2 - labelSize);
-    document.showText(yCaption);
-    document.endText();
-    document.setRotation(0);
+    m_document.setRotation(3);
+    const int captionLength = m_document.textWidth(yCaption);
+    m_document.beginText(captionLeft + labelSize,
+                       (m_plotTop + m_plotBottom + captionLength) / 2 - labelSize);
+    m_document.showText(yCaption);
+    m_document.endText();
+    m_document.setRotation(0);
 
     drawTickMarks(Axis::X, xSteps);
     drawTickMarks(Axis::Y, ySteps);
@@ -185,17 +185,17 @@ void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
     drawYLabels(ySteps, yLabels);
 
     setFillGrey(0);
-    const int outerLeft = plotLeft - frameWidth;
-    const int outerWidth = plotRight + frameWidth - outerLeft;
-    fillRect(outerLeft, plotTop - frameWidth, outerWidth, frameWidth);
-    fillRect(outerLeft, plotBottom, outerWidth, frameWidth);
-    fillRect(outerLeft, plotTop, frameWidth, plotBottom - plotTop);
-    fillRect(plotRight, plotTop, frameWidth, plotBottom - plotTop);
-    document << "f\n";
+    const int outerLeft = m_plotLeft - frameWidth;
+    const int outerWidth = m_plotRight + frameWidth - outerLeft;
+    fillRect(outerLeft, m_plotTop - frameWidth, outerWidth, frameWidth);
+    fillRect(outerLeft, m_plotBottom, outerWidth, frameWidth);
+    fillRect(outerLeft, m_plotTop, frameWidth, m_plotBottom - m_plotTop);
+    fillRect(m_plotRight, m_plotTop, frameWidth, m_plotBottom - m_plotTop);
+    m_document << "f\n";
 
-    document.setFontSize(savedSize);
-    document.setRotation(savedRotation);
-    document.setBold(savedBold);
+    m_document.setFontSize(savedSize);
+    m_document.setRotation(savedRotation);
+    m_document.setBold(savedBold);
 }
 
 int Chart::pagePosition(Axis axis, double value) const
@@ -206,22 +206,22 @@ int Chart::pagePosition(Axis axis, double value) const
 void Chart::fillMark(Axis axis, int at, int thickness, int length)
 {
     if (axis == Axis::X)
-        fillRect(at - thickness / 2, plotBottom - length, thickness, length);
+        fillRect(at - thickness / 2, m_plotBottom - length, thickness, length);
     else
-        fillRect(plotLeft, at - thickness / 2, length, thickness);
+        fillRect(m_plotLeft, at - thickness / 2, length, thickness);
 }
 
 void Chart::drawTickMarks(Axis axis, const Steps& steps)
 {
-    const Range& range = axis == Axis::X ? xRange : yRange;
-    const int along = axis == Axis::X ? plotRight - plotLeft : plotBottom - plotTop;
-    const int across = axis == Axis::X ? plotBottom - plotTop : plotRight - plotLeft;
+    const Range& range = axis == Axis::X ? m_xRange : m_yRange;
+    const int along = axis == Axis::X ? m_plotRight - m_plotLeft : m_plotBottom - m_plotTop;
+    const int across = axis == Axis::X ? m_plotBottom - m_plotTop : m_plotRight - m_plotLeft;
     const Multiples major = multiplesOf(steps.major, range.min, range.max);
     const Multiples minor = multiplesOf(steps.minor, range.min, range.max);
     const auto fillMarks = [&](const Multiples& ticks, qint64 step, int thickness, int length) {
         for (qint64 tick = ticks.first; tick <= ticks.last; ++tick)
             fillMark(axis, pagePosition(axis, double(tick * step)), thickness, length);
-        document << "f\n";
+        m_document << "f\n";
     };
 
     setFillGrey(80);
@@ -237,30 +237,30 @@ void Chart::drawTickMarks(Axis axis, const Steps& steps)
 void Chart::drawXLabels(const Steps& steps, const VTFormatter& labels)
 {
     // Each label ends just below the plot, centred on its grid line.
-    const Multiples ticks = multiplesOf(steps.major, xRange.min, xRange.max);
-    const int labelTop = plotBottom + frameWidth + labelGap;
-    document.setRotation(3);
+    const Multiples ticks = multiplesOf(steps.major, m_xRange.min, m_xRange.max);
+    const int labelTop = m_plotBottom + frameWidth + labelGap;
+    m_document.setRotation(3);
     for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
         const QByteArray label = labels.text(tick * steps.major);
         const int x = pageX(double(tick * steps.major)) + labelSize * 3 / 8;
-        document.beginText(x, labelTop + document.textWidth(label) - labelSize);
-        document.showText(label);
-        document.endText();
+        m_document.beginText(x, labelTop + m_document.textWidth(label) - labelSize);
+        m_document.showText(label);
+        m_document.endText();
     }
-    document.setRotation(0);
+    m_document.setRotation(0);
 }
 
 void Chart::drawYLabels(const Steps& steps, const VTFormatter& labels)
 {
     // Each label ends just left of the plot, level with its grid line.
-    const Multiples ticks = multiplesOf(steps.major, yRange.min, yRange.max);
-    const int labelRight = plotLeft - frameWidth - labelGap;
+    const Multiples ticks = multiplesOf(steps.major, m_yRange.min, m_yRange.max);
+    const int labelRight = m_plotLeft - frameWidth - labelGap;
     for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
         const QByteArray label = labels.text(tick * steps.major);
-        document.beginText(labelRight - document.textWidth(label),
+        m_document.beginText(labelRight - m_document.textWidth(label),
                            pageY(double(tick * steps.major)) - labelSize * 5 / 8);
-        document.showText(label);
-        document.endText();
+        m_document.showText(label);
+        m_document.endText();
     }
 }
 
@@ -272,7 +272,7 @@ void Chart::drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, d
     int lastX = pageX(double(x0));
     int lastY = pageY(values.first() * yScale);
     // Round caps and joins; a single point then shows as a dot.
-    document << "1 J 1 j\n" << lastX << ' ' << -lastY << " m\n";
+    m_document << "1 J 1 j\n" << lastX << ' ' << -lastY << " m\n";
     bool drawn = false;
     for (int k = 1; k < values.size(); ++k) {
         const int x = pageX(double(x0) + double(k) * double(xStep));
@@ -280,20 +280,20 @@ void Chart::drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, d
         // Points that fall on the same page unit add nothing to the line.
         if (x == lastX && y == lastY)
             continue;
-        document << x << ' ' << -y << " l\n";
+        m_document << x << ' ' << -y << " l\n";
         lastX = x;
         lastY = y;
         drawn = true;
     }
     if (!drawn)
-        document << lastX << ' ' << -lastY << " l\n";
-    document << "S\n0 J 0 j\n";
+        m_document << lastX << ' ' << -lastY << " l\n";
+    m_document << "S\n0 J 0 j\n";
 }
 
 void Chart::drawHorizontalLine(double y)
 {
     const int pageYOfLine = pageY(y);
-    document << plotLeft << ' ' << -pageYOfLine << " m " << plotRight << ' ' << -pageYOfLine
+    m_document << m_plotLeft << ' ' << -pageYOfLine << " m " << m_plotRight << ' ' << -pageYOfLine
              << " l S\n";
 }
 

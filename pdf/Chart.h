@@ -75,11 +75,11 @@ private:
     /// The widest label of an axis, in the current font.
     int widestLabel(const Range& range, const VTFormatter& labels) const;
 
-    Document& document;
-    int frameLeft, frameTop, frameRight, frameBottom;
-    int plotLeft, plotTop, plotRight, plotBottom;
-    Range xRange;
-    Range yRange;
+    Document& m_document;
+    int m_frameLeft, m_frameTop, m_frameRight, m_frameBottom;
+    int m_plotLeft, m_plotTop, m_plotRight, m_plotBottom;
+    Range m_xRange;
+    Range m_yRange;
 };
 
 }

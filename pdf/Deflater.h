@@ -20,11 +20,11 @@ public:
     /// Compresses `length` bytes into `data()`, valid until the next call, and returns the
     /// compressed length; -1 when the state could not be set up or the compression failed.
     int compress(const char* bytes, int length);
-    const unsigned char* data() const { return output.data(); }
+    const unsigned char* data() const { return m_output.data(); }
 
 private:
-    z_stream_s* stream = nullptr;
-    std::vector<unsigned char> output;
+    z_stream_s* m_stream = nullptr;
+    std::vector<unsigned char> m_output;
 };
 
 }

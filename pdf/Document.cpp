@@ -35,39 +35,39 @@ Document::Font* Document::addFont(const QByteArray& name, const unsigned char* p
                                   int programLength, int uncompressedProgramLength,
                                   const quint16* widths, const quint16* codes, int entryCount)
 {
-    if (pageCount > 0)
+    if (m_pageCount > 0)
         return nullptr;
     auto font = std::make_unique<Font>();
-    font->fontObject = nextObject++;
+    font->fontObject = m_nextObject++;
     font->name = "BAAAAA+" + name + "MT";
-    font->descriptorObject = nextObject++;
-    font->toUnicodeObject = nextObject++;
+    font->descriptorObject = m_nextObject++;
+    font->toUnicodeObject = m_nextObject++;
     font->codes = codes;
-    font->fileObject = nextObject++;
+    font->fileObject = m_nextObject++;
     font->program = program;
     font->programLength = programLength;
     font->uncompressedProgramLength = uncompressedProgramLength;
     font->widths = widths;
     font->entryCount = entryCount;
-    font->resourceIndex = int(fonts.size());
-    fonts.push_back(std::move(font));
-    return fonts.back().get();
+    font->resourceIndex = int(m_fonts.size());
+    m_fonts.push_back(std::move(font));
+    return m_fonts.back().get();
 }
 
 bool Document::write(WOStream& stream, int bufferSize)
 {
     // Fonts keep their numbers; pages and content streams are numbered afresh on every write.
-    nextObject = 4 + 4 * quint32(fonts.size());
-    pageCount = 0;
-    inPage = false;
-    nextContentStream = firstContentStream;
-    objectOffsets.assign(nextObject, 0);
-    contentOffsets.clear();
-    loadLost = false;
-    output = &stream;
+    m_nextObject = 4 + 4 * quint32(m_fonts.size());
+    m_pageCount = 0;
+    m_inPage = false;
+    m_nextContentStream = firstContentStream;
+    m_objectOffsets.assign(m_nextObject, 0);
+    m_contentOffsets.clear();
+    m_loadLost = false;
+    m_output = &stream;
     const int capacity = bufferSize + 100;
-    deflater = std::make_unique<Deflater>();
-    buffer = std::make_unique<WOBufStreamDelimeter>(
+    m_deflater = std::make_unique<Deflater>();
+    m_buffer = std::make_unique<WOBufStreamDelimeter>(
         capacity, bufferSize, '\n',
         [this](const char* bytes, int length) { flushLoad(bytes, length); });
 
@@ -80,81 +80,81 @@ bool Document::write(WOStream& stream, int bufferSize)
     endPage();
 
     writeResources();
-    for (const auto& font : fonts)
+    for (const auto& font : m_fonts)
         writeFontObjects(*font);
     writePageTree();
     writeCrossReference();
 
-    buffer->flush();
-    buffer.reset();
-    output = nullptr;
-    deflater.reset();
-    return !loadLost;
+    m_buffer->flush();
+    m_buffer.reset();
+    m_output = nullptr;
+    m_deflater.reset();
+    return !m_loadLost;
 }
 
 void Document::flushLoad(const char* bytes, int length)
 {
-    if (!inPage) {
-        output->write(bytes, length);
+    if (!m_inPage) {
+        m_output->write(bytes, length);
         return;
     }
-    const int compressedLength = deflater->compress(bytes, length);
+    const int compressedLength = m_deflater->compress(bytes, length);
     if (compressedLength < 0) {
         qWarning("Warning: DynamicPdf::Document::write: compress() failed!");
-        loadLost = true;
+        m_loadLost = true;
         return;
     }
     // The buffer is being emptied: the object starts where the output stands.
-    contentOffsets.push_back(output->size());
+    m_contentOffsets.push_back(m_output->size());
     char header[96];
     const int headerLength = std::snprintf(
         header, sizeof header, "%u 0 obj\n<</Length %d/Filter/FlateDecode/Length1 %d>> \nstream\n",
-        unsigned(nextContentStream), compressedLength, length);
-    output->write(header, headerLength);
-    output->write(reinterpret_cast<const char*>(deflater->data()), compressedLength);
+        unsigned(m_nextContentStream), compressedLength, length);
+    m_output->write(header, headerLength);
+    m_output->write(reinterpret_cast<const char*>(m_deflater->data()), compressedLength);
     static const char trailer[] = "\nendstream\nendobj\n\n";
-    output->write(trailer, sizeof trailer - 1);
-    ++nextContentStream;
+    m_output->write(trailer, sizeof trailer - 1);
+    ++m_nextContentStream;
 }
 
 qint64 Document::position() const
 {
-    return output->size() + buffer->size();
+    return m_output->size() + m_buffer->size();
 }
 
 void Document::beginObject(quint32 number)
 {
-    if (objectOffsets.size() <= number)
-        objectOffsets.resize(number + 1, 0);
-    objectOffsets[number] = position();
+    if (m_objectOffsets.size() <= number)
+        m_objectOffsets.resize(number + 1, 0);
+    m_objectOffsets[number] = position();
     *this << qint64(number) << " 0 obj\n";
 }
 
 void Document::newPage(int pageWidth, int pageHeight)
 {
     endPage();
-    width = pageWidth;
-    height = pageHeight;
-    buffer->flush();
-    inPage = true;
-    firstContentOfPage = nextContentStream;
+    m_width = pageWidth;
+    m_height = pageHeight;
+    m_buffer->flush();
+    m_inPage = true;
+    m_firstContentOfPage = m_nextContentStream;
 }
 
 void Document::endPage()
 {
-    if (!inPage)
+    if (!m_inPage)
         return;
-    buffer->flush();
-    inPage = false;
-    const quint32 page = nextObject++;
-    if (pageCount == 0)
-        firstPageObject = page;
-    ++pageCount;
+    m_buffer->flush();
+    m_inPage = false;
+    const quint32 page = m_nextObject++;
+    if (m_pageCount == 0)
+        m_firstPageObject = page;
+    ++m_pageCount;
     beginObject(page);
     *this << "<<\n/Type /Page\n/Parent " << reference(pageTreeObject) << "\n/MediaBox [0 0 "
-          << width << ' ' << -height << "]\n/Resources " << reference(resourcesObject)
+          << m_width << ' ' << -m_height << "]\n/Resources " << reference(resourcesObject)
           << "\n/Contents [";
-    for (quint32 stream = firstContentOfPage; stream < nextContentStream; ++stream)
+    for (quint32 stream = m_firstContentOfPage; stream < m_nextContentStream; ++stream)
         *this << reference(stream) << ' ';
     *this << "]\n>>\nendobj\n\n";
 }
@@ -162,13 +162,13 @@ void Document::endPage()
 void Document::beginText(int x, int y)
 {
     *this << "BT\n";
-    if (currentFont) {
-        *this << "/F" << currentFont->resourceIndex << ' ' << currentFontSize << " Tf\n"
-              << currentFontSize << " TL\n";
+    if (m_currentFont) {
+        *this << "/F" << m_currentFont->resourceIndex << ' ' << m_currentFontSize << " Tf\n"
+              << m_currentFontSize << " TL\n";
     }
-    if (bold)
+    if (m_bold)
         *this << "110 Tz 4 Tc 2 Tr 3 w\n";
-    *this << rotationPrefixes[textRotation] << x << ' ' << -(qint64(currentFontSize) + y)
+    *this << rotationPrefixes[m_textRotation] << x << ' ' << -(qint64(m_currentFontSize) + y)
           << " Tm\n";
 }
 
@@ -191,10 +191,10 @@ void Document::showText(const QByteArray& text)
             ++p;
         if (p > run) {
             if (!open) {
-                buffer->put('(');
+                m_buffer->put('(');
                 open = true;
             }
-            buffer->put(run, size_t(p - run));
+            m_buffer->put(run, size_t(p - run));
         }
         if (p == end)
             break;
@@ -207,7 +207,7 @@ void Document::showText(const QByteArray& text)
             continue;
         }
         if (!open) {
-            buffer->put('(');
+            m_buffer->put('(');
             open = true;
         }
         switch (byte) {
@@ -224,22 +224,22 @@ void Document::showText(const QByteArray& text)
 
 void Document::endText()
 {
-    if (bold)
+    if (m_bold)
         *this << "100 Tz 0 Tc 0 Tr\n";
     *this << "ET\n";
 }
 
 int Document::textWidth(const QByteArray& text) const
 {
-    if (!currentFont)
+    if (!m_currentFont)
         return 0;
     qint64 thousandths = 0;
     for (const char byte : text) {
         const int code = quint8(byte);
-        if (code < currentFont->entryCount)
-            thousandths += currentFont->widths[code];
+        if (code < m_currentFont->entryCount)
+            thousandths += m_currentFont->widths[code];
     }
-    return int(thousandths * currentFontSize / 1000);
+    return int(thousandths * m_currentFontSize / 1000);
 }
 
 Document& Document::operator<<(qint64 number)
@@ -254,7 +254,7 @@ Document& Document::operator<<(qint64 number)
     } while (magnitude != 0);
     if (number < 0)
         *--p = '-';
-    buffer->put(p, size_t(end - p));
+    m_buffer->put(p, size_t(end - p));
     return *this;
 }
 
@@ -262,9 +262,9 @@ void Document::writeResources()
 {
     beginObject(resourcesObject);
     *this << "<<\n/ProcSet [/PDF /Text]\n";
-    if (!fonts.empty()) {
+    if (!m_fonts.empty()) {
         *this << "/Font <<";
-        for (const auto& font : fonts)
+        for (const auto& font : m_fonts)
             *this << "/F" << font->resourceIndex << ' ' << reference(font->fontObject);
         *this << ">>\n";
     }
@@ -290,7 +290,7 @@ void Document::writeFontObjects(const Font& font)
     beginObject(font.fileObject);
     *this << "<<\n/Length " << font.programLength << "/Filter/FlateDecode/Length1 "
           << font.uncompressedProgramLength << ">>\nstream\n";
-    buffer->write(reinterpret_cast<const char*>(font.program), font.programLength);
+    m_buffer->write(reinterpret_cast<const char*>(font.program), font.programLength);
     *this << "\nendstream\nendobj\n";
 
     writeToUnicode(font);
@@ -329,9 +329,9 @@ void Document::writePageTree()
 {
     beginObject(pageTreeObject);
     *this << "<<\n/Type /Pages\n/Kids [";
-    for (int page = 0; page < pageCount; ++page)
-        *this << reference(firstPageObject + quint32(page)) << ' ';
-    *this << "]\n/Count " << pageCount << "\n>>\nendobj\n\n";
+    for (int page = 0; page < m_pageCount; ++page)
+        *this << reference(m_firstPageObject + quint32(page)) << ' ';
+    *this << "]\n/Count " << m_pageCount << "\n>>\nendobj\n\n";
 }
 
 void Document::writeCrossReference()
@@ -342,17 +342,17 @@ void Document::writeCrossReference()
         *this << line;
     };
     const qint64 start = position();
-    *this << "xref\n0 " << qint64(nextObject) << "\n0000000000 65535 f \n";
-    for (quint32 object = 1; object < nextObject; ++object)
-        entry(objectOffsets[object]);
+    *this << "xref\n0 " << qint64(m_nextObject) << "\n0000000000 65535 f \n";
+    for (quint32 object = 1; object < m_nextObject; ++object)
+        entry(m_objectOffsets[object]);
     // Content streams are numbered from their own base, in a subsection of their own.
-    const quint32 streamCount = nextContentStream - firstContentStream;
+    const quint32 streamCount = m_nextContentStream - firstContentStream;
     if (streamCount > 0) {
         *this << qint64(firstContentStream) << ' ' << qint64(streamCount) << '\n';
-        for (qint64 offset : contentOffsets)
+        for (qint64 offset : m_contentOffsets)
             entry(offset);
     }
-    *this << "trailer\n<<\n/Size " << qint64(streamCount > 0 ? nextContentStream : nextObject)
+    *this << "trailer\n<<\n/Size " << qint64(streamCount > 0 ? m_nextContentStream : m_nextObject)
           << "\n/Root " << reference(catalogObject) << "\n>>\nstartxref\n" << start
           << "\n%%EOF\n";
 }

@@ -77,33 +77,33 @@ public:
     /// Appends drawing operators to the current page as they stand.
     Document& operator<<(const char* text)
     {
-        buffer->put(text, std::strlen(text));
+        m_buffer->put(text, std::strlen(text));
         return *this;
     }
     Document& operator<<(const QByteArray& text)
     {
-        buffer->put(text.constData(), size_t(text.size()));
+        m_buffer->put(text.constData(), size_t(text.size()));
         return *this;
     }
-    Document& operator<<(char byte) { buffer->put(byte); return *this; }
+    Document& operator<<(char byte) { m_buffer->put(byte); return *this; }
     Document& operator<<(qint64 number);
     Document& operator<<(int number) { return *this << qint64(number); }
 
-    Font* font() const { return currentFont; }
-    void setFont(Font* font) { currentFont = font; }
-    int fontSize() const { return currentFontSize; }
+    Font* font() const { return m_currentFont; }
+    void setFont(Font* font) { m_currentFont = font; }
+    int fontSize() const { return m_currentFontSize; }
     /// Also the distance between lines of text.
-    void setFontSize(int size) { currentFontSize = size; }
-    int padding() const { return cellPadding; }
+    void setFontSize(int size) { m_currentFontSize = size; }
+    int padding() const { return m_cellPadding; }
     /// The space between a table cell's rules and its text.
-    void setPadding(int padding) { cellPadding = padding; }
-    bool isBold() const { return bold; }
-    void setBold(bool on) { bold = on; }
-    int rotation() const { return textRotation; }
+    void setPadding(int padding) { m_cellPadding = padding; }
+    bool isBold() const { return m_bold; }
+    void setBold(bool on) { m_bold = on; }
+    int rotation() const { return m_textRotation; }
     /// Quarter turns of text, taken modulo 4.
-    void setRotation(int quarterTurns) { textRotation = (quarterTurns % 4 + 4) % 4; }
-    int pageWidth() const { return width; }
-    int pageHeight() const { return height; }
+    void setRotation(int quarterTurns) { m_textRotation = (quarterTurns % 4 + 4) % 4; }
+    int pageWidth() const { return m_width; }
+    int pageHeight() const { return m_height; }
 
 protected:
     /// Draws every page.
@@ -124,28 +124,28 @@ private:
     void writeCrossReference();
     qint64 position() const;
 
-    quint32 nextObject = 4;
-    quint32 firstPageObject = 0;
-    int pageCount = 0;
-    bool inPage = false;
-    quint32 firstContentOfPage = firstContentStream;
-    quint32 nextContentStream = firstContentStream;
-    std::unique_ptr<WOBufStreamDelimeter> buffer;
-    WOStream* output = nullptr;
-    Font* currentFont = nullptr;
-    int currentFontSize = 100;
-    int cellPadding = 30;
-    bool bold = false;
-    int textRotation = 0;
-    std::vector<std::unique_ptr<Font>> fonts;
-    int width = 0;
-    int height = 0;
+    quint32 m_nextObject = 4;
+    quint32 m_firstPageObject = 0;
+    int m_pageCount = 0;
+    bool m_inPage = false;
+    quint32 m_firstContentOfPage = firstContentStream;
+    quint32 m_nextContentStream = firstContentStream;
+    std::unique_ptr<WOBufStreamDelimeter> m_buffer;
+    WOStream* m_output = nullptr;
+    Font* m_currentFont = nullptr;
+    int m_currentFontSize = 100;
+    int m_cellPadding = 30;
+    bool m_bold = false;
+    int m_textRotation = 0;
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    int m_width = 0;
+    int m_height = 0;
 
     // Byte offsets of the objects, indexed by number, and of the content streams in order.
-    std::vector<qint64> objectOffsets;
-    std::vector<qint64> contentOffsets;
-    std::unique_ptr<Deflater> deflater;
-    bool loadLost = false;
+    std::vector<qint64> m_objectOffsets;
+    std::vector<qint64> m_contentOffsets;
+    std::unique_ptr<Deflater> m_deflater;
+    bool m_loadLost = false;
 };
 
 }

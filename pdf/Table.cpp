@@ -8,42 +8,42 @@ namespace DynamicPdf {
 
 Table::Table(Document& document, int x, int y, int columnCount, int defaultWidth,
              QVector<int> columnOffsets)
-    : document(document), x(x), currentRowTop(y), tableTop(y), columnCount(columnCount),
-      defaultWidth(defaultWidth), columnOffsets(std::move(columnOffsets))
+    : m_document(document), m_x(x), m_currentRowTop(y), m_tableTop(y), m_columnCount(columnCount),
+      m_defaultWidth(defaultWidth), m_columnOffsets(std::move(columnOffsets))
 {
 }
 
 int Table::offset(int column) const
 {
-    const int listed = columnOffsets.size();
+    const int listed = m_columnOffsets.size();
     if (column <= 0)
         return 0;
     if (column <= listed)
-        return columnOffsets.at(column - 1);
-    return (column - listed) * defaultWidth + (listed > 0 ? columnOffsets.last() : 0);
+        return m_columnOffsets.at(column - 1);
+    return (column - listed) * m_defaultWidth + (listed > 0 ? m_columnOffsets.last() : 0);
 }
 
 void Table::start()
 {
-    tableTop = currentRowTop;
-    rowHeight = 0;
+    m_tableTop = m_currentRowTop;
+    m_rowHeight = 0;
     drawRowRule();
 }
 
 void Table::cell(int column, const QByteArray& text)
 {
     const int lines = text.isEmpty() ? 0 : 1 + int(text.count('\n'));
-    rowHeight = qMax(rowHeight, lines * document.fontSize() + 2 * document.padding());
-    document.beginText(x + offset(column) + document.padding(),
-                       currentRowTop + document.padding());
-    document.showText(text);
-    document.endText();
+    m_rowHeight = qMax(m_rowHeight, lines * m_document.fontSize() + 2 * m_document.padding());
+    m_document.beginText(m_x + offset(column) + m_document.padding(),
+                       m_currentRowTop + m_document.padding());
+    m_document.showText(text);
+    m_document.endText();
 }
 
 void Table::endRow()
 {
-    currentRowTop += rowHeight;
-    rowHeight = 0;
+    m_currentRowTop += m_rowHeight;
+    m_rowHeight = 0;
     drawRowRule();
 }
 
@@ -57,17 +57,17 @@ void Table::row(std::initializer_list<QByteArray> texts)
 
 void Table::drawRowRule()
 {
-    document << x << ' ' << -currentRowTop << " m " << x + offset(columnCount) << ' '
-             << -currentRowTop << " l S\n";
+    m_document << m_x << ' ' << -m_currentRowTop << " m " << m_x + offset(m_columnCount) << ' '
+             << -m_currentRowTop << " l S\n";
 }
 
 void Table::drawColumnRules()
 {
-    if (columnCount == -1)
+    if (m_columnCount == -1)
         return;
-    for (int column = 0; column <= columnCount; ++column) {
-        const int columnX = x + offset(column);
-        document << columnX << ' ' << -tableTop << " m " << columnX << ' ' << -currentRowTop
+    for (int column = 0; column <= m_columnCount; ++column) {
+        const int columnX = m_x + offset(column);
+        m_document << columnX << ' ' << -m_tableTop << " m " << columnX << ' ' << -m_currentRowTop
                  << " l S\n";
     }
 }

@@ -34,19 +34,19 @@ public:
     /// Distance of column c's left edge from the table's left edge.
     int offset(int column) const;
     /// Top of the row being written: the bottom of the table once the last row has ended.
-    int rowTop() const { return currentRowTop; }
+    int rowTop() const { return m_currentRowTop; }
 
 private:
     void drawRowRule();
 
-    Document& document;
-    int x;
-    int currentRowTop;
-    int tableTop;
-    int rowHeight = 0;
-    int columnCount;
-    int defaultWidth;
-    QVector<int> columnOffsets;
+    Document& m_document;
+    int m_x;
+    int m_currentRowTop;
+    int m_tableTop;
+    int m_rowHeight = 0;
+    int m_columnCount;
+    int m_defaultWidth;
+    QVector<int> m_columnOffsets;
 };
 
 }

@@ -5,17 +5,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CalendarForm::CalendarForm(QWidget* parent) : QWidget(parent), calendar_(new QCalendarWidget)
+CalendarForm::CalendarForm(QWidget* parent) : QWidget(parent), m_calendar(new QCalendarWidget)
 {
     setWindowTitle(QStringLiteral("Выбор даты начала измерений"));
     setWindowModality(Qt::ApplicationModal);
-    calendar_->setObjectName(QStringLiteral("calendar"));
-    calendar_->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
-    calendar_->setGridVisible(true);
-    calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setNavigationBarVisible(true);
-    calendar_->setDateEditEnabled(true);
+    m_calendar->setObjectName(QStringLiteral("calendar"));
+    m_calendar->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
+    m_calendar->setGridVisible(true);
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setNavigationBarVisible(true);
+    m_calendar->setDateEditEnabled(true);
 
     auto* apply = new QPushButton(QStringLiteral("Завершить выбор"));
     apply->setObjectName(QStringLiteral("bt_apply"));
@@ -26,7 +26,7 @@ CalendarForm::CalendarForm(QWidget* parent) : QWidget(parent), calendar_(new QCa
     buttons->addWidget(apply);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(calendar_);
+    layout->addWidget(m_calendar);
     layout->addLayout(buttons);
     resize(400, 300);
     QMetaObject::connectSlotsByName(this);
@@ -34,14 +34,14 @@ CalendarForm::CalendarForm(QWidget* parent) : QWidget(parent), calendar_(new QCa
 
 void CalendarForm::open(const QDate& date)
 {
-    calendar_->setSelectedDate(date);
+    m_calendar->setSelectedDate(date);
     show();
     raise();
 }
 
 void CalendarForm::on_bt_apply_clicked()
 {
-    emit sg_dateSelected(calendar_->selectedDate());
+    emit sg_dateSelected(m_calendar->selectedDate());
     hide();
 }
 

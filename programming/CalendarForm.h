@@ -22,5 +22,5 @@ private slots:
     void on_bt_cancel_clicked();
 
 private:
-    QCalendarWidget* calendar_;
+    QCalendarWidget* m_calendar;
 };

@@ -96,61 +96,61 @@ const TabletDevice::Range& alarmRange(const TabletDevice& device, bool humidity)
 } // namespace
 
 SequenceForm::SequenceForm(QWidget* parent)
-    : QWidget(parent), msgForm_(new MsgForm), calendarForm_(new CalendarForm)
+    : QWidget(parent), m_msgForm(new MsgForm), m_calendarForm(new CalendarForm)
 {
     setWindowTitle(QStringLiteral("Запуск новой миссии"));
     setWindowModality(Qt::ApplicationModal);
     buildForm();
     resize(648, 221);
     QMetaObject::connectSlotsByName(this);
-    connect(calendarForm_, &CalendarForm::sg_dateSelected, this, &SequenceForm::sl_calendarAnswer);
+    connect(m_calendarForm, &CalendarForm::sg_dateSelected, this, &SequenceForm::sl_calendarAnswer);
 }
 
 SequenceForm::~SequenceForm()
 {
-    delete msgForm_;
-    delete calendarForm_;
+    delete m_msgForm;
+    delete m_calendarForm;
 }
 
 void SequenceForm::buildForm()
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(named(new QLabel(QStringLiteral("Настройка регистратора перед запуском:")), "lb_com_caption"));
-    stack_ = named(new QStackedWidget, "stackedWidget");
-    layout->addWidget(stack_, 1);
+    m_stack = named(new QStackedWidget, "stackedWidget");
+    layout->addWidget(m_stack, 1);
     QFormLayout* form = nullptr;
 
     // 0: clock
-    stack_->addWidget(page("pg_currDT", QStringLiteral("Настройка времени:"), &form));
-    deviceTimeEdit_ = readOnlyEdit("ed_currDT_deviceDT");
-    pcTimeEdit_ = readOnlyEdit("ed_currDT_pcDT");
-    utcOffset_ = named(new QSpinBox, "ed_currDT_pcTZ");
-    utcOffset_->setRange(-12, 12);
-    utcOffset_->setWrapping(true);
-    syncClock_ = named(new QCheckBox(QStringLiteral("Установить время как на компьютере")), "cb_currDT_sinc");
-    form->addRow(QStringLiteral("Время на регистраторе:"), deviceTimeEdit_);
+    m_stack->addWidget(page("pg_currDT", QStringLiteral("Настройка времени:"), &form));
+    m_deviceTimeEdit = readOnlyEdit("ed_currDT_deviceDT");
+    m_pcTimeEdit = readOnlyEdit("ed_currDT_pcDT");
+    m_utcOffset = named(new QSpinBox, "ed_currDT_pcTZ");
+    m_utcOffset->setRange(-12, 12);
+    m_utcOffset->setWrapping(true);
+    m_syncClock = named(new QCheckBox(QStringLiteral("Установить время как на компьютере")), "cb_currDT_sinc");
+    form->addRow(QStringLiteral("Время на регистраторе:"), m_deviceTimeEdit);
     auto* pcRow = new QHBoxLayout;
-    pcRow->addWidget(pcTimeEdit_, 1);
+    pcRow->addWidget(m_pcTimeEdit, 1);
     pcRow->addWidget(new QLabel(QStringLiteral("UTC:")));
-    pcRow->addWidget(utcOffset_);
+    pcRow->addWidget(m_utcOffset);
     form->addRow(QStringLiteral("Время на компьютере:"), pcRow);
-    form->addRow(syncClock_);
+    form->addRow(m_syncClock);
 
     // 1: measured quantities
-    stack_->addWidget(page("pg_mode", QStringLiteral("Настройка регистрируемых величин:"), &form));
-    modeLabel_ = new QLabel(QStringLiteral("Регистрируемые величины:"));
-    temperatureModeLabel_ = new QLabel(QStringLiteral("Измерение температуры:"));
-    humidityModeLabel_ = new QLabel(QStringLiteral("Измерения влажности:"));
-    modeCombo_ = named(new QComboBox, "cb_mMode");
-    temperatureModeCombo_ = named(new QComboBox, "cb_tMode");
-    humidityModeCombo_ = named(new QComboBox, "cb_hMode");
-    form->addRow(modeLabel_, modeCombo_);
-    form->addRow(temperatureModeLabel_, temperatureModeCombo_);
-    form->addRow(humidityModeLabel_, humidityModeCombo_);
+    m_stack->addWidget(page("pg_mode", QStringLiteral("Настройка регистрируемых величин:"), &form));
+    m_modeLabel = new QLabel(QStringLiteral("Регистрируемые величины:"));
+    m_temperatureModeLabel = new QLabel(QStringLiteral("Измерение температуры:"));
+    m_humidityModeLabel = new QLabel(QStringLiteral("Измерения влажности:"));
+    m_modeCombo = named(new QComboBox, "cb_mMode");
+    m_temperatureModeCombo = named(new QComboBox, "cb_tMode");
+    m_humidityModeCombo = named(new QComboBox, "cb_hMode");
+    form->addRow(m_modeLabel, m_modeCombo);
+    form->addRow(m_temperatureModeLabel, m_temperatureModeCombo);
+    form->addRow(m_humidityModeLabel, m_humidityModeCombo);
 
     // 2 and 3: alarm thresholds
     const auto alarmPage = [&](const char* name, const QString& title, const char* names[4]) {
-        stack_->addWidget(page(name, title, &form));
+        m_stack->addWidget(page(name, title, &form));
         AlarmBoxes boxes{named(new QLineEdit, names[0]), named(new QScrollBar(Qt::Horizontal), names[1]),
                          named(new QLineEdit, names[2]), named(new QScrollBar(Qt::Horizontal), names[3])};
         for (auto [edit, bar, text] : {std::make_tuple(boxes.lowEdit, boxes.lowBar, QStringLiteral("Нижний порог:")),
@@ -165,38 +165,38 @@ void SequenceForm::buildForm()
     };
     const char* temperatureNames[4] = {"ed_tAlarm_low", "sb_tAlarm_low", "ed_tAlarm_high", "sb_tAlarm_high"};
     const char* humidityNames[4] = {"ed_hAlarm_low", "sb_hAlarm_low", "ed_hAlarm_high", "sb_hAlarm_high"};
-    temperatureAlarm_ = alarmPage("pg_tAlarm", QStringLiteral("Аварийные пороги температуры:"), temperatureNames);
-    humidityAlarm_ = alarmPage("pg_hAlarm", QStringLiteral("Аварийные пороги  влажности:"), humidityNames);
+    m_temperatureAlarm = alarmPage("pg_tAlarm", QStringLiteral("Аварийные пороги температуры:"), temperatureNames);
+    m_humidityAlarm = alarmPage("pg_hAlarm", QStringLiteral("Аварийные пороги  влажности:"), humidityNames);
 
     // 4: start
-    stack_->addWidget(page("pg_delay", QStringLiteral("Настройка задержки измерений:"), &form));
+    m_stack->addWidget(page("pg_delay", QStringLiteral("Настройка задержки измерений:"), &form));
     auto* warning = new QLabel(QStringLiteral("ВНИМАНИЕ! Время указано согласно времени регистратора!"));
     warning->setStyleSheet(QStringLiteral("color: #b00000;"));
-    startAtOnce_ = named(new QCheckBox(QStringLiteral("Начать измерения сразу")), "cb_delay_without");
-    startDate_ = named(new QDateEdit, "dt_delay_data");
-    startDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    startDate_->setDateTimeRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
-    startTime_ = named(new QTimeEdit, "dt_delay_time");
-    startTime_->setDisplayFormat(QStringLiteral("HH:mm"));
-    calendarButton_ = named(new QPushButton(QStringLiteral("Открыть календарь")), "bt_showCalendar");
+    m_startAtOnce = named(new QCheckBox(QStringLiteral("Начать измерения сразу")), "cb_delay_without");
+    m_startDate = named(new QDateEdit, "dt_delay_data");
+    m_startDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_startDate->setDateTimeRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
+    m_startTime = named(new QTimeEdit, "dt_delay_time");
+    m_startTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_calendarButton = named(new QPushButton(QStringLiteral("Открыть календарь")), "bt_showCalendar");
     form->addRow(warning);
-    form->addRow(startAtOnce_);
+    form->addRow(m_startAtOnce);
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(startDate_);
-    dateRow->addWidget(calendarButton_);
+    dateRow->addWidget(m_startDate);
+    dateRow->addWidget(m_calendarButton);
     dateRow->addStretch();
     form->addRow(QStringLiteral("Дата начала измерений:"), dateRow);
-    form->addRow(QStringLiteral("Время начала измерений:"), startTime_);
+    form->addRow(QStringLiteral("Время начала измерений:"), m_startTime);
 
     // 5: interval and duration
-    stack_->addWidget(page("pg_interval", QStringLiteral("Период измерений:"), &form));
-    intervalDays_ = spinBox("sb_interval_val_dd", 99);
-    intervalHours_ = spinBox("sb_interval_val_hh", 23);
-    intervalMinutes_ = spinBox("sb_interval_val_mm", 59);
-    intervalSeconds_ = spinBox("sb_interval_val_ss", 59);
-    durationDays_ = durationBox("sb_interval_len_dd", 99999);
-    durationHours_ = durationBox("sb_interval_len_hh", 23);
-    durationMinutes_ = durationBox("sb_interval_len_mm", 59);
+    m_stack->addWidget(page("pg_interval", QStringLiteral("Период измерений:"), &form));
+    m_intervalDays = spinBox("sb_interval_val_dd", 99);
+    m_intervalHours = spinBox("sb_interval_val_hh", 23);
+    m_intervalMinutes = spinBox("sb_interval_val_mm", 59);
+    m_intervalSeconds = spinBox("sb_interval_val_ss", 59);
+    m_durationDays = durationBox("sb_interval_len_dd", 99999);
+    m_durationHours = durationBox("sb_interval_len_hh", 23);
+    m_durationMinutes = durationBox("sb_interval_len_mm", 59);
     const auto unitRow = [](const QVector<QPair<QString, QSpinBox*>>& boxes) {
         auto* row = new QHBoxLayout;
         for (const auto& [text, box] : boxes) {
@@ -207,35 +207,35 @@ void SequenceForm::buildForm()
         return row;
     };
     form->addRow(QStringLiteral("Время между измерениями:"),
-                 unitRow({{QStringLiteral("Дни:"), intervalDays_}, {QStringLiteral("Часы:"), intervalHours_},
-                          {QStringLiteral("Минуты:"), intervalMinutes_}, {QStringLiteral("Секунды:"), intervalSeconds_}}));
+                 unitRow({{QStringLiteral("Дни:"), m_intervalDays}, {QStringLiteral("Часы:"), m_intervalHours},
+                          {QStringLiteral("Минуты:"), m_intervalMinutes}, {QStringLiteral("Секунды:"), m_intervalSeconds}}));
     form->addRow(QStringLiteral("Длительность измерений:"),
-                 unitRow({{QStringLiteral("Дни:"), durationDays_}, {QStringLiteral("Часы:"), durationHours_},
-                          {QStringLiteral("Минуты:"), durationMinutes_}}));
+                 unitRow({{QStringLiteral("Дни:"), m_durationDays}, {QStringLiteral("Часы:"), m_durationHours},
+                          {QStringLiteral("Минуты:"), m_durationMinutes}}));
 
     // 6: buffer mode
-    stack_->addWidget(page("pg_roll", QStringLiteral("Буфер измерений:"), &form));
-    rolloverCombo_ = named(new QComboBox, "cb_roll_type");
-    rolloverCombo_->addItems({QStringLiteral("Однократный"), QStringLiteral("Кольцевой")});
-    rolloverInfo_ = named(new QPlainTextEdit, "ed_roll_info");
-    rolloverInfo_->setReadOnly(true);
-    rolloverInfo_->setMaximumHeight(56);
-    form->addRow(QStringLiteral("Режим работы:"), rolloverCombo_);
-    form->addRow(rolloverInfo_);
+    m_stack->addWidget(page("pg_roll", QStringLiteral("Буфер измерений:"), &form));
+    m_rolloverCombo = named(new QComboBox, "cb_roll_type");
+    m_rolloverCombo->addItems({QStringLiteral("Однократный"), QStringLiteral("Кольцевой")});
+    m_rolloverInfo = named(new QPlainTextEdit, "ed_roll_info");
+    m_rolloverInfo->setReadOnly(true);
+    m_rolloverInfo->setMaximumHeight(56);
+    form->addRow(QStringLiteral("Режим работы:"), m_rolloverCombo);
+    form->addRow(m_rolloverInfo);
 
     // 7: summary
-    stack_->addWidget(page("pg_measurement", QStringLiteral("Информация по измерениям:"), &form));
-    summaryNow_ = readOnlyEdit("ed_measurement_currDT");
-    summaryStart_ = readOnlyEdit("ed_measurement_startDT");
-    summaryOverflow_ = readOnlyEdit("ed_measurement_overDT");
-    form->addRow(QStringLiteral("Время регистратора:"), summaryNow_);
-    form->addRow(QStringLiteral("Время начала измерений:"), summaryStart_);
-    form->addRow(QStringLiteral("Время переполнения буфера:"), summaryOverflow_);
+    m_stack->addWidget(page("pg_measurement", QStringLiteral("Информация по измерениям:"), &form));
+    m_summaryNow = readOnlyEdit("ed_measurement_currDT");
+    m_summaryStart = readOnlyEdit("ed_measurement_startDT");
+    m_summaryOverflow = readOnlyEdit("ed_measurement_overDT");
+    form->addRow(QStringLiteral("Время регистратора:"), m_summaryNow);
+    form->addRow(QStringLiteral("Время начала измерений:"), m_summaryStart);
+    form->addRow(QStringLiteral("Время переполнения буфера:"), m_summaryOverflow);
 
     // 8: comment
-    stack_->addWidget(page("pg_comment", QString(), &form));
-    comment_ = named(new QLineEdit, "ed_comment_text");
-    form->addRow(QStringLiteral("Комментарий:"), comment_);
+    m_stack->addWidget(page("pg_comment", QString(), &form));
+    m_comment = named(new QLineEdit, "ed_comment_text");
+    form->addRow(QStringLiteral("Комментарий:"), m_comment);
 
     // 9 and 10: passwords
     const auto passwordEdit = [](const char* name) {
@@ -243,61 +243,61 @@ void SequenceForm::buildForm()
         edit->setEchoMode(QLineEdit::Password);
         return edit;
     };
-    stack_->addWidget(page("pg_passwordW", QString(), &form));
-    writePasswordEnable_ = named(new QCheckBox(QStringLiteral("Установить пароль на редактирование")), "cb_passwordW_enable");
-    writeWarningCaption_ = new QLabel(QStringLiteral("ВНИМАНИЕ!"));
-    writeWarningText_ = new QLabel(QStringLiteral("В случае утери пароля, восстановление доступа к редактированию будет невозможно!"));
-    for (QLabel* label : {writeWarningCaption_, writeWarningText_})
+    m_stack->addWidget(page("pg_passwordW", QString(), &form));
+    m_writePasswordEnable = named(new QCheckBox(QStringLiteral("Установить пароль на редактирование")), "cb_passwordW_enable");
+    m_writeWarningCaption = new QLabel(QStringLiteral("ВНИМАНИЕ!"));
+    m_writeWarningText = new QLabel(QStringLiteral("В случае утери пароля, восстановление доступа к редактированию будет невозможно!"));
+    for (QLabel* label : {m_writeWarningCaption, m_writeWarningText})
         label->setStyleSheet(QStringLiteral("color: #b00000;"));
-    writePassword1_ = passwordEdit("ed_passwordW_input1");
-    writePassword2_ = passwordEdit("ed_passwordW_input2");
-    form->addRow(writePasswordEnable_);
-    form->addRow(writeWarningCaption_, writeWarningText_);
-    form->addRow(QStringLiteral("Введите пароль:"), writePassword1_);
-    form->addRow(QStringLiteral("Повторите пароль:"), writePassword2_);
+    m_writePassword1 = passwordEdit("ed_passwordW_input1");
+    m_writePassword2 = passwordEdit("ed_passwordW_input2");
+    form->addRow(m_writePasswordEnable);
+    form->addRow(m_writeWarningCaption, m_writeWarningText);
+    form->addRow(QStringLiteral("Введите пароль:"), m_writePassword1);
+    form->addRow(QStringLiteral("Повторите пароль:"), m_writePassword2);
 
-    stack_->addWidget(page("pg_passwordR", QString(), &form));
-    readPasswordEnable_ = named(new QCheckBox(QStringLiteral("Установить пароль на чтение")), "cb_passwordR_enable");
-    readPassword1_ = passwordEdit("ed_passwordR_input1");
-    readPassword2_ = passwordEdit("ed_passwordR_input2");
-    form->addRow(readPasswordEnable_);
-    form->addRow(QStringLiteral("Введите пароль:"), readPassword1_);
-    form->addRow(QStringLiteral("Повторите пароль:"), readPassword2_);
+    m_stack->addWidget(page("pg_passwordR", QString(), &form));
+    m_readPasswordEnable = named(new QCheckBox(QStringLiteral("Установить пароль на чтение")), "cb_passwordR_enable");
+    m_readPassword1 = passwordEdit("ed_passwordR_input1");
+    m_readPassword2 = passwordEdit("ed_passwordR_input2");
+    form->addRow(m_readPasswordEnable);
+    form->addRow(QStringLiteral("Введите пароль:"), m_readPassword1);
+    form->addRow(QStringLiteral("Повторите пароль:"), m_readPassword2);
 
     // 11: end
-    stack_->addWidget(page("pg_fin", QString(), &form));
+    m_stack->addWidget(page("pg_fin", QString(), &form));
     form->addRow(new QLabel(QStringLiteral("Настройка завершена")));
     form->addRow(new QLabel(QStringLiteral("Для запуска регистратора нажмите кнопку: \"Запуск\"")));
 
     auto* buttons = new QHBoxLayout;
-    closeButton_ = named(new QPushButton(QStringLiteral("Отмена")), "bt_com_close");
-    prevButton_ = named(new QPushButton(QStringLiteral("<- Назад")), "bt_com_pref");
-    nextButton_ = named(new QPushButton(QStringLiteral("Вперёд ->")), "bt_com_next");
-    startButton_ = named(new QPushButton(QStringLiteral("Запуск")), "bt_com_start");
-    buttons->addWidget(closeButton_);
+    m_closeButton = named(new QPushButton(QStringLiteral("Отмена")), "bt_com_close");
+    m_prevButton = named(new QPushButton(QStringLiteral("<- Назад")), "bt_com_pref");
+    m_nextButton = named(new QPushButton(QStringLiteral("Вперёд ->")), "bt_com_next");
+    m_startButton = named(new QPushButton(QStringLiteral("Запуск")), "bt_com_start");
+    buttons->addWidget(m_closeButton);
     buttons->addStretch();
-    buttons->addWidget(prevButton_);
-    buttons->addWidget(nextButton_);
-    buttons->addWidget(startButton_);
+    buttons->addWidget(m_prevButton);
+    buttons->addWidget(m_nextButton);
+    buttons->addWidget(m_startButton);
     layout->addLayout(buttons);
 }
 
 void SequenceForm::setDevice(TabletDevice* device)
 {
-    device_ = device;
-    if (!device_) {
+    m_device = device;
+    if (!m_device) {
         finish();
         return;
     }
-    utcOffset_->setValue(QDateTime::currentDateTime().offsetFromUtc() / 3600);
-    syncClock_->setChecked(true);
-    startAtOnce_->setChecked(true);
+    m_utcOffset->setValue(QDateTime::currentDateTime().offsetFromUtc() / 3600);
+    m_syncClock->setChecked(true);
+    m_startAtOnce->setChecked(true);
     on_cb_delay_without_toggled(true);
-    intervalDays_->setValue(0);
-    intervalHours_->setValue(0);
-    intervalMinutes_->setValue(5);
-    intervalSeconds_->setValue(0);
-    syncClock_->setEnabled(device_->deviceTime().isValid());
+    m_intervalDays->setValue(0);
+    m_intervalHours->setValue(0);
+    m_intervalMinutes->setValue(5);
+    m_intervalSeconds->setValue(0);
+    m_syncClock->setEnabled(m_device->deviceTime().isValid());
 
     const auto setAlarm = [this](const AlarmBoxes& boxes, const TabletDevice::Range& range,
                                  const TabletDevice::Thresholds& thresholds) {
@@ -306,59 +306,59 @@ void SequenceForm::setDevice(TabletDevice* device)
         boxes.lowBar->setValue(thresholds.low);
         boxes.highBar->setValue(thresholds.high);
     };
-    setAlarm(temperatureAlarm_, device_->temperatureRange(), device_->temperatureThresholds());
-    setAlarm(humidityAlarm_, device_->humidityRange(), device_->humidityThresholds());
+    setAlarm(m_temperatureAlarm, m_device->temperatureRange(), m_device->temperatureThresholds());
+    setAlarm(m_humidityAlarm, m_device->humidityRange(), m_device->humidityThresholds());
 
-    comment_->setText(device_->comment());
-    writePasswordEnable_->setChecked(false);
-    readPasswordEnable_->setChecked(false);
+    m_comment->setText(m_device->comment());
+    m_writePasswordEnable->setChecked(false);
+    m_readPasswordEnable->setChecked(false);
     on_cb_passwordW_enable_toggled(false);
     on_cb_passwordR_enable_toggled(false);
 
-    page_ = PageClock;
-    preparePage(page_);
-    showPage(page_);
-    if (!timerId_)
-        timerId_ = startTimer(1000, Qt::CoarseTimer);
+    m_page = PageClock;
+    preparePage(m_page);
+    showPage(m_page);
+    if (!m_timerId)
+        m_timerId = startTimer(1000, Qt::CoarseTimer);
     show();
     raise();
 }
 
 void SequenceForm::finish()
 {
-    device_ = nullptr;
-    if (timerId_) {
-        killTimer(timerId_);
-        timerId_ = 0;
+    m_device = nullptr;
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
-    calendarForm_->hide();
+    m_calendarForm->hide();
     hide();
 }
 
 void SequenceForm::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == timerId_ && device_)
+    if (event->timerId() == m_timerId && m_device)
         refreshPage();
 }
 
 QDateTime SequenceForm::deviceNow() const
 {
-    return MissionWriter::deviceNow(*device_, syncClock_->isChecked(), utcOffset_->value(),
+    return MissionWriter::deviceNow(*m_device, m_syncClock->isChecked(), m_utcOffset->value(),
                                     QDateTime::currentDateTime());
 }
 
 int SequenceForm::intervalSeconds() const
 {
-    return MissionSchedule::intervalSeconds(intervalDays_->value(), intervalHours_->value(),
-                                            intervalMinutes_->value(), intervalSeconds_->value());
+    return MissionSchedule::intervalSeconds(m_intervalDays->value(), m_intervalHours->value(),
+                                            m_intervalMinutes->value(), m_intervalSeconds->value());
 }
 
 void SequenceForm::showPage(int page)
 {
-    stack_->setCurrentIndex(page);
-    prevButton_->setEnabled(page > 0);
-    nextButton_->setEnabled(page < PageCount - 1);
-    startButton_->setEnabled(page == PageCount - 1);
+    m_stack->setCurrentIndex(page);
+    m_prevButton->setEnabled(page > 0);
+    m_nextButton->setEnabled(page < PageCount - 1);
+    m_startButton->setEnabled(page == PageCount - 1);
     refreshPage();
 }
 
@@ -369,23 +369,23 @@ bool SequenceForm::preparePage(int page)
     case PageEnd:
         return true;
     case PageMode: {
-        modeCombo_->clear();
-        modeCombo_->addItems(device_->channelModeNames());
-        const bool hasModes = modeCombo_->count() > 0;
+        m_modeCombo->clear();
+        m_modeCombo->addItems(m_device->channelModeNames());
+        const bool hasModes = m_modeCombo->count() > 0;
         if (hasModes)
-            modeCombo_->setCurrentIndex(device_->newChannelMode());
-        on_cb_mMode_activated(hasModes ? device_->newChannelMode() : -1);
-        modeLabel_->setVisible(hasModes);
-        modeCombo_->setVisible(hasModes);
-        return hasModes || !temperatureModeCombo_->isHidden() || !humidityModeCombo_->isHidden();
+            m_modeCombo->setCurrentIndex(m_device->newChannelMode());
+        on_cb_mMode_activated(hasModes ? m_device->newChannelMode() : -1);
+        m_modeLabel->setVisible(hasModes);
+        m_modeCombo->setVisible(hasModes);
+        return hasModes || !m_temperatureModeCombo->isHidden() || !m_humidityModeCombo->isHidden();
     }
     case PageTemperatureAlarm:
     case PageHumidityAlarm: {
         const bool humidity = page == PageHumidityAlarm;
-        if (!(humidity ? device_->newLogsHumidity() : device_->newLogsTemperature()))
+        if (!(humidity ? m_device->newLogsHumidity() : m_device->newLogsTemperature()))
             return false;
-        const TabletDevice::Range& range = alarmRange(*device_, humidity);
-        const AlarmBoxes& boxes = humidity ? humidityAlarm_ : temperatureAlarm_;
+        const TabletDevice::Range& range = alarmRange(*m_device, humidity);
+        const AlarmBoxes& boxes = humidity ? m_humidityAlarm : m_temperatureAlarm;
         for (QScrollBar* bar : {boxes.lowBar, boxes.highBar})
             bar->setRange(range.rawMin, range.rawMax);
         showThreshold(boxes.lowEdit, boxes.lowBar->value(), humidity);
@@ -393,27 +393,27 @@ bool SequenceForm::preparePage(int page)
         return true;
     }
     case PageDelay:
-        startDate_->setVisible(!startAtOnce_->isChecked());
-        startTime_->setVisible(!startAtOnce_->isChecked());
-        calendarButton_->setVisible(!startAtOnce_->isChecked());
-        return device_->isLogValid();
+        m_startDate->setVisible(!m_startAtOnce->isChecked());
+        m_startTime->setVisible(!m_startAtOnce->isChecked());
+        m_calendarButton->setVisible(!m_startAtOnce->isChecked());
+        return m_device->isLogValid();
     case PageInterval:
         updateDuration();
-        return device_->isLogValid();
+        return m_device->isLogValid();
     case PageRollover:
-        if (!device_->isLogValid())
+        if (!m_device->isLogValid())
             return false;
-        rolloverCombo_->setCurrentIndex(device_->newRollover() ? 1 : 0);
-        on_cb_roll_type_currentIndexChanged(rolloverCombo_->currentIndex());
+        m_rolloverCombo->setCurrentIndex(m_device->newRollover() ? 1 : 0);
+        on_cb_roll_type_currentIndexChanged(m_rolloverCombo->currentIndex());
         return true;
     case PageSummary:
-        return device_->isLogValid();
+        return m_device->isLogValid();
     case PageComment:
-        return device_->isWritable();
+        return m_device->isWritable();
     case PageWritePassword:
-        return Settings::instance().passwordEnabled() && device_->supportsPasswords();
+        return Settings::instance().passwordEnabled() && m_device->supportsPasswords();
     case PageReadPassword:
-        return writePasswordEnable_->isChecked();
+        return m_writePasswordEnable->isChecked();
     default:
         qDebug().noquote() << pageError;
         return true;
@@ -422,26 +422,26 @@ bool SequenceForm::preparePage(int page)
 
 bool SequenceForm::checkPage(int page)
 {
-    error_.clear();
+    m_error.clear();
     switch (page) {
     case PageClock:
     case PageMode:
     case PageSummary:
         return true;
     case PageTemperatureAlarm:
-        error_ = device_->setNewTemperatureThresholds({temperatureAlarm_.lowBar->value(), temperatureAlarm_.highBar->value()});
-        return error_.isEmpty();
+        m_error = m_device->setNewTemperatureThresholds({m_temperatureAlarm.lowBar->value(), m_temperatureAlarm.highBar->value()});
+        return m_error.isEmpty();
     case PageHumidityAlarm:
-        error_ = device_->setNewHumidityThresholds({humidityAlarm_.lowBar->value(), humidityAlarm_.highBar->value()});
-        return error_.isEmpty();
+        m_error = m_device->setNewHumidityThresholds({m_humidityAlarm.lowBar->value(), m_humidityAlarm.highBar->value()});
+        return m_error.isEmpty();
     case PageDelay: {
-        chosenStart_ = QDateTime(startDate_->date(), QTime(startTime_->time().hour(), startTime_->time().minute()));
-        if (startAtOnce_->isChecked())
+        m_chosenStart = QDateTime(m_startDate->date(), QTime(m_startTime->time().hour(), m_startTime->time().minute()));
+        if (m_startAtOnce->isChecked())
             return true;
         const QDateTime now = deviceNow();
-        switch (MissionSchedule::checkDelayedStart(chosenStart_, now, device_->maxStartDelay())) {
+        switch (MissionSchedule::checkDelayedStart(m_chosenStart, now, m_device->maxStartDelay())) {
         case MissionSchedule::DelayCheck::TooLate:
-            error_ = MissionSchedule::tooLateText(now, device_->maxStartDelay());
+            m_error = MissionSchedule::tooLateText(now, m_device->maxStartDelay());
             return false;
         case MissionSchedule::DelayCheck::InThePast:
             return askYesNo(QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.\n"
@@ -453,76 +453,76 @@ bool SequenceForm::checkPage(int page)
     }
     case PageInterval: {
         const int interval = intervalSeconds();
-        device_->setNewSecondsSampling(intervalSeconds_->isEnabled() ? 1 : 0);
-        error_ = device_->setNewSampleInterval(interval);
-        if (!error_.isEmpty())
+        m_device->setNewSecondsSampling(m_intervalSeconds->isEnabled() ? 1 : 0);
+        m_error = m_device->setNewSampleInterval(interval);
+        if (!m_error.isEmpty())
             return false;
         if (interval < 60)
             return askYesNo(MissionWriter::shortIntervalQuestion());
         return true;
     }
     case PageRollover:
-        if (!device_->setNewRollover(rolloverCombo_->currentIndex() > 0)) {
-            error_ = QStringLiteral("Выбранный режим буфера не поддерживается данным регистратором");
+        if (!m_device->setNewRollover(m_rolloverCombo->currentIndex() > 0)) {
+            m_error = QStringLiteral("Выбранный режим буфера не поддерживается данным регистратором");
             return false;
         }
         return true;
     case PageComment:
-        if (comment_->text().size() > device_->maxCommentLength()) {
-            error_ = QStringLiteral("Максимально допустимый размер комментария: %1").arg(device_->maxCommentLength());
+        if (m_comment->text().size() > m_device->maxCommentLength()) {
+            m_error = QStringLiteral("Максимально допустимый размер комментария: %1").arg(m_device->maxCommentLength());
             return false;
         }
         return true;
     case PageWritePassword:
-        if (writePasswordEnable_->isChecked())
-            error_ = missionPasswordError(writePassword1_->text(), writePassword2_->text());
-        return error_.isEmpty();
+        if (m_writePasswordEnable->isChecked())
+            m_error = missionPasswordError(m_writePassword1->text(), m_writePassword2->text());
+        return m_error.isEmpty();
     case PageReadPassword:
-        if (readPasswordEnable_->isChecked())
-            error_ = missionPasswordError(readPassword1_->text(), readPassword2_->text());
-        return error_.isEmpty();
+        if (m_readPasswordEnable->isChecked())
+            m_error = missionPasswordError(m_readPassword1->text(), m_readPassword2->text());
+        return m_error.isEmpty();
     case PageEnd:
-        error_ = QStringLiteral("Ошибка: достигнута последняя страница");
+        m_error = QStringLiteral("Ошибка: достигнута последняя страница");
         return false;
     default:
         qDebug().noquote() << pageError;
-        error_ = QStringLiteral("Ошибка в работе программы № 428. Перезгрузите программу.");
+        m_error = QStringLiteral("Ошибка в работе программы № 428. Перезгрузите программу.");
         return false;
     }
 }
 
 void SequenceForm::refreshPage()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    switch (page_) {
+    switch (m_page) {
     case PageClock: {
         QDateTime pcTime = QDateTime::currentDateTime();
         pcTime = pcTime.addMSecs(-pcTime.time().msec());
-        if (device_->deviceTime() < device_->readTime())
+        if (m_device->deviceTime() < m_device->readTime())
             pcTime = pcTime.addMSecs(999);
-        const bool stopped = device_->canStopClock() && device_->isClockStopped();
-        const QDateTime deviceTime = stopped ? device_->deviceTime()
-                                             : device_->deviceTime().addMSecs(device_->readTime().msecsTo(pcTime));
-        deviceTimeEdit_->setText(deviceTime.toString(secondsFormat));
-        pcTimeEdit_->setText(
-            MissionWriter::computerTimeAt(utcOffset_->value(), pcTime).toString(secondsFormat));
+        const bool stopped = m_device->canStopClock() && m_device->isClockStopped();
+        const QDateTime deviceTime = stopped ? m_device->deviceTime()
+                                             : m_device->deviceTime().addMSecs(m_device->readTime().msecsTo(pcTime));
+        m_deviceTimeEdit->setText(deviceTime.toString(secondsFormat));
+        m_pcTimeEdit->setText(
+            MissionWriter::computerTimeAt(m_utcOffset->value(), pcTime).toString(secondsFormat));
         break;
     }
     case PageDelay:
-        if (device_->isLogValid() && startAtOnce_->isChecked()) {
+        if (m_device->isLogValid() && m_startAtOnce->isChecked()) {
             const QDateTime now = deviceNow();
-            startDate_->setDate(now.date());
-            startTime_->setTime(now.time());
+            m_startDate->setDate(now.date());
+            m_startTime->setTime(now.time());
         }
         break;
     case PageSummary: {
         const QDateTime now = deviceNow();
-        const QDateTime start = MissionSchedule::firstSampleTime(now, chosenStart_);
-        summaryNow_->setText(now.toString(shortFormat));
-        summaryStart_->setText(start.toString(shortFormat));
-        summaryOverflow_->setText(
-            start.addSecs(qint64(device_->newSampleInterval()) * device_->newLogCapacity()).toString(shortFormat));
+        const QDateTime start = MissionSchedule::firstSampleTime(now, m_chosenStart);
+        m_summaryNow->setText(now.toString(shortFormat));
+        m_summaryStart->setText(start.toString(shortFormat));
+        m_summaryOverflow->setText(
+            start.addSecs(qint64(m_device->newSampleInterval()) * m_device->newLogCapacity()).toString(shortFormat));
         break;
     }
     default:
@@ -542,50 +542,50 @@ void SequenceForm::on_bt_com_close_clicked()
 
 void SequenceForm::on_bt_com_pref_clicked()
 {
-    if (!device_)
+    if (!m_device)
         return;
     do {
-        --page_;
-    } while (page_ > 0 && !preparePage(page_));
-    showPage(page_);
+        --m_page;
+    } while (m_page > 0 && !preparePage(m_page));
+    showPage(m_page);
 }
 
 void SequenceForm::on_bt_com_next_clicked()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    if (!checkPage(page_)) {
-        if (!error_.isEmpty())
-            showMessage(error_, MessageCritical);
+    if (!checkPage(m_page)) {
+        if (!m_error.isEmpty())
+            showMessage(m_error, MessageCritical);
         return;
     }
     do {
-        ++page_;
-    } while (page_ < PageCount - 1 && !preparePage(page_));
-    showPage(page_);
+        ++m_page;
+    } while (m_page < PageCount - 1 && !preparePage(m_page));
+    showPage(m_page);
 }
 
 void SequenceForm::on_bt_com_start_clicked()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    TabletDevice* device = device_;
+    TabletDevice* device = m_device;
     MissionSettings settings;
-    settings.syncClock = syncClock_->isChecked();
-    settings.utcOffsetHours = utcOffset_->value();
-    settings.startImmediately = startAtOnce_->isChecked();
-    settings.start = chosenStart_;
+    settings.syncClock = m_syncClock->isChecked();
+    settings.utcOffsetHours = m_utcOffset->value();
+    settings.startImmediately = m_startAtOnce->isChecked();
+    settings.start = m_chosenStart;
     if (device->isWritable())
-        settings.comment = comment_->text();
-    if (Settings::instance().passwordEnabled() && writePasswordEnable_->isChecked()) {
-        settings.readPassword = readPassword1_->text();
-        settings.fullPassword = writePassword1_->text();
+        settings.comment = m_comment->text();
+    if (Settings::instance().passwordEnabled() && m_writePasswordEnable->isChecked()) {
+        settings.readPassword = m_readPassword1->text();
+        settings.fullPassword = m_writePassword1->text();
     }
     settings.backupFolder = MissionWriter::configuredBackupFolder();
 
-    msgForm_->showWaitText(QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите"));
+    m_msgForm->showWaitText(QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите"));
     const MissionResult result = MissionWriter(*device).start(settings);
-    msgForm_->hideWaitText();
+    m_msgForm->hideWaitText();
     if (result.ok()) {
         showMessage(MissionWriter::successText(result), MessageInformation);
         emit sg_updateDataDevice();
@@ -602,7 +602,7 @@ void SequenceForm::on_bt_com_start_clicked()
 
 void SequenceForm::showThreshold(QLineEdit* edit, int position, bool humidity)
 {
-    const TabletDevice::Range& range = alarmRange(*device_, humidity);
+    const TabletDevice::Range& range = alarmRange(*m_device, humidity);
     double value = range.toValue ? range.toValue(position << range.thresholdShift) : double(position);
     if (range.clamp)
         value = std::clamp(value, range.min, range.max);
@@ -612,11 +612,11 @@ void SequenceForm::showThreshold(QLineEdit* edit, int position, bool humidity)
 
 void SequenceForm::readThreshold(QLineEdit* edit, QScrollBar* bar, bool humidity)
 {
-    if (!device_)
+    if (!m_device)
         return;
     bool ok = false;
     const double typed = edit->text().section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    const TabletDevice::Range& range = alarmRange(*device_, humidity);
+    const TabletDevice::Range& range = alarmRange(*m_device, humidity);
     if (ok && range.toRaw)
         bar->setValue(range.toRaw(humidity ? typed : temperatureFormat().fromUnit(typed)) >> range.thresholdShift);
     showThreshold(edit, bar->value(), humidity);
@@ -624,46 +624,46 @@ void SequenceForm::readThreshold(QLineEdit* edit, QScrollBar* bar, bool humidity
 
 void SequenceForm::on_ed_tAlarm_low_editingFinished()
 {
-    readThreshold(temperatureAlarm_.lowEdit, temperatureAlarm_.lowBar, false);
+    readThreshold(m_temperatureAlarm.lowEdit, m_temperatureAlarm.lowBar, false);
 }
 
 void SequenceForm::on_ed_tAlarm_high_editingFinished()
 {
-    readThreshold(temperatureAlarm_.highEdit, temperatureAlarm_.highBar, false);
+    readThreshold(m_temperatureAlarm.highEdit, m_temperatureAlarm.highBar, false);
 }
 
 void SequenceForm::on_sb_tAlarm_low_valueChanged(int value)
 {
-    if (device_)
-        showThreshold(temperatureAlarm_.lowEdit, value, false);
+    if (m_device)
+        showThreshold(m_temperatureAlarm.lowEdit, value, false);
 }
 
 void SequenceForm::on_sb_tAlarm_high_valueChanged(int value)
 {
-    if (device_)
-        showThreshold(temperatureAlarm_.highEdit, value, false);
+    if (m_device)
+        showThreshold(m_temperatureAlarm.highEdit, value, false);
 }
 
 void SequenceForm::on_ed_hAlarm_low_editingFinished()
 {
-    readThreshold(humidityAlarm_.lowEdit, humidityAlarm_.lowBar, true);
+    readThreshold(m_humidityAlarm.lowEdit, m_humidityAlarm.lowBar, true);
 }
 
 void SequenceForm::on_ed_hAlarm_high_editingFinished()
 {
-    readThreshold(humidityAlarm_.highEdit, humidityAlarm_.highBar, true);
+    readThreshold(m_humidityAlarm.highEdit, m_humidityAlarm.highBar, true);
 }
 
 void SequenceForm::on_sb_hAlarm_low_valueChanged(int value)
 {
-    if (device_)
-        showThreshold(humidityAlarm_.lowEdit, value, true);
+    if (m_device)
+        showThreshold(m_humidityAlarm.lowEdit, value, true);
 }
 
 void SequenceForm::on_sb_hAlarm_high_valueChanged(int value)
 {
-    if (device_)
-        showThreshold(humidityAlarm_.highEdit, value, true);
+    if (m_device)
+        showThreshold(m_humidityAlarm.highEdit, value, true);
 }
 
 void SequenceForm::fillResolution(QComboBox* combo, QLabel* label, bool logs, const QStringList& names, bool high)
@@ -680,65 +680,65 @@ void SequenceForm::fillResolution(QComboBox* combo, QLabel* label, bool logs, co
 
 void SequenceForm::on_cb_mMode_activated(int index)
 {
-    if (!device_)
+    if (!m_device)
         return;
-    device_->setNewChannelMode(index);
-    if (modeCombo_->count() > 0)
-        modeCombo_->setCurrentIndex(device_->newChannelMode());
-    fillResolution(temperatureModeCombo_, temperatureModeLabel_, device_->newLogsTemperature(),
-                   device_->temperatureResolutionNames(), device_->newTemperatureHighResolution());
-    fillResolution(humidityModeCombo_, humidityModeLabel_, device_->newLogsHumidity(),
-                   device_->humidityResolutionNames(), device_->newHumidityHighResolution());
+    m_device->setNewChannelMode(index);
+    if (m_modeCombo->count() > 0)
+        m_modeCombo->setCurrentIndex(m_device->newChannelMode());
+    fillResolution(m_temperatureModeCombo, m_temperatureModeLabel, m_device->newLogsTemperature(),
+                   m_device->temperatureResolutionNames(), m_device->newTemperatureHighResolution());
+    fillResolution(m_humidityModeCombo, m_humidityModeLabel, m_device->newLogsHumidity(),
+                   m_device->humidityResolutionNames(), m_device->newHumidityHighResolution());
 }
 
 void SequenceForm::on_cb_tMode_activated(int index)
 {
-    if (!device_)
+    if (!m_device)
         return;
-    device_->setNewTemperatureHighResolution(index);
-    temperatureModeCombo_->setCurrentIndex(device_->newTemperatureHighResolution() ? 1 : 0);
+    m_device->setNewTemperatureHighResolution(index);
+    m_temperatureModeCombo->setCurrentIndex(m_device->newTemperatureHighResolution() ? 1 : 0);
 }
 
 void SequenceForm::on_cb_hMode_activated(int index)
 {
-    if (!device_)
+    if (!m_device)
         return;
-    device_->setNewHumidityHighResolution(index);
-    humidityModeCombo_->setCurrentIndex(device_->newHumidityHighResolution() ? 1 : 0);
+    m_device->setNewHumidityHighResolution(index);
+    m_humidityModeCombo->setCurrentIndex(m_device->newHumidityHighResolution() ? 1 : 0);
 }
 
 void SequenceForm::on_cb_delay_without_toggled(bool checked)
 {
-    if (device_) {
+    if (m_device) {
         const QDateTime now = deviceNow();
-        startDate_->setDate(now.date());
-        startTime_->setTime(now.time());
+        m_startDate->setDate(now.date());
+        m_startTime->setTime(now.time());
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{startDate_, startTime_, calendarButton_}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_startDate, m_startTime, m_calendarButton}) {
         widget->setEnabled(!checked);
-        if (page_ == PageDelay)
+        if (m_page == PageDelay)
             widget->setVisible(!checked);
     }
 }
 
 void SequenceForm::updateDuration()
 {
-    if (!device_ || !device_->isLogValid())
+    if (!m_device || !m_device->isLogValid())
         return;
-    const MissionSchedule::Duration duration = MissionSchedule::logDuration(intervalSeconds(), device_->newLogCapacity());
-    durationDays_->setValue(int(std::min<qint64>(duration.days, durationDays_->maximum())));
-    durationHours_->setValue(duration.hours);
-    durationMinutes_->setValue(duration.minutes);
-    device_->setNewSecondsSampling(1);
-    const bool seconds = intervalSeconds() <= device_->maxSampleInterval() && !device_->samplingModeNames().isEmpty();
+    const MissionSchedule::Duration duration = MissionSchedule::logDuration(intervalSeconds(), m_device->newLogCapacity());
+    m_durationDays->setValue(int(std::min<qint64>(duration.days, m_durationDays->maximum())));
+    m_durationHours->setValue(duration.hours);
+    m_durationMinutes->setValue(duration.minutes);
+    m_device->setNewSecondsSampling(1);
+    const bool seconds = intervalSeconds() <= m_device->maxSampleInterval() && !m_device->samplingModeNames().isEmpty();
     if (!seconds)
-        intervalSeconds_->setValue(0);
-    intervalSeconds_->setEnabled(seconds);
+        m_intervalSeconds->setValue(0);
+    m_intervalSeconds->setEnabled(seconds);
 }
 
 void SequenceForm::on_cb_roll_type_currentIndexChanged(int index)
 {
-    rolloverInfo_->setPlainText(index == 0 ? QStringLiteral("После переполнения, сохранение измерений прекращается.\n"
+    m_rolloverInfo->setPlainText(index == 0 ? QStringLiteral("После переполнения, сохранение измерений прекращается.\n"
                                                             "Буфер содержит измерения с момента запуска регистратора.")
                                            : QStringLiteral("После переполнения, буфер начинает заполняться с начала.\n"
                                                             "Буфер содержит набор последних измерений."));
@@ -746,28 +746,28 @@ void SequenceForm::on_cb_roll_type_currentIndexChanged(int index)
 
 void SequenceForm::on_bt_showCalendar_clicked()
 {
-    calendarForm_->open(startDate_->date());
+    m_calendarForm->open(m_startDate->date());
 }
 
 void SequenceForm::sl_calendarAnswer(const QDate& date)
 {
-    startDate_->setDate(date);
+    m_startDate->setDate(date);
 }
 
 void SequenceForm::on_cb_passwordW_enable_toggled(bool checked)
 {
-    for (QLineEdit* edit : {writePassword1_, writePassword2_}) {
+    for (QLineEdit* edit : {m_writePassword1, m_writePassword2}) {
         edit->setEnabled(checked);
         if (!checked)
             edit->clear();
     }
-    writeWarningCaption_->setVisible(checked);
-    writeWarningText_->setVisible(checked);
+    m_writeWarningCaption->setVisible(checked);
+    m_writeWarningText->setVisible(checked);
 }
 
 void SequenceForm::on_cb_passwordR_enable_toggled(bool checked)
 {
-    for (QLineEdit* edit : {readPassword1_, readPassword2_}) {
+    for (QLineEdit* edit : {m_readPassword1, m_readPassword2}) {
         edit->setEnabled(checked);
         if (!checked)
             edit->clear();

@@ -34,7 +34,7 @@ public:
 
     /// Opens the wizard on `device` at the first page; null hides it.
     void setDevice(TabletDevice* device);
-    int currentPage() const { return page_; }
+    int currentPage() const { return m_page; }
 
 signals:
     void sg_updateDataDevice();
@@ -98,35 +98,35 @@ private:
     /// Hides the wizard and forgets the device.
     void finish();
 
-    TabletDevice* device_ = nullptr;
-    int page_ = 0;
-    QString error_;
-    QDateTime chosenStart_;
-    int timerId_ = 0;
-    MsgForm* msgForm_;
-    CalendarForm* calendarForm_;
+    TabletDevice* m_device = nullptr;
+    int m_page = 0;
+    QString m_error;
+    QDateTime m_chosenStart;
+    int m_timerId = 0;
+    MsgForm* m_msgForm;
+    CalendarForm* m_calendarForm;
 
-    QStackedWidget* stack_;
-    QPushButton *closeButton_, *prevButton_, *nextButton_, *startButton_;
-    QLineEdit *deviceTimeEdit_, *pcTimeEdit_;
-    QSpinBox* utcOffset_;
-    QCheckBox* syncClock_;
-    QLabel *modeLabel_, *temperatureModeLabel_, *humidityModeLabel_;
-    QComboBox *modeCombo_, *temperatureModeCombo_, *humidityModeCombo_;
-    AlarmBoxes temperatureAlarm_, humidityAlarm_;
-    QCheckBox* startAtOnce_;
-    QDateEdit* startDate_;
-    QTimeEdit* startTime_;
-    QPushButton* calendarButton_;
-    QSpinBox *intervalDays_, *intervalHours_, *intervalMinutes_, *intervalSeconds_;
-    QSpinBox *durationDays_, *durationHours_, *durationMinutes_;
-    QComboBox* rolloverCombo_;
-    QPlainTextEdit* rolloverInfo_;
-    QLineEdit *summaryNow_, *summaryStart_, *summaryOverflow_;
-    QLineEdit* comment_;
-    QCheckBox* writePasswordEnable_;
-    QLabel *writeWarningCaption_, *writeWarningText_;
-    QLineEdit *writePassword1_, *writePassword2_;
-    QCheckBox* readPasswordEnable_;
-    QLineEdit *readPassword1_, *readPassword2_;
+    QStackedWidget* m_stack;
+    QPushButton *m_closeButton, *m_prevButton, *m_nextButton, *m_startButton;
+    QLineEdit *m_deviceTimeEdit, *m_pcTimeEdit;
+    QSpinBox* m_utcOffset;
+    QCheckBox* m_syncClock;
+    QLabel *m_modeLabel, *m_temperatureModeLabel, *m_humidityModeLabel;
+    QComboBox *m_modeCombo, *m_temperatureModeCombo, *m_humidityModeCombo;
+    AlarmBoxes m_temperatureAlarm, m_humidityAlarm;
+    QCheckBox* m_startAtOnce;
+    QDateEdit* m_startDate;
+    QTimeEdit* m_startTime;
+    QPushButton* m_calendarButton;
+    QSpinBox *m_intervalDays, *m_intervalHours, *m_intervalMinutes, *m_intervalSeconds;
+    QSpinBox *m_durationDays, *m_durationHours, *m_durationMinutes;
+    QComboBox* m_rolloverCombo;
+    QPlainTextEdit* m_rolloverInfo;
+    QLineEdit *m_summaryNow, *m_summaryStart, *m_summaryOverflow;
+    QLineEdit* m_comment;
+    QCheckBox* m_writePasswordEnable;
+    QLabel *m_writeWarningCaption, *m_writeWarningText;
+    QLineEdit *m_writePassword1, *m_writePassword2;
+    QCheckBox* m_readPasswordEnable;
+    QLineEdit *m_readPassword1, *m_readPassword2;
 };

@@ -11,7 +11,7 @@
 #include <memory>
 
 KvlBatchConverter::KvlBatchConverter(const Options& options, ConflictQuestion question, RowSink sink)
-    : options(options), question(std::move(question)), sink(std::move(sink))
+    : m_options(options), m_question(std::move(question)), m_sink(std::move(sink))
 {
 }
 
@@ -24,12 +24,12 @@ bool KvlBatchConverter::convertFolder(const QString& folder)
 {
     const QStringList files = filesInFolder(folder);
     for (int i = 0; i < files.size(); ++i) {
-        stopping = progress && !progress(i, files.size());
-        if (!convert(files.at(i), folder, false) || stopping)
+        m_stopping = m_progress && !m_progress(i, files.size());
+        if (!convert(files.at(i), folder, false) || m_stopping)
             return false;
     }
-    if (progress)
-        progress(files.size(), files.size());
+    if (m_progress)
+        m_progress(files.size(), files.size());
     return true;
 }
 
@@ -41,7 +41,7 @@ bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder,
     const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(path));
     if (!snapshot) {
         if (reportUnrecognised)
-            sink({row.file, unrecognisedText(), true});
+            m_sink({row.file, unrecognisedText(), true});
         return true;
     }
 
@@ -49,20 +49,20 @@ bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder,
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         base.truncate(dot);
-    const QDir out(options.outputFolder);
+    const QDir out(m_options.outputFolder);
 
     bool completed = true;
-    if (options.toPdf) {
+    if (m_options.toPdf) {
         completed = writeFormat(QStringLiteral("PDF"), out.filePath(base + QStringLiteral(".pdf")), row.result,
                                 row.failed, [&](const QString& target) {
-                                    return savePdf(*snapshot, target, options.pdfLanguage, options.pdfColour);
+                                    return savePdf(*snapshot, target, m_options.pdfLanguage, m_options.pdfColour);
                                 });
     }
-    if (completed && options.toCsv) {
+    if (completed && m_options.toCsv) {
         completed = writeFormat(QStringLiteral("CSV"), out.filePath(base + QStringLiteral(".csv")), row.result,
                                 row.failed, [&](const QString& target) { return snapshot->saveCsv(target); });
     }
-    sink(row);
+    m_sink(row);
     return completed;
 }
 
@@ -74,7 +74,7 @@ bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, 
     result += name;
 
     const bool exists = QFileInfo::exists(target);
-    const Conflict choice = stopping ? Conflict::Abort : exists ? question(target) : Conflict::Replace;
+    const Conflict choice = m_stopping ? Conflict::Abort : exists ? m_question(target) : Conflict::Replace;
     if (choice == Conflict::Abort) {
         result += QStringLiteral("(прервано)");
         return false;

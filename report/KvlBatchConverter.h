@@ -45,7 +45,7 @@ public:
 
     /// A stop asked for by `progress` ends the folder like "Прервать" on the next file: a
     /// recognised file gets its row ending in "(прервано)", and nothing more is converted.
-    void setProgress(Progress progress) { this->progress = std::move(progress); }
+    void setProgress(Progress progress) { this->m_progress = std::move(progress); }
 
     /// Converts a file chosen on its own; an unrecognised file gives a row. False when aborted.
     bool convertFile(const QString& path);
@@ -59,9 +59,9 @@ private:
     bool writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
                      const std::function<QString(const QString&)>& save);
 
-    Options options;
-    ConflictQuestion question;
-    RowSink sink;
-    Progress progress;
-    bool stopping = false;
+    Options m_options;
+    ConflictQuestion m_question;
+    RowSink m_sink;
+    Progress m_progress;
+    bool m_stopping = false;
 };

@@ -155,44 +155,44 @@ qint64 chartValue(double value)
 
 MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
                              const QDateTime& saveTime, int language, bool colour)
-    : document(document), device(device), saveTime(saveTime),
-      language(language == English ? English : Russian), colour(colour),
-      sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
+    : m_document(document), m_device(device), m_saveTime(saveTime),
+      m_language(language == English ? English : Russian), m_colour(colour),
+      m_sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
 {
     // The measurement pages list the first one or two channels, as far as the shorter goes.
-    measurementChannels = 0;
-    measurementRows = 0;
-    while (device.hasStatistics() && measurementChannels < 2 && device.channel(measurementChannels))
-        ++measurementChannels;
-    if (measurementChannels > 0 && device.missionSampleCount() > 0) {
-        measurementRows = device.channel(0)->values.size();
-        for (int c = 1; c < measurementChannels; ++c)
-            measurementRows = qMin(measurementRows, device.channel(c)->values.size());
+    m_measurementChannels = 0;
+    m_measurementRows = 0;
+    while (device.hasStatistics() && m_measurementChannels < 2 && device.channel(m_measurementChannels))
+        ++m_measurementChannels;
+    if (m_measurementChannels > 0 && device.missionSampleCount() > 0) {
+        m_measurementRows = device.channel(0)->values.size();
+        for (int c = 1; c < m_measurementChannels; ++c)
+            m_measurementRows = qMin(m_measurementRows, device.channel(c)->values.size());
     }
     const int summaries = (device.logsTemperature() ? 1 : 0) + (device.logsHumidity() ? 1 : 0);
-    const int rowsPerPage = measurementChannels == 2 ? 3 * rowsPerGroup : 4 * rowsPerGroup;
-    totalPages = summaries + int(ceilDivide(measurementRows, rowsPerPage));
-    if (totalPages == 0)
-        totalPages = 1;
+    const int rowsPerPage = m_measurementChannels == 2 ? 3 * rowsPerGroup : 4 * rowsPerGroup;
+    m_totalPages = summaries + int(ceilDivide(m_measurementRows, rowsPerPage));
+    if (m_totalPages == 0)
+        m_totalPages = 1;
 }
 
 QByteArray MissionReport::text(const VTLText& caption) const
 {
-    return caption.text(language);
+    return caption.text(m_language);
 }
 
 void MissionReport::writeText(int x, int y, const QByteArray& text)
 {
-    document.beginText(x, y);
-    document.showText(text);
-    document.endText();
+    m_document.beginText(x, y);
+    m_document.showText(text);
+    m_document.endText();
 }
 
 void MissionReport::writeHeading(int y, const QByteArray& text)
 {
-    document.setBold(true);
+    m_document.setBold(true);
     writeText(left, y, text);
-    document.setBold(false);
+    m_document.setBold(false);
 }
 
 QByteArray MissionReport::yesNo(bool yes) const
@@ -226,23 +226,23 @@ QString MissionReport::durationText(qint64 seconds, int language)
 
 QByteArray MissionReport::duration(qint64 seconds) const
 {
-    return toWindows1251(durationText(seconds, language));
+    return toWindows1251(durationText(seconds, m_language));
 }
 
 void MissionReport::startPage()
 {
-    document.newPage(pageWidth, pageHeight);
-    document.setFontSize(100);
-    document.setPadding(30);
-    document.setBold(false);
+    m_document.newPage(pageWidth, pageHeight);
+    m_document.setFontSize(100);
+    m_document.setPadding(30);
+    m_document.setBold(false);
     const DynamicPdf::Document::VTColor colour;
     const QByteArray black = colour.text(0);
-    document << black << ' ' << black << ' ' << black << " RG\n";
-    document << black << ' ' << black << ' ' << black << " rg\n";
-    document << "4 w\n";
-    ++pageNumber;
+    m_document << black << ' ' << black << ' ' << black << " RG\n";
+    m_document << black << ' ' << black << ' ' << black << " rg\n";
+    m_document << "4 w\n";
+    ++m_pageNumber;
     writeText(5340, footerY,
-              QByteArray::number(pageNumber) + " / " + QByteArray::number(totalPages));
+              QByteArray::number(m_pageNumber) + " / " + QByteArray::number(m_totalPages));
 }
 
 int MissionReport::startSummaryPage()
@@ -264,14 +264,14 @@ void MissionReport::drawProgramLine()
 void MissionReport::drawTitle(int y, bool bold)
 {
     const Captions& c = captions();
-    const qint64 saved = VTDateTime::secondsSince2000(saveTime);
+    const qint64 saved = VTDateTime::secondsSince2000(m_saveTime);
     const QByteArray savedText =
         saved == VTDateTime::invalid ? QByteArray(" --") : " " + VTDDMMCCYYhhmm().text(saved);
-    document.setBold(bold);
+    m_document.setBold(bold);
     writeText(left, y,
-              text(c.title) + ' ' + toWindows1251(device.modelName()) + " ["
-                  + device.romString().toLatin1() + "] " + text(c.fileCreated) + savedText);
-    document.setBold(false);
+              text(c.title) + ' ' + toWindows1251(m_device.modelName()) + " ["
+                  + m_device.romString().toLatin1() + "] " + text(c.fileCreated) + savedText);
+    m_document.setBold(false);
 }
 
 int MissionReport::drawLoggerDetails(int y)
@@ -279,13 +279,13 @@ int MissionReport::drawLoggerDetails(int y)
     const Captions& c = captions();
     writeHeading(y, text(c.loggerSection));
 
-    DynamicPdf::Table table(document, left, y + 130, 2, 2670);
+    DynamicPdf::Table table(m_document, left, y + 130, 2, 2670);
     table.start();
-    table.row({text(c.loggerType), toWindows1251(device.modelName())});
-    table.row({text(c.serialNumber), device.romString().toLatin1()});
-    table.row({text(c.deviceSamples), QByteArray::number(device.deviceSampleCount())});
+    table.row({text(c.loggerType), toWindows1251(m_device.modelName())});
+    table.row({text(c.serialNumber), m_device.romString().toLatin1()});
+    table.row({text(c.deviceSamples), QByteArray::number(m_device.deviceSampleCount())});
     table.drawColumnRules();
-    if (!device.isCalibrationDamaged())
+    if (!m_device.isCalibrationDamaged())
         return table.rowTop() + 100;
     writeText(left, table.rowTop() + 110, text(c.calibrationDamaged));
     return table.rowTop() + 240;
@@ -296,29 +296,29 @@ int MissionReport::drawMissionDetails(int y)
     const Captions& c = captions();
     writeHeading(y, text(c.missionSection));
 
-    DynamicPdf::Table table(document, left, y + 130, 4, 1335);
+    DynamicPdf::Table table(m_document, left, y + 130, 4, 1335);
 
-    const bool running = device.isMissionRunning();
+    const bool running = m_device.isMissionRunning();
     const VTLText& state =
-        !running ? c.stopped : (device.missionSampleCount() == 0 ? c.waiting : c.running);
-    QDateTime start = device.firstSampleTime();
-    if (running && device.missionSampleCount() == 0) {
-        start = device.missionStartTime();
-        if (start != device.deviceTime())
-            start = start.addSecs(device.startDelay());
+        !running ? c.stopped : (m_device.missionSampleCount() == 0 ? c.waiting : c.running);
+    QDateTime start = m_device.firstSampleTime();
+    if (running && m_device.missionSampleCount() == 0) {
+        start = m_device.missionStartTime();
+        if (start != m_device.deviceTime())
+            start = start.addSecs(m_device.startDelay());
     }
-    const qint64 interval = device.sampleInterval();
+    const qint64 interval = m_device.sampleInterval();
 
     table.start();
     table.row({text(c.missionState), text(state), text(c.interval), duration(interval)});
-    table.row({text(c.mode), text(device.isRollover() ? c.cycle : c.noCycle), text(c.duration),
-               duration(sampleCount > 0 ? (sampleCount - 1) * interval : 0)});
+    table.row({text(c.mode), text(m_device.isRollover() ? c.cycle : c.noCycle), text(c.duration),
+               duration(m_sampleCount > 0 ? (m_sampleCount - 1) * interval : 0)});
     table.row({text(c.count),
-               QByteArray::number(sampleCount) + text(c.of)
-                   + QByteArray::number(device.logCapacity()),
+               QByteArray::number(m_sampleCount) + text(c.of)
+                   + QByteArray::number(m_device.logCapacity()),
                text(c.start), dateTime(start)});
-    table.row({text(c.overflow), yesNo(device.isLogOverflowed()), text(c.finish),
-               dateTime(device.lastSampleTime())});
+    table.row({text(c.overflow), yesNo(m_device.isLogOverflowed()), text(c.finish),
+               dateTime(m_device.lastSampleTime())});
     const auto rangeRow = [&](int kind, const TabletDevice::Range& range, const VTLText& rangeCaption,
                               const VTLText& accuracyCaption) {
         const QByteArray unit = oneDigit(kind).suffix();
@@ -326,30 +326,30 @@ int MissionReport::drawMissionDetails(int y)
                    oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
                    text(accuracyCaption), fourDigits(kind).text(range.step) + unit});
     };
-    if (device.logsTemperature())
-        rangeRow(kTemperature, device.temperatureRange(), c.temperatureRange,
+    if (m_device.logsTemperature())
+        rangeRow(kTemperature, m_device.temperatureRange(), c.temperatureRange,
                  c.temperatureAccuracy);
-    if (device.logsHumidity())
-        rangeRow(kHumidity, device.humidityRange(), c.humidityRange, c.humidityAccuracy);
+    if (m_device.logsHumidity())
+        rangeRow(kHumidity, m_device.humidityRange(), c.humidityRange, c.humidityAccuracy);
     table.drawColumnRules();
     // The rules between the two caption/value pairs and at the right edge are drawn twice.
     for (int column : {2, 4}) {
         const int x = left + table.offset(column);
-        document << x << ' ' << -(y + 130) << " m " << x << ' ' << -table.rowTop() << " l S\n";
+        m_document << x << ' ' << -(y + 130) << " m " << x << ' ' << -table.rowTop() << " l S\n";
     }
 
     const int commentTop = table.rowTop() + 30;
-    const QByteArray comment = toWindows1251(device.comment());
+    const QByteArray comment = toWindows1251(m_device.comment());
     writeText(left, commentTop, text(c.comment) + ' ' + comment);
-    return commentTop + (1 + int(comment.count('\n'))) * document.fontSize();
+    return commentTop + (1 + int(comment.count('\n'))) * m_document.fontSize();
 }
 
 const TabletDevice::Channel* MissionReport::summaryChannel(int kind) const
 {
-    if (!device.hasStatistics())
+    if (!m_device.hasStatistics())
         return nullptr;
-    const int index = kind == kHumidity && device.logsTemperature() ? 1 : 0;
-    const TabletDevice::Channel* channel = device.channel(index);
+    const int index = kind == kHumidity && m_device.logsTemperature() ? 1 : 0;
+    const TabletDevice::Channel* channel = m_device.channel(index);
     return channel && channel->kind == kind ? channel : nullptr;
 }
 
@@ -359,14 +359,14 @@ void MissionReport::drawChannelSummary(int kind)
     const int resultsTop = startSummaryPage() + 100;
     writeHeading(resultsTop, text(kind == kTemperature ? c.temperatureResults : c.humidityResults));
 
-    DynamicPdf::Table table(document, left, resultsTop + 130, 3, 1335, {2670});
+    DynamicPdf::Table table(m_document, left, resultsTop + 130, 3, 1335, {2670});
     table.start();
     table.row({QByteArray(), text(c.down), text(c.up)});
 
     const TabletDevice::Thresholds thresholds =
-        kind == kTemperature ? device.temperatureThresholds() : device.humidityThresholds();
+        kind == kTemperature ? m_device.temperatureThresholds() : m_device.humidityThresholds();
     const TabletDevice::Range& range =
-        kind == kTemperature ? device.temperatureRange() : device.humidityRange();
+        kind == kTemperature ? m_device.temperatureRange() : m_device.humidityRange();
     table.row({text(c.alarmLimit), withUnit(kind, thresholdValue(range, thresholds.low)),
                withUnit(kind, thresholdValue(range, thresholds.high))});
 
@@ -389,10 +389,10 @@ void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind,
                                    const TabletDevice::Channel& channel)
 {
     const Captions& c = captions();
-    const qint64 interval = device.sampleInterval();
+    const qint64 interval = m_device.sampleInterval();
     const bool hasValues = !channel.values.isEmpty();
     const auto share = [this](int samples) {
-        const double percent = sampleCount > 1 ? samples * 100.0 / (sampleCount - 1) : 0.0;
+        const double percent = m_sampleCount > 1 ? samples * 100.0 / (m_sampleCount - 1) : 0.0;
         return " (" + VTDec(1, VTDec::MinusSign, 1).text(qint32(std::lround(percent * 10)))
                + "%)";
     };
@@ -413,49 +413,49 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
     const Captions& c = captions();
     constexpr double valueScale = 10000;
     // The samples' times, as the CSV table gives them.
-    const qint64 first = VTDateTime::secondsSince2000(device.logStartTime());
+    const qint64 first = VTDateTime::secondsSince2000(m_device.logStartTime());
     if (first == VTDateTime::invalid)
         return;
-    const qint64 interval = device.logInterval();
+    const qint64 interval = m_device.logInterval();
     const qint64 last = first + qint64(channel.values.size() - 1) * interval;
     const double lowest = qMin(qMin(channel.minimum, channel.maximum),
                                qMin(channel.lowThreshold, channel.highThreshold));
     const double highest = qMax(qMax(channel.minimum, channel.maximum),
                                 qMax(channel.lowThreshold, channel.highThreshold));
 
-    DynamicPdf::Chart chart(document, left, top, graphRight, graphBottom);
+    DynamicPdf::Chart chart(m_document, left, top, graphRight, graphBottom);
     chart.setRanges(first, last, chartValue(lowest * valueScale), chartValue(highest * valueScale));
     chart.drawAxes(VTDDMMhhmm(), VT_Dat1(),
                    text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis));
 
     const DynamicPdf::Document::VTColor percent;
     const auto strokeColour = [&](int red, int green, int blue) {
-        if (!colour)
+        if (!m_colour)
             red = green = blue = 0;
-        document << percent.text(red) << ' ' << percent.text(green) << ' ' << percent.text(blue)
+        m_document << percent.text(red) << ' ' << percent.text(green) << ' ' << percent.text(blue)
                  << " RG\n";
     };
-    document << "10 w\n[42] 0 d\n";
+    m_document << "10 w\n[42] 0 d\n";
     strokeColour(0, 0, 50);
     chart.drawHorizontalLine(channel.lowThreshold * valueScale);
     strokeColour(50, 0, 0);
     chart.drawHorizontalLine(channel.highThreshold * valueScale);
-    document << "[] 0 d\n";
+    m_document << "[] 0 d\n";
     if (kind == kTemperature)
         strokeColour(100, 50, 0);
     else
         strokeColour(0, 0, 100);
     chart.drawSeries(first, interval, channel.values, valueScale);
     strokeColour(0, 0, 0);
-    document << "4 w\n";
+    m_document << "4 w\n";
 }
 
 void MissionReport::drawMeasurementPages()
 {
     const Captions& c = captions();
-    const bool twoChannels = measurementChannels == 2;
-    const TabletDevice::Channel* channels[2] = {device.channel(0),
-                                                twoChannels ? device.channel(1) : nullptr};
+    const bool twoChannels = m_measurementChannels == 2;
+    const TabletDevice::Channel* channels[2] = {m_device.channel(0),
+                                                twoChannels ? m_device.channel(1) : nullptr};
     const QVector<int> offsets = twoChannels ? QVector<int>{300, 980, 1363} : QVector<int>{300, 980};
     const int columnCount = twoChannels ? 4 : 3;
     const int lastColumnWidth = twoChannels ? 383 : 317;
@@ -471,14 +471,14 @@ void MissionReport::drawMeasurementPages()
     };
 
     // The samples' times, as the CSV table gives them.
-    const qint64 firstTime = VTDateTime::secondsSince2000(device.logStartTime());
-    const qint64 interval = device.logInterval();
+    const qint64 firstTime = VTDateTime::secondsSince2000(m_device.logStartTime());
+    const qint64 interval = m_device.logInterval();
     const VTDDMMCCYYhhmmss timeStamp;
 
     std::unique_ptr<DynamicPdf::Table> group;
     int groupX = left;
     const auto startGroup = [&](int x) {
-        group = std::make_unique<DynamicPdf::Table>(document, x, measurementTop, columnCount,
+        group = std::make_unique<DynamicPdf::Table>(m_document, x, measurementTop, columnCount,
                                                     lastColumnWidth, offsets);
         group->start();
         group->cell(0, text(c.number));
@@ -491,14 +491,14 @@ void MissionReport::drawMeasurementPages()
     const auto startMeasurementPage = [&]() {
         startPage();
         drawTitle(footerY, false);
-        document.setFontSize(measurementFontSize);
-        document.setPadding(10);
+        m_document.setFontSize(measurementFontSize);
+        m_document.setPadding(10);
         groupX = left;
         startGroup(groupX);
     };
 
     startMeasurementPage();
-    for (int k = 1; k <= measurementRows; ++k) {
+    for (int k = 1; k <= m_measurementRows; ++k) {
         if (group->rowTop() >= lastRowTop) {
             group->drawColumnRules();
             if (groupX > lastGroupStart) {
@@ -522,16 +522,16 @@ void MissionReport::drawMeasurementPages()
 
 void MissionReport::draw()
 {
-    const int summaries = (device.logsTemperature() ? 1 : 0) + (device.logsHumidity() ? 1 : 0);
-    if (summaries == 0 && measurementRows == 0) {
+    const int summaries = (m_device.logsTemperature() ? 1 : 0) + (m_device.logsHumidity() ? 1 : 0);
+    if (summaries == 0 && m_measurementRows == 0) {
         startSummaryPage();
         return;
     }
-    if (device.logsTemperature())
+    if (m_device.logsTemperature())
         drawChannelSummary(kTemperature);
-    if (device.logsHumidity())
+    if (m_device.logsHumidity())
         drawChannelSummary(kHumidity);
-    if (measurementRows > 0)
+    if (m_measurementRows > 0)
         drawMeasurementPages();
 }
 

@@ -28,7 +28,7 @@ public:
     MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
                   const QDateTime& saveTime, int language, bool colour);
 
-    int pageCount() const { return totalPages; }
+    int pageCount() const { return m_totalPages; }
     /// Draws every page; the document must be being written.
     void draw();
 
@@ -57,18 +57,18 @@ private:
     QByteArray dateTime(const QDateTime& moment) const;
     QByteArray yesNo(bool yes) const;
 
-    DynamicPdf::Document& document;
-    const TabletDevice& device;
-    QDateTime saveTime;
-    int language;
-    bool colour;
+    DynamicPdf::Document& m_document;
+    const TabletDevice& m_device;
+    QDateTime m_saveTime;
+    int m_language;
+    bool m_colour;
     // Samples of the mission that the log holds.
-    int sampleCount;
+    int m_sampleCount;
     // Rows of the measurement pages and the channels they list (one or two).
-    int measurementRows;
-    int measurementChannels;
-    int totalPages;
-    int pageNumber = 0;
+    int m_measurementRows;
+    int m_measurementChannels;
+    int m_totalPages;
+    int m_pageNumber = 0;
 };
 
 }

@@ -6,13 +6,13 @@
 #include "report/MissionReport.h"
 
 SnapshotReport::SnapshotReport(const TabletDevice_Data& snapshot, int language, bool colour)
-    : snapshot(snapshot), language(language), colour(colour)
+    : m_snapshot(snapshot), m_language(language), m_colour(colour)
 {
 }
 
 void SnapshotReport::buildPages()
 {
-    MyPdf::MissionReport(*this, snapshot, snapshot.saveTime(), language, colour).draw();
+    MyPdf::MissionReport(*this, m_snapshot, m_snapshot.saveTime(), m_language, m_colour).draw();
 }
 
 QString savePdf(TabletDevice_Data& snapshot, const QString& fileName)

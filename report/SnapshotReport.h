@@ -17,9 +17,9 @@ protected:
     void buildPages() override;
 
 private:
-    const TabletDevice_Data& snapshot;
-    const int language;
-    const bool colour;
+    const TabletDevice_Data& m_snapshot;
+    const int m_language;
+    const bool m_colour;
 };
 
 /// Writes the mission report of `snapshot` in the language and colours of the installed

@@ -59,24 +59,24 @@ QByteArray escaped(const QByteArray& data)
 } // namespace
 
 Ds2480bAdapter::Ds2480bAdapter(std::unique_ptr<ByteChannel> channel, const QString& name)
-    : channel(std::move(channel)), name(name)
+    : m_channel(std::move(channel)), m_name(name)
 {
 }
 
 Ds2480bAdapter::~Ds2480bAdapter()
 {
-    if (pullupOn)
+    if (m_pullupOn)
         endPullup();
 }
 
 QString Ds2480bAdapter::description() const
 {
-    return QStringLiteral("DS2480B, %1").arg(name);
+    return QStringLiteral("DS2480B, %1").arg(m_name);
 }
 
 quint8 Ds2480bAdapter::speedBits() const
 {
-    return speed_ == Speed::Overdrive ? overdriveSpeed : flexibleSpeed;
+    return m_speed == Speed::Overdrive ? overdriveSpeed : flexibleSpeed;
 }
 
 bool Ds2480bAdapter::failed(Status status)
@@ -89,22 +89,22 @@ bool Ds2480bAdapter::detectOnce()
 {
     // A break is a master reset; the chip then takes one reset command at 9600 bit/s to
     // calibrate its timing and answers nothing to it.
-    channel->setBaud(9600);
-    baud = 9600;
-    channel->sendBreak();
-    channel->sleep(2);
-    channel->discardInput();
-    channel->write(QByteArray(1, char(resetCommand)));
-    channel->drain();
-    channel->sleep(4);
-    channel->discardInput();
-    mode = Mode::Command;
-    speed_ = Speed::Standard;
-    pullupArmed = pullupOn = false;
+    m_channel->setBaud(9600);
+    m_baud = 9600;
+    m_channel->sendBreak();
+    m_channel->sleep(2);
+    m_channel->discardInput();
+    m_channel->write(QByteArray(1, char(resetCommand)));
+    m_channel->drain();
+    m_channel->sleep(4);
+    m_channel->discardInput();
+    m_mode = Mode::Command;
+    m_speed = Speed::Standard;
+    m_pullupArmed = m_pullupOn = false;
     // E3h F1h first: a chip that missed the break leaves data mode and any pull-up.
-    if (!channel->write(detectionBytes))
+    if (!m_channel->write(detectionBytes))
         return false;
-    const QByteArray answer = channel->read(detectionAnswerSize, timeoutMs);
+    const QByteArray answer = m_channel->read(detectionAnswerSize, m_timeoutMs);
     return answer.size() == detectionAnswerSize && (quint8(answer.at(3)) & 0xF1) == 0
            && ((quint8(answer.at(3)) >> 1) & 3) == 0 && (quint8(answer.at(4)) & 0xF0) == 0x90
            && quint8(answer.at(5)) == 0x3E;
@@ -112,43 +112,43 @@ bool Ds2480bAdapter::detectOnce()
 
 bool Ds2480bAdapter::detect()
 {
-    for (int attempt = 0; attempt < detectionAttempts && !channel->isGone(); ++attempt) {
+    for (int attempt = 0; attempt < detectionAttempts && !m_channel->isGone(); ++attempt) {
         if (detectOnce()) {
-            detected = true;
+            m_detected = true;
             return true;
         }
     }
-    detected = false;
-    return failed(channel->isGone() ? Status::AdapterGone : Status::Timeout);
+    m_detected = false;
+    return failed(m_channel->isGone() ? Status::AdapterGone : Status::Timeout);
 }
 
 bool Ds2480bAdapter::setup()
 {
-    return detected || detect();
+    return m_detected || detect();
 }
 
 bool Ds2480bAdapter::exchange(const QByteArray& bytes, int answerSize, QByteArray* answer)
 {
-    if (pullupOn && !endPullup())
+    if (m_pullupOn && !endPullup())
         return false;
-    if (channel->isGone())
+    if (m_channel->isGone())
         return failed(Status::AdapterGone);
     // Stray bytes (a device arriving answers on its own) must not pass for answers.
-    channel->discardInput();
-    const int transferMs = (bytes.size() + answerSize) * 10 * 1000 / baud + 1;
+    m_channel->discardInput();
+    const int transferMs = (bytes.size() + answerSize) * 10 * 1000 / m_baud + 1;
     QByteArray read;
-    if (channel->write(bytes))
-        read = channel->read(answerSize, timeoutMs + transferMs);
+    if (m_channel->write(bytes))
+        read = m_channel->read(answerSize, m_timeoutMs + transferMs);
     if (read.size() == answerSize) {
         if (answer)
             *answer = read;
         return true;
     }
-    const Status status = channel->isGone() ? Status::AdapterGone : Status::Timeout;
-    if (!resynchronising && status != Status::AdapterGone) {
-        resynchronising = true;
+    const Status status = m_channel->isGone() ? Status::AdapterGone : Status::Timeout;
+    if (!m_resynchronising && status != Status::AdapterGone) {
+        m_resynchronising = true;
         detect();
-        resynchronising = false;
+        m_resynchronising = false;
     }
     return failed(status);
 }
@@ -156,15 +156,15 @@ bool Ds2480bAdapter::exchange(const QByteArray& bytes, int answerSize, QByteArra
 QByteArray Ds2480bAdapter::inMode(Mode wanted, const QByteArray& bytes)
 {
     QByteArray out;
-    if (mode != wanted)
+    if (m_mode != wanted)
         out.append(wanted == Mode::Data ? dataMode : commandMode);
-    mode = wanted;
+    m_mode = wanted;
     return out + bytes;
 }
 
 OneWireAdapter::ResetResult Ds2480bAdapter::reset()
 {
-    pullupArmed = false;
+    m_pullupArmed = false;
     QByteArray answer;
     if (!exchange(inMode(Mode::Command, QByteArray(1, char(resetCommand | speedBits()))), 1, &answer))
         return ResetResult::Failed;
@@ -196,13 +196,13 @@ int Ds2480bAdapter::touchBit(bool bit)
 
 int Ds2480bAdapter::touchByte(quint8 byte)
 {
-    if (!pullupArmed) {
+    if (!m_pullupArmed) {
         const QByteArray answer = touchBlock(QByteArray(1, char(byte)));
         return answer.isEmpty() ? -1 : quint8(answer.at(0));
     }
     // Byte then strong pull-up: eight single-bit slots, the last with the pull-up after it,
     // held (duration set to infinite at detection) until F1h.
-    pullupArmed = false;
+    m_pullupArmed = false;
     QByteArray commands;
     for (int bit = 0; bit < 8; ++bit)
         commands.append(char(bitCommand | (((byte >> bit) & 1) ? bitValueOne : 0) | speedBits()));
@@ -210,7 +210,7 @@ int Ds2480bAdapter::touchByte(quint8 byte)
     QByteArray answer;
     if (!exchange(inMode(Mode::Command, commands), 8, &answer))
         return -1;
-    pullupOn = true;
+    m_pullupOn = true;
     int read = 0;
     for (int bit = 0; bit < 8; ++bit)
         read |= (quint8(answer.at(bit)) & 0x01) << bit;
@@ -219,7 +219,7 @@ int Ds2480bAdapter::touchByte(quint8 byte)
 
 QByteArray Ds2480bAdapter::touchBlock(const QByteArray& bytes)
 {
-    if (pullupArmed && bytes.size() == 1) {
+    if (m_pullupArmed && bytes.size() == 1) {
         const int read = touchByte(quint8(bytes.at(0)));
         return read < 0 ? QByteArray() : QByteArray(1, char(read));
     }
@@ -259,7 +259,7 @@ bool Ds2480bAdapter::searchStep(SearchState& state, bool alarmOnly)
     out.append(escaped(path));
     out.append(commandMode);
     out.append(char(acceleratorOff | speedBits()));
-    mode = Mode::Command;
+    m_mode = Mode::Command;
 
     QByteArray answer;
     if (!exchange(out, 2 + searchPathBytes, &answer)) {
@@ -300,16 +300,16 @@ bool Ds2480bAdapter::switchBaud(int target)
     // The chip answers a baud change at the new rate: switch the port, drop that answer and
     // read the rate back instead. The speed bits of a search-accelerator-off command set the
     // chip's 1-Wire speed for the data bytes to come, without any 1-Wire activity.
-    if (pullupOn && !endPullup())
+    if (m_pullupOn && !endPullup())
         return false;
     const quint8 code = quint8(baudCode(target));
-    if (!channel->write(inMode(Mode::Command, QByteArray(1, char(writeBaudCommand | (code << 1))))))
-        return failed(channel->isGone() ? Status::AdapterGone : Status::Timeout);
-    channel->drain();
-    channel->sleep(1);
-    channel->setBaud(target);
-    baud = target;
-    channel->discardInput();
+    if (!m_channel->write(inMode(Mode::Command, QByteArray(1, char(writeBaudCommand | (code << 1))))))
+        return failed(m_channel->isGone() ? Status::AdapterGone : Status::Timeout);
+    m_channel->drain();
+    m_channel->sleep(1);
+    m_channel->setBaud(target);
+    m_baud = target;
+    m_channel->discardInput();
     QByteArray answer;
     if (!exchange(QByteArray(1, char(acceleratorOff | speedBits())) + char(readBaudCommand), 1, &answer))
         return false;
@@ -322,23 +322,23 @@ bool Ds2480bAdapter::switchBaud(int target)
 
 void Ds2480bAdapter::setSpeed(Speed speed)
 {
-    if (speed == speed_)
+    if (speed == m_speed)
         return;
-    speed_ = speed;
+    m_speed = speed;
     // A failed switch has detected the adapter again, back at standard speed.
     switchBaud(speed == Speed::Overdrive ? 115200 : 9600);
 }
 
 void Ds2480bAdapter::setStrongPullup(bool on)
 {
-    pullupArmed = on;
-    if (!on && pullupOn)
+    m_pullupArmed = on;
+    if (!on && m_pullupOn)
         endPullup();
 }
 
 bool Ds2480bAdapter::endPullup()
 {
-    pullupOn = false;
+    m_pullupOn = false;
     QByteArray answer;
     if (!exchange(inMode(Mode::Command, QByteArray(1, endPulse)), 1, &answer))
         return false;
@@ -351,5 +351,5 @@ bool Ds2480bAdapter::endPullup()
 
 void Ds2480bAdapter::wait(int ms)
 {
-    channel->sleep(ms);
+    m_channel->sleep(ms);
 }

@@ -22,18 +22,18 @@ public:
     /// status set when no DS2480B answers.
     bool detect();
     /// How long one exchange may take before it counts as failed.
-    void setTimeoutMs(int ms) { timeoutMs = ms; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     QString description() const override;
     bool setup() override;
-    bool identifiesItself() const override { return detected; }
+    bool identifiesItself() const override { return m_detected; }
     ResetResult reset() override;
     int touchBit(bool bit) override;
     int touchByte(quint8 byte) override;
     QByteArray touchBlock(const QByteArray& bytes) override;
     bool searchStep(SearchState& state, bool alarmOnly) override;
     bool supportsOverdrive() const override { return true; }
-    Speed speed() const override { return speed_; }
+    Speed speed() const override { return m_speed; }
     void setSpeed(Speed speed) override;
     void setStrongPullup(bool on) override;
     void wait(int ms) override;
@@ -54,15 +54,15 @@ private:
     quint8 speedBits() const;
     bool failed(Status status);
 
-    std::unique_ptr<ByteChannel> channel;
-    QString name;
-    Mode mode = Mode::Command;
-    Speed speed_ = Speed::Standard;
-    int baud = 9600;
-    bool detected = false;
-    bool pullupArmed = false;
-    bool pullupOn = false;
+    std::unique_ptr<ByteChannel> m_channel;
+    QString m_name;
+    Mode m_mode = Mode::Command;
+    Speed m_speed = Speed::Standard;
+    int m_baud = 9600;
+    bool m_detected = false;
+    bool m_pullupArmed = false;
+    bool m_pullupOn = false;
     /// Set while a failed exchange runs the detection again.
-    bool resynchronising = false;
-    int timeoutMs = 500;
+    bool m_resynchronising = false;
+    int m_timeoutMs = 500;
 };

@@ -84,13 +84,13 @@ std::unique_ptr<TermiosChannel> TermiosChannel::open(const QString& path, QStrin
 
 TermiosChannel::~TermiosChannel()
 {
-    ::close(fd);
+    ::close(m_fd);
 }
 
 void TermiosChannel::noteError(int error)
 {
     if (error == EIO || error == ENXIO || error == ENODEV || error == EBADF)
-        gone = true;
+        m_gone = true;
 }
 
 bool TermiosChannel::write(const QByteArray& bytes)
@@ -98,8 +98,8 @@ bool TermiosChannel::write(const QByteArray& bytes)
     int sent = 0;
     QElapsedTimer timer;
     timer.start();
-    while (!gone && sent < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent));
+    while (!m_gone && sent < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent));
         if (n > 0) {
             sent += int(n);
             continue;
@@ -108,7 +108,7 @@ bool TermiosChannel::write(const QByteArray& bytes)
             noteError(errno);
             return false;
         }
-        pollfd waitFor{fd, POLLOUT, 0};
+        pollfd waitFor{m_fd, POLLOUT, 0};
         if (timer.elapsed() > 1000 || ::poll(&waitFor, 1, 100) < 0)
             return false;
     }
@@ -120,24 +120,24 @@ QByteArray TermiosChannel::read(int count, int timeoutMs)
     QByteArray bytes;
     QElapsedTimer timer;
     timer.start();
-    while (!gone && bytes.size() < count) {
+    while (!m_gone && bytes.size() < count) {
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0)
             break;
-        pollfd waitFor{fd, POLLIN, 0};
+        pollfd waitFor{m_fd, POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, int(left));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
             continue;
         char buffer[256];
-        const ssize_t n = ::read(fd, buffer, size_t(std::min<int>(int(sizeof buffer), count - bytes.size())));
+        const ssize_t n = ::read(m_fd, buffer, size_t(std::min<int>(int(sizeof buffer), count - bytes.size())));
         if (n > 0) {
             bytes.append(buffer, int(n));
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // A hang-up: the device (or the emulator behind a pseudo-terminal) is gone.
             noteError(n == 0 ? EIO : errno);
-            if (!gone)
+            if (!m_gone)
                 break;
         }
     }
@@ -146,28 +146,28 @@ QByteArray TermiosChannel::read(int count, int timeoutMs)
 
 void TermiosChannel::drain()
 {
-    tcdrain(fd);
+    tcdrain(m_fd);
 }
 
 void TermiosChannel::discardInput()
 {
-    tcflush(fd, TCIFLUSH);
+    tcflush(m_fd, TCIFLUSH);
 }
 
 bool TermiosChannel::setBaud(int baud)
 {
     termios settings{};
     const speed_t code = speedCode(baud);
-    if (code == B0 || tcgetattr(fd, &settings) != 0)
+    if (code == B0 || tcgetattr(m_fd, &settings) != 0)
         return false;
     cfsetispeed(&settings, code);
     cfsetospeed(&settings, code);
-    return tcsetattr(fd, TCSADRAIN, &settings) == 0;
+    return tcsetattr(m_fd, TCSADRAIN, &settings) == 0;
 }
 
 void TermiosChannel::sendBreak()
 {
-    tcsendbreak(fd, 0);
+    tcsendbreak(m_fd, 0);
 }
 
 void TermiosChannel::sleep(int ms)

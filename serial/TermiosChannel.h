@@ -22,13 +22,13 @@ public:
     bool setBaud(int baud) override;
     void sendBreak() override;
     void sleep(int ms) override;
-    bool isGone() const override { return gone; }
+    bool isGone() const override { return m_gone; }
 
 private:
-    explicit TermiosChannel(int fd) : fd(fd) {}
+    explicit TermiosChannel(int fd) : m_fd(fd) {}
     /// Notes whether the last call's error means the device went away.
     void noteError(int error);
 
-    int fd;
-    bool gone = false;
+    int m_fd;
+    bool m_gone = false;
 };

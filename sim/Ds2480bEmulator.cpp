@@ -22,72 +22,72 @@ constexpr quint8 presenceNone = 0x03;
 
 } // namespace
 
-Ds2480bEmulator::Ds2480bEmulator(std::shared_ptr<SimBus> bus, Sink sink) : bus_(std::move(bus)), sink(std::move(sink))
+Ds2480bEmulator::Ds2480bEmulator(std::shared_ptr<SimBus> bus, Sink sink) : m_bus(std::move(bus)), m_sink(std::move(sink))
 {
     masterReset();
 }
 
 void Ds2480bEmulator::masterReset()
 {
-    mode = Mode::Inactive;
-    speed = 0;
-    accelerator = false;
-    armed = false;
-    pulse = Pulse::None;
-    pendingBits.clear();
-    for (quint8& value : config)
+    m_mode = Mode::Inactive;
+    m_speed = 0;
+    m_accelerator = false;
+    m_armed = false;
+    m_pulse = Pulse::None;
+    m_pendingBits.clear();
+    for (quint8& value : m_config)
         value = 0;
-    config[2] = 4; // 12 V pulse 512 us
-    config[spudParameter] = 4; // strong pull-up 524 ms
+    m_config[2] = 4; // 12 V pulse 512 us
+    m_config[spudParameter] = 4; // strong pull-up 524 ms
 }
 
 int Ds2480bEmulator::baud() const
 {
-    return baudRates[config[baudParameter] & 3];
+    return baudRates[m_config[baudParameter] & 3];
 }
 
 void Ds2480bEmulator::send(quint8 byte)
 {
     countByte();
-    sink(char(byte), baud());
+    m_sink(char(byte), baud());
 }
 
 void Ds2480bEmulator::receive(quint8 byte, int hostBaud)
 {
     countByte();
     if (hostBaud != baud()) {
-        recordedViolations << QStringLiteral("byte %1 at %2 bit/s while the chip runs at %3")
+        m_recordedViolations << QStringLiteral("byte %1 at %2 bit/s while the chip runs at %3")
                                   .arg(byte, 2, 16, QLatin1Char('0')).arg(hostBaud).arg(baud());
         return;
     }
     // Any byte ends a pull-up; F1h is the one meant for it.
-    if (pulse != Pulse::None) {
+    if (m_pulse != Pulse::None) {
         endPulse();
         if (byte == pulseTerminationCode)
             return;
-        recordedViolations << QStringLiteral("byte %1 sent during a strong pull-up").arg(byte, 2, 16, QLatin1Char('0'));
+        m_recordedViolations << QStringLiteral("byte %1 sent during a strong pull-up").arg(byte, 2, 16, QLatin1Char('0'));
     }
-    switch (mode) {
+    switch (m_mode) {
     case Mode::Inactive:
         // The calibration byte: no 1-Wire activity, no response.
-        mode = Mode::Command;
+        m_mode = Mode::Command;
         return;
     case Mode::Command:
         command(byte);
         return;
     case Mode::Data:
         if (byte == commandModeCode)
-            mode = Mode::Check;
+            m_mode = Mode::Check;
         else
             dataByte(byte);
         return;
     case Mode::Check:
         // E3h E3h is one data byte E3h; E3h and anything else is a command.
         if (byte == commandModeCode) {
-            mode = Mode::Data;
+            m_mode = Mode::Data;
             dataByte(byte);
         } else {
-            mode = Mode::Command;
+            m_mode = Mode::Command;
             command(byte);
         }
         return;
@@ -99,7 +99,7 @@ void Ds2480bEmulator::command(quint8 byte)
     if ((byte & 0xE1) != 0x81)
         flushPendingBits();
     if (byte == dataModeCode) {
-        mode = Mode::Data;
+        m_mode = Mode::Data;
         return;
     }
     if (byte == commandModeCode || byte == pulseTerminationCode)
@@ -110,15 +110,15 @@ void Ds2480bEmulator::command(quint8 byte)
         configuration(byte);
         return;
     }
-    speed = (byte >> 2) & 3;
-    if (speed == 3)
-        speed = 0;
+    m_speed = (byte >> 2) & 3;
+    if (m_speed == 3)
+        m_speed = 0;
     switch ((byte >> 5) & 3) {
     case 0:
         singleBit(byte);
         return;
     case 1:
-        accelerator = (byte & 0x10) != 0;
+        m_accelerator = (byte & 0x10) != 0;
         return;
     case 2:
         reset();
@@ -134,13 +134,13 @@ void Ds2480bEmulator::configuration(quint8 byte)
     const int parameter = (byte >> 4) & 7;
     if (parameter == 0) {
         const int read = (byte >> 1) & 7;
-        send(quint8(config[read] << 1));
+        send(quint8(m_config[read] << 1));
         return;
     }
     const quint8 value = (byte >> 1) & 7;
     if (parameter == baudParameter && (value & 4))
-        recordedViolations << QStringLiteral("inverted receive line selected");
-    config[parameter] = value;
+        m_recordedViolations << QStringLiteral("inverted receive line selected");
+    m_config[parameter] = value;
     // The answer to a baud change already comes at the new rate.
     send(byte & 0xFE);
 }
@@ -148,38 +148,38 @@ void Ds2480bEmulator::configuration(quint8 byte)
 void Ds2480bEmulator::singleBit(quint8 byte)
 {
     const bool strongPullup = byte & 0x02;
-    if (bus_->exchangesBits() && pendingBits.isEmpty()) {
-        const int read = bus_->touchBit(byte & 0x10, overdrive());
+    if (m_bus->exchangesBits() && m_pendingBits.isEmpty()) {
+        const int read = m_bus->touchBit(byte & 0x10, overdrive());
         send(quint8((byte & 0xFC) | (read ? 0x03 : 0x00)));
     } else {
         // The chips answer whole bytes: the slots of one byte are answered together once the
         // eighth is in, as the host sends them in one write.
-        pendingBits.append(char(byte));
-        if (pendingBits.size() < 8 && !strongPullup)
+        m_pendingBits.append(char(byte));
+        if (m_pendingBits.size() < 8 && !strongPullup)
             return;
-        if (pendingBits.size() < 8) {
+        if (m_pendingBits.size() < 8) {
             flushPendingBits();
         } else {
             quint8 value = 0;
             for (int bit = 0; bit < 8; ++bit)
-                value |= quint8((quint8(pendingBits.at(bit)) >> 4) & 1) << bit;
-            const quint8 read = bus_->touchByte(value, overdrive(), strongPullup);
+                value |= quint8((quint8(m_pendingBits.at(bit)) >> 4) & 1) << bit;
+            const quint8 read = m_bus->touchByte(value, overdrive(), strongPullup);
             for (int bit = 0; bit < 8; ++bit)
-                send(quint8((quint8(pendingBits.at(bit)) & 0xFC) | (((read >> bit) & 1) ? 0x03 : 0x00)));
-            pendingBits.clear();
+                send(quint8((quint8(m_pendingBits.at(bit)) & 0xFC) | (((read >> bit) & 1) ? 0x03 : 0x00)));
+            m_pendingBits.clear();
         }
     }
     if (strongPullup) {
-        pulse = config[spudParameter] == infiniteDuration ? Pulse::AfterBit : Pulse::None;
-        pulseResponse = quint8(0xEC | (byte & 0x10 ? 0x03 : 0x00));
+        m_pulse = m_config[spudParameter] == infiniteDuration ? Pulse::AfterBit : Pulse::None;
+        m_pulseResponse = quint8(0xEC | (byte & 0x10 ? 0x03 : 0x00));
     }
 }
 
 void Ds2480bEmulator::flushPendingBits()
 {
     // Slots of a byte left unfinished: the chips answered nothing in them.
-    const QByteArray bits = pendingBits;
-    pendingBits.clear();
+    const QByteArray bits = m_pendingBits;
+    m_pendingBits.clear();
     for (char bit : bits)
         send(quint8((quint8(bit) & 0xFC) | ((quint8(bit) & 0x10) ? 0x03 : 0x00)));
 }
@@ -187,7 +187,7 @@ void Ds2480bEmulator::flushPendingBits()
 void Ds2480bEmulator::reset()
 {
     quint8 presence = presenceNone;
-    switch (bus_->reset(overdrive())) {
+    switch (m_bus->reset(overdrive())) {
     case SimBus::Presence::Present:
         presence = presenceFound;
         break;
@@ -205,33 +205,33 @@ void Ds2480bEmulator::pulseCommand(quint8 byte)
     if ((byte & 0x0C) != 0x0C)
         return; // illegal: silent
     if (byte & 0x10)
-        recordedViolations << QStringLiteral("12 V programming pulse on a bus without EPROM");
-    armed = byte & 0x02;
-    pulseResponse = quint8(byte & 0xFC);
-    if (config[spudParameter] == infiniteDuration)
-        pulse = Pulse::Commanded;
+        m_recordedViolations << QStringLiteral("12 V programming pulse on a bus without EPROM");
+    m_armed = byte & 0x02;
+    m_pulseResponse = quint8(byte & 0xFC);
+    if (m_config[spudParameter] == infiniteDuration)
+        m_pulse = Pulse::Commanded;
     else
-        send(pulseResponse);
+        send(m_pulseResponse);
 }
 
 void Ds2480bEmulator::endPulse()
 {
-    pulse = Pulse::None;
-    send(pulseResponse);
+    m_pulse = Pulse::None;
+    send(m_pulseResponse);
 }
 
 void Ds2480bEmulator::dataByte(quint8 byte)
 {
-    if (accelerator) {
+    if (m_accelerator) {
         send(searchByte(byte));
         return;
     }
-    const quint8 read = bus_->touchByte(byte, overdrive(), armed);
+    const quint8 read = m_bus->touchByte(byte, overdrive(), m_armed);
     send(read);
-    if (armed) {
-        if (config[spudParameter] == infiniteDuration) {
-            recordedViolations << QStringLiteral("infinite strong pull-up armed in data mode");
-            mode = Mode::Inactive;
+    if (m_armed) {
+        if (m_config[spudParameter] == infiniteDuration) {
+            m_recordedViolations << QStringLiteral("infinite strong pull-up armed in data mode");
+            m_mode = Mode::Inactive;
             return;
         }
         // The armed pull-up ends by itself and is reported by one more byte.
@@ -246,8 +246,8 @@ quint8 Ds2480bEmulator::searchByte(quint8 path)
     quint8 answer = 0;
     for (int n = 0; n < 4; ++n) {
         const bool wanted = (path >> (2 * n + 1)) & 1;
-        const int idBit = bus_->touchBit(true, overdrive());
-        const int complementBit = bus_->touchBit(true, overdrive());
+        const int idBit = m_bus->touchBit(true, overdrive());
+        const int complementBit = m_bus->touchBit(true, overdrive());
         bool direction = wanted;
         bool discrepancy = true;
         if (idBit != complementBit) {
@@ -256,7 +256,7 @@ quint8 Ds2480bEmulator::searchByte(quint8 path)
         } else if (idBit) {
             direction = true; // nobody answered
         }
-        bus_->touchBit(direction, overdrive());
+        m_bus->touchBit(direction, overdrive());
         answer |= quint8((discrepancy ? 1 : 0) << (2 * n)) | quint8((direction ? 1 : 0) << (2 * n + 1));
     }
     return answer;

@@ -26,7 +26,7 @@ public:
 
     Ds2480bEmulator(std::shared_ptr<SimBus> bus, Sink sink);
 
-    SimBus& bus() { return *bus_; }
+    SimBus& bus() { return *m_bus; }
 
     /// One byte from the host, sent at `hostBaud`; a byte at another rate than the chip's is
     /// garbled and lost.
@@ -36,11 +36,11 @@ public:
 
     /// The chip's serial rate now, in bit/s.
     int baud() const;
-    bool pullupOn() const { return pulse != Pulse::None; }
+    bool pullupOn() const { return m_pulse != Pulse::None; }
 
-    double serialTimeUs() const { return serialUs; }
-    void resetSerialTime() { serialUs = 0.0; }
-    const QStringList& violations() const { return recordedViolations; }
+    double serialTimeUs() const { return m_serialUs; }
+    void resetSerialTime() { m_serialUs = 0.0; }
+    const QStringList& violations() const { return m_recordedViolations; }
 
 private:
     enum class Mode { Inactive, Command, Data, Check };
@@ -56,21 +56,21 @@ private:
     void dataByte(quint8 byte);
     quint8 searchByte(quint8 path);
     void send(quint8 byte);
-    bool overdrive() const { return speed == 2; }
-    void countByte() { serialUs += 10.0 * 1e6 / baud(); }
+    bool overdrive() const { return m_speed == 2; }
+    void countByte() { m_serialUs += 10.0 * 1e6 / baud(); }
 
-    std::shared_ptr<SimBus> bus_;
-    Sink sink;
-    Mode mode = Mode::Inactive;
-    int speed = 0;
+    std::shared_ptr<SimBus> m_bus;
+    Sink m_sink;
+    Mode m_mode = Mode::Inactive;
+    int m_speed = 0;
     /// Configuration value codes by parameter code (1..7).
-    quint8 config[8] = {};
-    bool accelerator = false;
-    bool armed = false;
-    Pulse pulse = Pulse::None;
-    quint8 pulseResponse = 0;
+    quint8 m_config[8] = {};
+    bool m_accelerator = false;
+    bool m_armed = false;
+    Pulse m_pulse = Pulse::None;
+    quint8 m_pulseResponse = 0;
     /// Single-bit commands of a byte the chips answer as a whole, waiting for the eighth.
-    QByteArray pendingBits;
-    double serialUs = 0.0;
-    QStringList recordedViolations;
+    QByteArray m_pendingBits;
+    double m_serialUs = 0.0;
+    QStringList m_recordedViolations;
 };

@@ -60,47 +60,47 @@ void setBit(QByteArray& bytes, int bit, bool value)
 } // namespace
 
 Ds2490Emulator::Ds2490Emulator(std::shared_ptr<SimBus> bus)
-    : bus_(std::move(bus))
+    : m_bus(std::move(bus))
 {
     powerUp();
 }
 
 void Ds2490Emulator::powerUp()
 {
-    pulseEnable = 0;
-    speedChangeEnable = false;
-    speed = 0;
-    pullupDuration = 0x20; // 512 ms
-    std::fill(std::begin(modeRegisters), std::end(modeRegisters), quint8(0));
-    ep2.clear();
-    ep3.clear();
-    results.clear();
-    pullup = false;
-    halted = false;
-    haltedEndpoints = 0;
+    m_pulseEnable = 0;
+    m_speedChangeEnable = false;
+    m_speed = 0;
+    m_pullupDuration = 0x20; // 512 ms
+    std::fill(std::begin(m_modeRegisters), std::end(m_modeRegisters), quint8(0));
+    m_ep2.clear();
+    m_ep3.clear();
+    m_results.clear();
+    m_pullup = false;
+    m_halted = false;
+    m_haltedEndpoints = 0;
 }
 
 void Ds2490Emulator::plugIn()
 {
-    plugged = true;
+    m_plugged = true;
     powerUp();
 }
 
 UsbTransport::Result Ds2490Emulator::fault(quint8 endpoint, int timeoutMs)
 {
-    if (!plugged)
+    if (!m_plugged)
         return Result::Gone;
-    if (haltedEndpoints & endpointBit(endpoint))
+    if (m_haltedEndpoints & endpointBit(endpoint))
         return Result::Stall;
-    if (stallPending == endpoint) {
-        stallPending = -1;
+    if (m_stallPending == endpoint) {
+        m_stallPending = -1;
         if (endpoint != 0)
-            haltedEndpoints |= endpointBit(endpoint);
+            m_haltedEndpoints |= endpointBit(endpoint);
         return Result::Stall;
     }
-    if (timeoutPending == endpoint) {
-        timeoutPending = -1;
-        usbUs += timeoutMs * 1000.0;
+    if (m_timeoutPending == endpoint) {
+        m_timeoutPending = -1;
+        m_usbUs += timeoutMs * 1000.0;
         return Result::Timeout;
     }
     return Result::Done;
@@ -108,7 +108,7 @@ UsbTransport::Result Ds2490Emulator::fault(quint8 endpoint, int timeoutMs)
 
 UsbTransport::Result Ds2490Emulator::control(quint8 request, quint16 value, quint16 index, int timeoutMs)
 {
-    usbUs += 1000.0;
+    m_usbUs += 1000.0;
     const Result injected = fault(0, timeoutMs);
     if (injected != Result::Done)
         return injected;
@@ -125,15 +125,15 @@ void Ds2490Emulator::controlCommand(quint16 value)
 {
     switch (value) {
     case resetDeviceCommand: powerUp(); break;
-    case resumeCommand: halted = false; break;
+    case resumeCommand: m_halted = false; break;
     case haltWhenIdleCommand:
     case haltWhenDoneCommand:
         // Halting ends a strong pull-up that is held.
-        pullup = false;
-        halted = true;
+        m_pullup = false;
+        m_halted = true;
         break;
-    case flushEp3Command: ep3.clear(); break;
-    case flushEp2Command: ep2.clear(); break;
+    case flushEp3Command: m_ep3.clear(); break;
+    case flushEp2Command: m_ep2.clear(); break;
     default: break;
     }
 }
@@ -144,19 +144,19 @@ void Ds2490Emulator::modeCommand(quint16 code, quint16 value)
         violation(QStringLiteral("mode command %1 does not exist").arg(code));
         return;
     }
-    modeRegisters[code] = quint8(value);
+    m_modeRegisters[code] = quint8(value);
     switch (code) {
     case 0:
-        pulseEnable = quint8(value);
+        m_pulseEnable = quint8(value);
         if (value & 0x01)
             violation(QStringLiteral("12 V programming pulse enabled on a logger line"));
         break;
-    case 1: speedChangeEnable = value != 0; break;
+    case 1: m_speedChangeEnable = value != 0; break;
     case 2:
         if (value <= 2)
-            speed = quint8(value);
+            m_speed = quint8(value);
         break;
-    case 3: pullupDuration = quint8(value); break;
+    case 3: m_pullupDuration = quint8(value); break;
     default: break;
     }
 }
@@ -167,39 +167,39 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         violation(QStringLiteral("command %1 without immediate execution").arg(value, 4, 16, QLatin1Char('0')));
         return;
     }
-    if (halted) {
+    if (m_halted) {
         violation(QStringLiteral("command while halted"));
         return;
     }
     // A new command ends a pull-up of the previous one.
-    pullup = false;
-    const bool strongPullup = (value & flagPullup) && (pulseEnable & 0x02);
+    m_pullup = false;
+    const bool strongPullup = (value & flagPullup) && (m_pulseEnable & 0x02);
     switch (value & baseMask) {
     case setDuration:
         if (!(value & flagD))
-            pullupDuration = quint8(index);
+            m_pullupDuration = quint8(index);
         break;
     case bitIo:
-        toEp3(QByteArray(1, char(bus_->touchBit(value & flagD, overdrive()))));
-        pullup = strongPullup;
+        toEp3(QByteArray(1, char(m_bus->touchBit(value & flagD, overdrive()))));
+        m_pullup = strongPullup;
         break;
     case oneWireResetCode: oneWireReset(value, index); break;
     case byteIo:
-        toEp3(QByteArray(1, char(bus_->touchByte(quint8(index), overdrive(), strongPullup))));
-        pullup = strongPullup;
+        toEp3(QByteArray(1, char(m_bus->touchByte(quint8(index), overdrive(), strongPullup))));
+        m_pullup = strongPullup;
         break;
     case blockIo: {
         if (value & flagReset)
-            bus_->reset(overdrive());
-        const int length = qMin(int(index), ep2.size());
+            m_bus->reset(overdrive());
+        const int length = qMin(int(index), m_ep2.size());
         if (length < int(index))
-            violation(QStringLiteral("block of %1 bytes with %2 in the buffer").arg(index).arg(ep2.size()));
+            violation(QStringLiteral("block of %1 bytes with %2 in the buffer").arg(index).arg(m_ep2.size()));
         QByteArray read;
         for (int i = 0; i < length; ++i)
-            read.append(char(bus_->touchByte(quint8(ep2[i]), overdrive(), strongPullup && i == length - 1)));
-        ep2.remove(0, length);
+            read.append(char(m_bus->touchByte(quint8(m_ep2[i]), overdrive(), strongPullup && i == length - 1)));
+        m_ep2.remove(0, length);
         toEp3(read);
-        pullup = strongPullup;
+        m_pullup = strongPullup;
         break;
     }
     case searchAccess: search(value, index); break;
@@ -208,42 +208,42 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         break;
     }
     // A pull-up of finite length is over once its time has passed.
-    if (pullup && pullupDuration != 0) {
-        bus_->advance(pullupDuration * 16);
-        pullup = false;
+    if (m_pullup && m_pullupDuration != 0) {
+        m_bus->advance(m_pullupDuration * 16);
+        m_pullup = false;
     }
 }
 
 void Ds2490Emulator::oneWireReset(quint16 value, quint16 index)
 {
-    if ((value & flagD) && speedChangeEnable && index <= 2)
-        speed = quint8(index);
-    const SimBus::Presence presence = bus_->reset(overdrive());
+    if ((value & flagD) && m_speedChangeEnable && index <= 2)
+        m_speed = quint8(index);
+    const SimBus::Presence presence = m_bus->reset(overdrive());
     if (presence == SimBus::Presence::Present) {
         if (value & flagNotify)
-            results.append(char(0x00));
+            m_results.append(char(0x00));
         return;
     }
-    results.append(char(presence == SimBus::Presence::None ? resultNoPresence : resultShort));
+    m_results.append(char(presence == SimBus::Presence::None ? resultNoPresence : resultShort));
 }
 
 bool Ds2490Emulator::searchPass(quint8 command, const QByteArray& path, QByteArray* rom, QByteArray* discrepancies)
 {
-    if (bus_->reset(overdrive()) != SimBus::Presence::Present)
+    if (m_bus->reset(overdrive()) != SimBus::Presence::Present)
         return false;
-    bus_->touchByte(command, overdrive(), false);
+    m_bus->touchByte(command, overdrive(), false);
     *rom = QByteArray(8, 0);
     *discrepancies = QByteArray(8, 0);
     for (int bit = 0; bit < 64; ++bit) {
-        const bool idBit = bus_->touchBit(true, overdrive());
-        const bool complement = bus_->touchBit(true, overdrive());
+        const bool idBit = m_bus->touchBit(true, overdrive());
+        const bool complement = m_bus->touchBit(true, overdrive());
         if (idBit && complement)
             return false;
         const bool differ = !idBit && !complement;
         const bool direction = differ ? bitOf(path, bit) : idBit;
         setBit(*discrepancies, bit, differ);
         setBit(*rom, bit, direction);
-        bus_->touchBit(direction, overdrive());
+        m_bus->touchBit(direction, overdrive());
     }
     return true;
 }
@@ -252,12 +252,12 @@ void Ds2490Emulator::search(quint16 value, quint16 index)
 {
     const quint8 command = quint8(index & 0xFF);
     int wanted = index >> 8;
-    if (ep2.size() < 8) {
+    if (m_ep2.size() < 8) {
         violation(QStringLiteral("search without an 8-byte start path"));
         return;
     }
-    QByteArray path = ep2.left(8);
-    ep2.remove(0, 8);
+    QByteArray path = m_ep2.left(8);
+    m_ep2.remove(0, 8);
     // 0 ROMs wanted: as many as the buffer takes with room for the discrepancy bytes.
     if (wanted == 0)
         wanted = fifoSize / 8 - 1;
@@ -266,7 +266,7 @@ void Ds2490Emulator::search(quint16 value, quint16 index)
     QByteArray discrepancies;
     for (int count = 0; count < wanted; ++count) {
         if (!searchPass(command, path, &rom, &discrepancies)) {
-            results.append(char(resultNoPresence));
+            m_results.append(char(resultNoPresence));
             break;
         }
         found.append(rom);
@@ -292,24 +292,24 @@ void Ds2490Emulator::search(quint16 value, quint16 index)
 
 void Ds2490Emulator::toEp3(const QByteArray& bytes)
 {
-    const int room = fifoSize - ep3.size();
+    const int room = fifoSize - m_ep3.size();
     if (bytes.size() > room)
         violation(QStringLiteral("%1 bytes lost: the EP3 buffer is full").arg(bytes.size() - room));
-    ep3.append(bytes.left(room));
+    m_ep3.append(bytes.left(room));
 }
 
 UsbTransport::Result Ds2490Emulator::bulkOut(const QByteArray& data, int timeoutMs)
 {
-    usbUs += packets(data.size()) * 1000.0;
+    m_usbUs += packets(data.size()) * 1000.0;
     const Result injected = fault(BulkOut, timeoutMs);
     if (injected != Result::Done)
         return injected;
-    if (ep2.size() + data.size() > fifoSize) {
+    if (m_ep2.size() + data.size() > fifoSize) {
         // The FIFO never takes more; the host would wait for room until its timeout.
-        usbUs += timeoutMs * 1000.0;
+        m_usbUs += timeoutMs * 1000.0;
         return Result::Timeout;
     }
-    ep2.append(data);
+    m_ep2.append(data);
     return Result::Done;
 }
 
@@ -318,60 +318,60 @@ UsbTransport::Result Ds2490Emulator::bulkIn(int maxLength, int timeoutMs, QByteA
     data->clear();
     const Result injected = fault(BulkIn, timeoutMs);
     if (injected != Result::Done) {
-        usbUs += 1000.0;
+        m_usbUs += 1000.0;
         return injected;
     }
-    if (ep3.isEmpty()) {
-        usbUs += timeoutMs * 1000.0;
+    if (m_ep3.isEmpty()) {
+        m_usbUs += timeoutMs * 1000.0;
         return Result::Timeout;
     }
-    usbUs += packets(qMin(maxLength, ep3.size())) * 1000.0;
-    if (maxLength < ep3.size()) {
+    m_usbUs += packets(qMin(maxLength, m_ep3.size())) * 1000.0;
+    if (maxLength < m_ep3.size()) {
         // A request shorter than what is waiting fails and the buffer is flushed.
-        ep3.clear();
+        m_ep3.clear();
         return Result::Stall;
     }
-    *data = ep3;
-    ep3.clear();
+    *data = m_ep3;
+    m_ep3.clear();
     return Result::Done;
 }
 
 UsbTransport::Result Ds2490Emulator::interruptIn(int maxLength, int timeoutMs, QByteArray* data)
 {
     data->clear();
-    usbUs += 1000.0;
+    m_usbUs += 1000.0;
     const Result injected = fault(InterruptIn, timeoutMs);
     if (injected != Result::Done)
         return injected;
     QByteArray status(statusSize, 0);
-    status[0] = char(((pulseEnable & 0x02) ? 0x01 : 0x00) | (speedChangeEnable ? 0x04 : 0x00));
-    status[1] = char(speed);
-    status[2] = char(pullupDuration);
-    status[3] = char(modeRegisters[5]);
-    status[4] = char(modeRegisters[4]);
-    status[5] = char(modeRegisters[6]);
-    status[6] = char(modeRegisters[7]);
+    status[0] = char(((m_pulseEnable & 0x02) ? 0x01 : 0x00) | (m_speedChangeEnable ? 0x04 : 0x00));
+    status[1] = char(m_speed);
+    status[2] = char(m_pullupDuration);
+    status[3] = char(m_modeRegisters[5]);
+    status[4] = char(m_modeRegisters[4]);
+    status[5] = char(m_modeRegisters[6]);
+    status[6] = char(m_modeRegisters[7]);
     // A held pull-up keeps the command running: IDLE comes back once it is halted.
-    status[8] = char((pullup ? statusPullupActive : statusIdle) | (halted ? statusHalt : 0));
-    status[12] = char(ep2.size());
-    status[13] = char(ep3.size());
-    status.append(results.left(maxResults));
-    results.clear();
+    status[8] = char((m_pullup ? statusPullupActive : statusIdle) | (m_halted ? statusHalt : 0));
+    status[12] = char(m_ep2.size());
+    status[13] = char(m_ep3.size());
+    status.append(m_results.left(maxResults));
+    m_results.clear();
     *data = status.left(maxLength);
     return Result::Done;
 }
 
 bool Ds2490Emulator::clearHalt(Endpoint endpoint)
 {
-    if (!plugged)
+    if (!m_plugged)
         return false;
-    haltedEndpoints &= quint8(~endpointBit(endpoint));
+    m_haltedEndpoints &= quint8(~endpointBit(endpoint));
     return true;
 }
 
 bool Ds2490Emulator::resetDevice()
 {
-    if (!plugged)
+    if (!m_plugged)
         return false;
     powerUp();
     return true;
@@ -379,6 +379,6 @@ bool Ds2490Emulator::resetDevice()
 
 void Ds2490Emulator::sleep(int ms)
 {
-    if (!bus_->advance(ms) && ms > 0)
+    if (!m_bus->advance(ms) && ms > 0)
         QThread::msleep(ulong(ms));
 }

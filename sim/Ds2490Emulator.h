@@ -23,7 +23,7 @@ public:
 
     explicit Ds2490Emulator(std::shared_ptr<SimBus> bus);
 
-    SimBus& bus() { return *bus_; }
+    SimBus& bus() { return *m_bus; }
 
     Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override;
     Result bulkOut(const QByteArray& data, int timeoutMs) override;
@@ -34,20 +34,20 @@ public:
     void sleep(int ms) override;
 
     /// The device leaves the bus: every transfer fails until plugIn().
-    void unplug() { plugged = false; }
+    void unplug() { m_plugged = false; }
     /// Plugged in again: power-up defaults.
     void plugIn();
     /// The next transfer on `endpoint` (0 for control) stalls; the endpoint stays halted until
     /// cleared (control recovers by itself with the next request).
-    void stallNext(quint8 endpoint) { stallPending = endpoint; }
+    void stallNext(quint8 endpoint) { m_stallPending = endpoint; }
     /// The next transfer on `endpoint` gets no answer before its timeout.
-    void timeOutNext(quint8 endpoint) { timeoutPending = endpoint; }
+    void timeOutNext(quint8 endpoint) { m_timeoutPending = endpoint; }
 
-    bool pullupOn() const { return pullup; }
-    bool overdrive() const { return speed == 2; }
-    double usbTimeUs() const { return usbUs; }
-    void resetUsbTime() { usbUs = 0.0; }
-    const QStringList& violations() const { return recordedViolations; }
+    bool pullupOn() const { return m_pullup; }
+    bool overdrive() const { return m_speed == 2; }
+    double usbTimeUs() const { return m_usbUs; }
+    void resetUsbTime() { m_usbUs = 0.0; }
+    const QStringList& violations() const { return m_recordedViolations; }
 
 private:
     /// Applies an injected fault to a transfer on `endpoint`; Done when there is none.
@@ -62,26 +62,26 @@ private:
     /// for each bit where devices differed.
     bool searchPass(quint8 command, const QByteArray& path, QByteArray* rom, QByteArray* discrepancies);
     void toEp3(const QByteArray& bytes);
-    void violation(const QString& text) { recordedViolations << text; }
+    void violation(const QString& text) { m_recordedViolations << text; }
     static int packets(int bytes) { return qMax(1, (bytes + 63) / 64); }
 
-    std::shared_ptr<SimBus> bus_;
-    bool plugged = true;
+    std::shared_ptr<SimBus> m_bus;
+    bool m_plugged = true;
     // Mode registers.
-    quint8 pulseEnable = 0;
-    bool speedChangeEnable = false;
-    quint8 speed = 0;
-    quint8 pullupDuration = 0x20;
-    quint8 modeRegisters[8] = {};
+    quint8 m_pulseEnable = 0;
+    bool m_speedChangeEnable = false;
+    quint8 m_speed = 0;
+    quint8 m_pullupDuration = 0x20;
+    quint8 m_modeRegisters[8] = {};
     // State.
-    QByteArray ep2;
-    QByteArray ep3;
-    QByteArray results;
-    bool pullup = false;
-    bool halted = false;
-    quint8 haltedEndpoints = 0;
-    int stallPending = -1;
-    int timeoutPending = -1;
-    double usbUs = 0.0;
-    QStringList recordedViolations;
+    QByteArray m_ep2;
+    QByteArray m_ep3;
+    QByteArray m_results;
+    bool m_pullup = false;
+    bool m_halted = false;
+    quint8 m_haltedEndpoints = 0;
+    int m_stallPending = -1;
+    int m_timeoutPending = -1;
+    double m_usbUs = 0.0;
+    QStringList m_recordedViolations;
 };

@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 PtyServer::PtyServer(std::shared_ptr<SimBus> bus)
-    : bus(bus), emulator(bus, [this](char byte, int) { answers.append(byte); })
+    : m_bus(bus), m_emulator(bus, [this](char byte, int) { m_answers.append(byte); })
 {
 }
 
 PtyServer::~PtyServer()
 {
-    if (master >= 0)
-        ::close(master);
+    if (m_master >= 0)
+        ::close(m_master);
 }
 
 bool PtyServer::open(QString* error)
@@ -30,13 +30,13 @@ bool PtyServer::open(QString* error)
     cfsetospeed(&raw, B9600);
     int slave = -1;
     char name[256] = {};
-    if (openpty(&master, &slave, name, &raw, nullptr) != 0) {
+    if (openpty(&m_master, &slave, name, &raw, nullptr) != 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     // Only the client holds the slave open, so its closing is seen as a hang-up.
     ::close(slave);
-    path = QString::fromLocal8Bit(name);
+    m_path = QString::fromLocal8Bit(name);
     return true;
 }
 
@@ -46,20 +46,20 @@ void PtyServer::run()
     clock.start();
     bool poweredOff = true;
     char buffer[512];
-    while (!stopping) {
-        pollfd waitFor{master, POLLIN, 0};
+    while (!m_stopping) {
+        pollfd waitFor{m_master, POLLIN, 0};
         ::poll(&waitFor, 1, 100);
         // A virtual line clock follows the real time the client sees.
         const qint64 elapsed = clock.restart();
-        if (bus->clock().isVirtual())
-            bus->advance(int(elapsed));
-        const ssize_t n = (waitFor.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : -1;
+        if (m_bus->clock().isVirtual())
+            m_bus->advance(int(elapsed));
+        const ssize_t n = (waitFor.revents & POLLIN) ? ::read(m_master, buffer, sizeof buffer) : -1;
         if (n > 0) {
             poweredOff = false;
             serve(buffer, int(n));
         } else if (waitFor.revents & (POLLHUP | POLLERR)) {
             if (!poweredOff)
-                emulator.masterReset();
+                m_emulator.masterReset();
             poweredOff = true;
             QThread::msleep(20);
         }
@@ -69,14 +69,14 @@ void PtyServer::run()
 void PtyServer::serve(const char* bytes, int size)
 {
     for (int i = 0; i < size; ++i)
-        emulator.receive(quint8(bytes[i]), emulator.baud());
-    for (int written = 0; written < answers.size();) {
-        const ssize_t n = ::write(master, answers.constData() + written, size_t(answers.size() - written));
+        m_emulator.receive(quint8(bytes[i]), m_emulator.baud());
+    for (int written = 0; written < m_answers.size();) {
+        const ssize_t n = ::write(m_master, m_answers.constData() + written, size_t(m_answers.size() - written));
         if (n <= 0)
             break;
         written += int(n);
     }
-    answers.clear();
-    for (; violationsShown < emulator.violations().size(); ++violationsShown)
-        std::fprintf(stderr, "kvm-sim-serial: %s\n", qPrintable(emulator.violations().at(violationsShown)));
+    m_answers.clear();
+    for (; m_violationsShown < m_emulator.violations().size(); ++m_violationsShown)
+        std::fprintf(stderr, "kvm-sim-serial: %s\n", qPrintable(m_emulator.violations().at(m_violationsShown)));
 }

@@ -22,19 +22,19 @@ public:
     /// Opens the pseudo-terminal; false with the reason in `error`.
     bool open(QString* error);
     /// The slave's path, for example /dev/pts/3.
-    QString slavePath() const { return path; }
+    QString slavePath() const { return m_path; }
     /// Serves until stop() is called (from another thread) or the process ends.
     void run();
-    void stop() { stopping = true; }
+    void stop() { m_stopping = true; }
 
 private:
     void serve(const char* bytes, int size);
 
-    std::shared_ptr<SimBus> bus;
-    Ds2480bEmulator emulator;
-    QByteArray answers;
-    int master = -1;
-    QString path;
-    int violationsShown = 0;
-    std::atomic<bool> stopping{false};
+    std::shared_ptr<SimBus> m_bus;
+    Ds2480bEmulator m_emulator;
+    QByteArray m_answers;
+    int m_master = -1;
+    QString m_path;
+    int m_violationsShown = 0;
+    std::atomic<bool> m_stopping{false};
 };

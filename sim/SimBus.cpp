@@ -29,7 +29,7 @@ bool romBit(const QByteArray& rom, int bit)
 
 SimBus::SimBus() = default;
 
-SimBus::SimBus(const QDateTime& start) : clock_(start) {}
+SimBus::SimBus(const QDateTime& start) : m_clock(start) {}
 
 SimBus::~SimBus() = default;
 
@@ -37,21 +37,21 @@ int SimBus::addChip(std::unique_ptr<SimChip> chip)
 {
     Slot slot;
     slot.chip = std::move(chip);
-    plugged.push_back(std::move(slot));
-    return int(plugged.size()) - 1;
+    m_plugged.push_back(std::move(slot));
+    return int(m_plugged.size()) - 1;
 }
 
 void SimBus::lift(int index)
 {
-    Slot& slot = plugged.at(size_t(index));
+    Slot& slot = m_plugged.at(size_t(index));
     slot.touched = false;
     slot.overdrive = false;
-    active.erase(std::remove(active.begin(), active.end(), size_t(index)), active.end());
+    m_active.erase(std::remove(m_active.begin(), m_active.end(), size_t(index)), m_active.end());
 }
 
 void SimBus::touch(int index)
 {
-    Slot& slot = plugged.at(size_t(index));
+    Slot& slot = m_plugged.at(size_t(index));
     if (slot.touched)
         return;
     // A chip touched to the line is powered up afresh: it waits for a reset at standard speed.
@@ -62,29 +62,29 @@ void SimBus::touch(int index)
 
 void SimBus::liftAfterBytes(int index, qint64 bytes)
 {
-    plugged.at(size_t(index)).bytesLeft = bytes;
+    m_plugged.at(size_t(index)).bytesLeft = bytes;
 }
 
 void SimBus::liftAt(int index, const QDateTime& time)
 {
-    plugged.at(size_t(index)).liftAtMs = time.toMSecsSinceEpoch();
+    m_plugged.at(size_t(index)).liftAtMs = time.toMSecsSinceEpoch();
 }
 
 void SimBus::touchAt(int index, const QDateTime& time)
 {
-    plugged.at(size_t(index)).touchAtMs = time.toMSecsSinceEpoch();
+    m_plugged.at(size_t(index)).touchAtMs = time.toMSecsSinceEpoch();
 }
 
 void SimBus::corruptNextRomRead(int index)
 {
-    plugged.at(size_t(index)).corruptRom = true;
+    m_plugged.at(size_t(index)).corruptRom = true;
 }
 
 void SimBus::runSchedule()
 {
-    const qint64 now = clock_.nowMs();
-    for (size_t i = 0; i < plugged.size(); ++i) {
-        Slot& slot = plugged[i];
+    const qint64 now = m_clock.nowMs();
+    for (size_t i = 0; i < m_plugged.size(); ++i) {
+        Slot& slot = m_plugged[i];
         if (slot.liftAtMs >= 0 && now >= slot.liftAtMs) {
             slot.liftAtMs = -1;
             lift(int(i));
@@ -101,17 +101,17 @@ void SimBus::runSchedule()
 SimBus::Presence SimBus::reset(bool overdrive)
 {
     addTime(overdrive ? overdriveResetUs : standardResetUs);
-    if (shorted_) {
-        phase = Phase::Inactive;
+    if (m_shorted) {
+        m_phase = Phase::Inactive;
         return Presence::Short;
     }
     runSchedule();
 
     // A standard-speed reset returns every chip to standard speed; an overdrive reset is too
     // short for chips at standard speed, so only chips in overdrive answer it.
-    active.clear();
-    for (size_t i = 0; i < plugged.size(); ++i) {
-        Slot& slot = plugged[i];
+    m_active.clear();
+    for (size_t i = 0; i < m_plugged.size(); ++i) {
+        Slot& slot = m_plugged[i];
         if (!slot.touched)
             continue;
         if (!overdrive)
@@ -119,10 +119,10 @@ SimBus::Presence SimBus::reset(bool overdrive)
         else if (!slot.overdrive)
             continue;
         slot.chip->reset();
-        active.push_back(i);
+        m_active.push_back(i);
     }
-    phase = active.empty() ? Phase::Inactive : Phase::RomCommand;
-    return active.empty() ? Presence::None : Presence::Present;
+    m_phase = m_active.empty() ? Phase::Inactive : Phase::RomCommand;
+    return m_active.empty() ? Presence::None : Presence::Present;
 }
 
 QByteArray SimBus::presentedRom(const Slot& slot) const
@@ -136,74 +136,74 @@ QByteArray SimBus::presentedRom(const Slot& slot) const
 int SimBus::touchBit(bool bit, bool overdrive)
 {
     addTime(overdrive ? overdriveBitUs : standardBitUs);
-    if (shorted_)
+    if (m_shorted)
         return 0;
-    if (phase != Phase::Search)
+    if (m_phase != Phase::Search)
         return bit;
 
     // Every chip still in the search drives its ROM bit, then its complement, then reads the
     // master's direction and drops out when it differs (wired AND: a 0 wins).
     int answer = 1;
-    if (searchSlot < 2) {
-        for (size_t i : active) {
-            const bool own = romBit(presentedRom(plugged[i]), searchBitIndex);
-            if ((searchSlot == 0 ? own : !own) == false)
+    if (m_searchSlot < 2) {
+        for (size_t i : m_active) {
+            const bool own = romBit(presentedRom(m_plugged[i]), m_searchBitIndex);
+            if ((m_searchSlot == 0 ? own : !own) == false)
                 answer = 0;
         }
-        ++searchSlot;
+        ++m_searchSlot;
         return answer;
     }
-    active.erase(std::remove_if(active.begin(), active.end(),
-                                [&](size_t i) { return romBit(presentedRom(plugged[i]), searchBitIndex) != bit; }),
-                 active.end());
-    searchSlot = 0;
-    if (++searchBitIndex == 64) {
-        for (size_t i : active)
-            plugged[i].corruptRom = false;
-        phase = active.empty() ? Phase::Inactive : Phase::Selected;
-        if (active.size() == 1)
-            lastSelected = int(active.front());
+    m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                [&](size_t i) { return romBit(presentedRom(m_plugged[i]), m_searchBitIndex) != bit; }),
+                 m_active.end());
+    m_searchSlot = 0;
+    if (++m_searchBitIndex == 64) {
+        for (size_t i : m_active)
+            m_plugged[i].corruptRom = false;
+        m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
+        if (m_active.size() == 1)
+            m_lastSelected = int(m_active.front());
     }
     return bit;
 }
 
 quint8 SimBus::touchByte(quint8 byte, bool overdrive, bool strongPullup)
 {
-    if (phase == Phase::Search) {
+    if (m_phase == Phase::Search) {
         int answer = 0;
         for (int bit = 0; bit < 8; ++bit)
             answer |= touchBit((byte >> bit) & 1, overdrive) << bit;
         return quint8(answer);
     }
     addTime(8 * (overdrive ? overdriveBitUs : standardBitUs));
-    if (shorted_)
+    if (m_shorted)
         return 0;
     // A chip hears only bytes at its own speed (after Overdrive Match ROM the ROM bytes already
     // come fast); at the other speed it loses track until the next reset.
-    active.erase(std::remove_if(active.begin(), active.end(),
+    m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
                                 [&](size_t i) {
-                                    return (plugged[i].overdrive || (phase == Phase::MatchRom && overdriveMatch)) != overdrive;
+                                    return (m_plugged[i].overdrive || (m_phase == Phase::MatchRom && m_overdriveMatch)) != overdrive;
                                 }),
-                 active.end());
-    if (active.empty())
-        phase = Phase::Inactive;
+                 m_active.end());
+    if (m_active.empty())
+        m_phase = Phase::Inactive;
 
-    switch (phase) {
+    switch (m_phase) {
     case Phase::RomCommand:
         romCommand(byte);
         return byte;
     case Phase::ReadRom: {
         quint8 answer = byte;
-        for (size_t i : active)
-            answer &= quint8(plugged[i].chip->rom().at(romBytes.size()));
-        romBytes.append(char(answer));
-        if (romBytes.size() == 8)
-            phase = active.empty() ? Phase::Inactive : Phase::Selected;
+        for (size_t i : m_active)
+            answer &= quint8(m_plugged[i].chip->rom().at(m_romBytes.size()));
+        m_romBytes.append(char(answer));
+        if (m_romBytes.size() == 8)
+            m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
         return answer;
     }
     case Phase::MatchRom:
-        romBytes.append(char(byte));
-        if (romBytes.size() == 8)
+        m_romBytes.append(char(byte));
+        if (m_romBytes.size() == 8)
             finishMatch();
         return byte;
     case Phase::Selected:
@@ -217,72 +217,72 @@ quint8 SimBus::touchByte(quint8 byte, bool overdrive, bool strongPullup)
 
 void SimBus::romCommand(quint8 command)
 {
-    romBytes.clear();
+    m_romBytes.clear();
     switch (command) {
     case ReadRom:
-        phase = Phase::ReadRom;
+        m_phase = Phase::ReadRom;
         return;
     case MatchRom:
     case OverdriveMatchRom:
-        overdriveMatch = command == OverdriveMatchRom;
-        phase = Phase::MatchRom;
+        m_overdriveMatch = command == OverdriveMatchRom;
+        m_phase = Phase::MatchRom;
         return;
     case SearchRom:
     case ConditionalSearch:
         if (command == ConditionalSearch)
-            active.erase(std::remove_if(active.begin(), active.end(),
-                                        [&](size_t i) { return !plugged[i].chip->alarmSearchCondition(); }),
-                         active.end());
-        searchBitIndex = 0;
-        searchSlot = 0;
-        phase = Phase::Search;
+            m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                        [&](size_t i) { return !m_plugged[i].chip->alarmSearchCondition(); }),
+                         m_active.end());
+        m_searchBitIndex = 0;
+        m_searchSlot = 0;
+        m_phase = Phase::Search;
         return;
     case SkipRom:
-        phase = Phase::Selected;
+        m_phase = Phase::Selected;
         return;
     case OverdriveSkipRom:
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](size_t i) { return !plugged[i].chip->supportsOverdrive(); }),
-                     active.end());
-        for (size_t i : active)
-            plugged[i].overdrive = true;
-        phase = active.empty() ? Phase::Inactive : Phase::Selected;
+        m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                    [&](size_t i) { return !m_plugged[i].chip->supportsOverdrive(); }),
+                     m_active.end());
+        for (size_t i : m_active)
+            m_plugged[i].overdrive = true;
+        m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
         return;
     case ResumeRom:
-        active.erase(std::remove_if(active.begin(), active.end(),
+        m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
                                     [&](size_t i) {
-                                        return int(i) != lastSelected || !plugged[i].chip->supportsResume();
+                                        return int(i) != m_lastSelected || !m_plugged[i].chip->supportsResume();
                                     }),
-                     active.end());
-        phase = active.empty() ? Phase::Inactive : Phase::Selected;
+                     m_active.end());
+        m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
         return;
     default:
-        phase = Phase::Inactive;
+        m_phase = Phase::Inactive;
         return;
     }
 }
 
 void SimBus::finishMatch()
 {
-    active.erase(std::remove_if(active.begin(), active.end(),
+    m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
                                 [&](size_t i) {
-                                    return plugged[i].chip->rom() != romBytes
-                                           || (overdriveMatch && !plugged[i].chip->supportsOverdrive());
+                                    return m_plugged[i].chip->rom() != m_romBytes
+                                           || (m_overdriveMatch && !m_plugged[i].chip->supportsOverdrive());
                                 }),
-                 active.end());
-    if (overdriveMatch)
-        for (size_t i : active)
-            plugged[i].overdrive = true;
-    phase = active.empty() ? Phase::Inactive : Phase::Selected;
-    if (!active.empty())
-        lastSelected = int(active.front());
+                 m_active.end());
+    if (m_overdriveMatch)
+        for (size_t i : m_active)
+            m_plugged[i].overdrive = true;
+    m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
+    if (!m_active.empty())
+        m_lastSelected = int(m_active.front());
 }
 
 quint8 SimBus::exchangeSelected(quint8 byte, bool strongPullup)
 {
     quint8 answer = byte;
-    for (size_t i : std::vector<size_t>(active)) {
-        Slot& slot = plugged[i];
+    for (size_t i : std::vector<size_t>(m_active)) {
+        Slot& slot = m_plugged[i];
         if (slot.bytesLeft == 0) {
             lift(int(i));
             continue;
@@ -297,11 +297,11 @@ quint8 SimBus::exchangeSelected(quint8 byte, bool strongPullup)
 bool SimBus::advance(int ms)
 {
     if (ms <= 0)
-        return clock_.isVirtual();
+        return m_clock.isVirtual();
     addTime(ms * 1000.0);
-    if (!clock_.isVirtual())
+    if (!m_clock.isVirtual())
         return false;
-    clock_.advanceMs(ms);
+    m_clock.advanceMs(ms);
     runSchedule();
     return true;
 }

@@ -28,17 +28,17 @@ public:
     SimBus(const SimBus&) = delete;
     SimBus& operator=(const SimBus&) = delete;
 
-    SimClock& clock() { return clock_; }
+    SimClock& clock() { return m_clock; }
 
     /// Plugs a chip into the bus (touched); returns its index.
     int addChip(std::unique_ptr<SimChip> chip);
-    int chipCount() const { return int(plugged.size()); }
-    SimChip& chip(int index) { return *plugged.at(size_t(index)).chip; }
+    int chipCount() const { return int(m_plugged.size()); }
+    SimChip& chip(int index) { return *m_plugged.at(size_t(index)).chip; }
 
     /// Takes a chip off the bus, or touches it to the bus again.
     void lift(int index);
     void touch(int index);
-    bool isTouched(int index) const { return plugged.at(size_t(index)).touched; }
+    bool isTouched(int index) const { return m_plugged.at(size_t(index)).touched; }
     /// The chip leaves the bus after `bytes` more function-layer bytes.
     void liftAfterBytes(int index, qint64 bytes);
     /// The chip leaves or touches the bus when the clock reaches `time`.
@@ -48,12 +48,12 @@ public:
     void corruptNextRomRead(int index);
 
     /// A shorted bus: resets report a short, reads give zeros.
-    void setShorted(bool shorted) { shorted_ = shorted; }
-    bool isShorted() const { return shorted_; }
+    void setShorted(bool shorted) { m_shorted = shorted; }
+    bool isShorted() const { return m_shorted; }
 
     /// Line time used since construction or the last resetLineTime(), in microseconds.
-    double lineTimeUs() const { return lineTime; }
-    void resetLineTime() { lineTime = 0.0; }
+    double lineTimeUs() const { return m_lineTime; }
+    void resetLineTime() { m_lineTime = 0.0; }
 
     /// Reset pulse at standard or overdrive speed.
     Presence reset(bool overdrive);
@@ -63,7 +63,7 @@ public:
     quint8 touchByte(quint8 byte, bool overdrive, bool strongPullup);
     /// True while the bus is in a ROM search, where every slot counts on its own; elsewhere the
     /// chips answer whole bytes.
-    bool exchangesBits() const { return phase == Phase::Search || phase == Phase::Inactive; }
+    bool exchangesBits() const { return m_phase == Phase::Search || m_phase == Phase::Inactive; }
     /// `ms` of line time pass: a virtual clock moves (true), the computer's clock does not (false).
     bool advance(int ms);
 
@@ -81,7 +81,7 @@ private:
         qint64 touchAtMs = -1;
     };
 
-    void addTime(double us) { lineTime += us; }
+    void addTime(double us) { m_lineTime += us; }
     /// Applies scheduled lifts and touches, and lets every chip on the bus catch up.
     void runSchedule();
     QByteArray presentedRom(const Slot& slot) const;
@@ -89,16 +89,16 @@ private:
     void finishMatch();
     quint8 exchangeSelected(quint8 byte, bool strongPullup);
 
-    SimClock clock_;
-    std::vector<Slot> plugged;
+    SimClock m_clock;
+    std::vector<Slot> m_plugged;
     /// Chips taking part in the current ROM or function command.
-    std::vector<size_t> active;
-    Phase phase = Phase::Inactive;
-    QByteArray romBytes;
-    bool overdriveMatch = false;
-    int searchBitIndex = 0;
-    int searchSlot = 0;
-    int lastSelected = -1;
-    bool shorted_ = false;
-    double lineTime = 0.0;
+    std::vector<size_t> m_active;
+    Phase m_phase = Phase::Inactive;
+    QByteArray m_romBytes;
+    bool m_overdriveMatch = false;
+    int m_searchBitIndex = 0;
+    int m_searchSlot = 0;
+    int m_lastSelected = -1;
+    bool m_shorted = false;
+    double m_lineTime = 0.0;
 };

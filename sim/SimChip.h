@@ -19,7 +19,7 @@ public:
     /// mission starts) are only counted, so a mission started decades ago is ready at once.
     static constexpr qint64 maxCaughtUpSamples = 1 << 17;
 
-    explicit SimChip(SimClock& clock) : clock(clock) {}
+    explicit SimChip(SimClock& clock) : m_clock(clock) {}
     virtual ~SimChip() = default;
     SimChip(const SimChip&) = delete;
     SimChip& operator=(const SimChip&) = delete;
@@ -48,32 +48,32 @@ public:
 
     /// Fault injection: the CRC sent after memory page `page` is corrupted once (page < 0: never),
     /// and, with `everyNth` > 0, the CRC of every Nth page a chip sends is corrupted.
-    void injectCrcError(int page) { crcErrorPage = page; }
-    void injectCrcErrorEvery(int everyNth) { crcErrorEveryNth = everyNth; }
+    void injectCrcError(int page) { m_crcErrorPage = page; }
+    void injectCrcErrorEvery(int everyNth) { m_crcErrorEveryNth = everyNth; }
 
     /// Protocol mistakes the master made that real hardware would punish silently.
-    const QStringList& violations() const { return recordedViolations; }
-    void clearViolations() { recordedViolations.clear(); }
+    const QStringList& violations() const { return m_recordedViolations; }
+    void clearViolations() { m_recordedViolations.clear(); }
 
 protected:
-    void recordViolation(const QString& text) { recordedViolations << text; }
+    void recordViolation(const QString& text) { m_recordedViolations << text; }
 
     /// Chips call this for every page CRC they send; true means: send it corrupted.
     bool takeCrcFault(int page)
     {
-        ++pagesSent;
-        if (page == crcErrorPage) {
-            crcErrorPage = -1;
+        ++m_pagesSent;
+        if (page == m_crcErrorPage) {
+            m_crcErrorPage = -1;
             return true;
         }
-        return crcErrorEveryNth > 0 && pagesSent % crcErrorEveryNth == 0;
+        return m_crcErrorEveryNth > 0 && m_pagesSent % m_crcErrorEveryNth == 0;
     }
 
-    SimClock& clock;
+    SimClock& m_clock;
 
 private:
-    QStringList recordedViolations;
-    int crcErrorPage = -1;
-    int crcErrorEveryNth = 0;
-    qint64 pagesSent = 0;
+    QStringList m_recordedViolations;
+    int m_crcErrorPage = -1;
+    int m_crcErrorEveryNth = 0;
+    qint64 m_pagesSent = 0;
 };

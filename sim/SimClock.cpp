@@ -1,12 +1,12 @@
 #include "sim/SimClock.h"
 
-SimClock::SimClock() : virtualClock(false) {}
+SimClock::SimClock() : m_virtualClock(false) {}
 
-SimClock::SimClock(const QDateTime& start) : virtualClock(true), virtualMs(start.toMSecsSinceEpoch()) {}
+SimClock::SimClock(const QDateTime& start) : m_virtualClock(true), m_virtualMs(start.toMSecsSinceEpoch()) {}
 
 qint64 SimClock::nowMs() const
 {
-    return virtualClock ? virtualMs : QDateTime::currentMSecsSinceEpoch();
+    return m_virtualClock ? m_virtualMs : QDateTime::currentMSecsSinceEpoch();
 }
 
 QDateTime SimClock::now() const
@@ -16,6 +16,6 @@ QDateTime SimClock::now() const
 
 void SimClock::advanceMs(qint64 ms)
 {
-    if (virtualClock && ms > 0)
-        virtualMs += ms;
+    if (m_virtualClock && ms > 0)
+        m_virtualMs += ms;
 }

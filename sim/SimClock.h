@@ -13,7 +13,7 @@ public:
     /// A virtual clock standing at `start`.
     explicit SimClock(const QDateTime& start);
 
-    bool isVirtual() const { return virtualClock; }
+    bool isVirtual() const { return m_virtualClock; }
     /// Milliseconds since the Unix epoch, UTC.
     qint64 nowMs() const;
     QDateTime now() const;
@@ -21,6 +21,6 @@ public:
     void advanceMs(qint64 ms);
 
 private:
-    bool virtualClock;
-    qint64 virtualMs = 0;
+    bool m_virtualClock;
+    qint64 m_virtualMs = 0;
 };

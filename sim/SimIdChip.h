@@ -14,11 +14,11 @@ public:
 
     SimIdChip(SimClock& clock, quint64 serial, quint8 family = adapterFamily);
 
-    QByteArray rom() const override { return rom_; }
+    QByteArray rom() const override { return m_rom; }
     void reset() override {}
     quint8 exchange(quint8 fromMaster, bool) override { return fromMaster; }
     bool supportsOverdrive() const override { return false; }
 
 private:
-    QByteArray rom_;
+    QByteArray m_rom;
 };

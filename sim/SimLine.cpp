@@ -8,13 +8,13 @@ SimLine::SimLine() : SimLine(std::make_shared<SimBus>()) {}
 
 SimLine::SimLine(const QDateTime& start) : SimLine(std::make_shared<SimBus>(start)) {}
 
-SimLine::SimLine(std::shared_ptr<SimBus> bus) : bus_(std::move(bus)), description_(simulatorDescription) {}
+SimLine::SimLine(std::shared_ptr<SimBus> bus) : m_bus(std::move(bus)), m_description(simulatorDescription) {}
 
 SimLine::~SimLine() = default;
 
 bool SimLine::reachable()
 {
-    if (connected_)
+    if (m_connected)
         return true;
     setStatus(Status::AdapterGone);
     return false;
@@ -24,17 +24,17 @@ bool SimLine::setup()
 {
     if (!reachable())
         return false;
-    if (!answersSetup)
+    if (!m_answersSetup)
         setStatus(Status::Timeout);
-    return answersSetup;
+    return m_answersSetup;
 }
 
 SimLine::ResetResult SimLine::reset()
 {
     if (!reachable())
         return ResetResult::Failed;
-    strongPullupArmed = false;
-    switch (bus_->reset(overdrive())) {
+    m_strongPullupArmed = false;
+    switch (m_bus->reset(overdrive())) {
     case SimBus::Presence::Present:
         return ResetResult::Presence;
     case SimBus::Presence::Short:
@@ -47,20 +47,20 @@ SimLine::ResetResult SimLine::reset()
 
 int SimLine::touchBit(bool bit)
 {
-    return reachable() ? bus_->touchBit(bit, overdrive()) : -1;
+    return reachable() ? m_bus->touchBit(bit, overdrive()) : -1;
 }
 
 int SimLine::touchByte(quint8 byte)
 {
     if (!reachable())
         return -1;
-    const bool strongPullup = strongPullupArmed;
-    strongPullupArmed = false;
-    return bus_->touchByte(byte, overdrive(), strongPullup);
+    const bool strongPullup = m_strongPullupArmed;
+    m_strongPullupArmed = false;
+    return m_bus->touchByte(byte, overdrive(), strongPullup);
 }
 
 void SimLine::wait(int ms)
 {
-    if (!bus_->advance(ms))
+    if (!m_bus->advance(ms))
         OneWireAdapter::wait(ms);
 }

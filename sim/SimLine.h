@@ -19,39 +19,39 @@ public:
     explicit SimLine(std::shared_ptr<SimBus> bus);
     ~SimLine() override;
 
-    SimBus& bus() { return *bus_; }
-    const std::shared_ptr<SimBus>& sharedBus() const { return bus_; }
+    SimBus& bus() { return *m_bus; }
+    const std::shared_ptr<SimBus>& sharedBus() const { return m_bus; }
 
     /// An unplugged adapter answers nothing at all.
-    void setConnected(bool connected) { connected_ = connected; }
+    void setConnected(bool connected) { m_connected = connected; }
     /// An adapter that is plugged in but does not answer its set-up.
-    void setAnswersSetup(bool answers) { answersSetup = answers; }
-    void setDescription(const QString& text) { description_ = text; }
+    void setAnswersSetup(bool answers) { m_answersSetup = answers; }
+    void setDescription(const QString& text) { m_description = text; }
     /// An adapter that cannot switch the line to overdrive speed.
-    void setOverdriveCapable(bool capable) { overdriveCapable = capable; }
+    void setOverdriveCapable(bool capable) { m_overdriveCapable = capable; }
 
-    QString description() const override { return description_; }
+    QString description() const override { return m_description; }
     bool setup() override;
     ResetResult reset() override;
     int touchBit(bool bit) override;
     int touchByte(quint8 byte) override;
-    bool supportsOverdrive() const override { return overdriveCapable; }
-    Speed speed() const override { return speed_; }
-    void setSpeed(Speed speed) override { speed_ = speed; }
-    void setStrongPullup(bool on) override { strongPullupArmed = on; }
+    bool supportsOverdrive() const override { return m_overdriveCapable; }
+    Speed speed() const override { return m_speed; }
+    void setSpeed(Speed speed) override { m_speed = speed; }
+    void setStrongPullup(bool on) override { m_strongPullupArmed = on; }
     void wait(int ms) override;
-    bool hasVirtualTime() const override { return bus_->clock().isVirtual(); }
+    bool hasVirtualTime() const override { return m_bus->clock().isVirtual(); }
 
 private:
-    bool overdrive() const { return speed_ == Speed::Overdrive; }
+    bool overdrive() const { return m_speed == Speed::Overdrive; }
     /// False, with the status set, while the adapter is unplugged.
     bool reachable();
 
-    std::shared_ptr<SimBus> bus_;
-    Speed speed_ = Speed::Standard;
-    bool strongPullupArmed = false;
-    bool connected_ = true;
-    bool answersSetup = true;
-    bool overdriveCapable = true;
-    QString description_;
+    std::shared_ptr<SimBus> m_bus;
+    Speed m_speed = Speed::Standard;
+    bool m_strongPullupArmed = false;
+    bool m_connected = true;
+    bool m_answersSetup = true;
+    bool m_overdriveCapable = true;
+    QString m_description;
 };

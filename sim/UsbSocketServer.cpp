@@ -33,9 +33,9 @@ char statusCode(UsbTransport::Result result)
 
 UsbSocketServer::~UsbSocketServer()
 {
-    if (listener >= 0) {
-        ::close(listener);
-        QFile::remove(socketPath);
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        QFile::remove(m_socketPath);
     }
 }
 
@@ -50,28 +50,28 @@ bool UsbSocketServer::listen(const QString& path, QString* error)
     }
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     QFile::remove(path);
-    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener, 1) != 0) {
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listener, 1) != 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    socketPath = path;
+    m_socketPath = path;
     return true;
 }
 
 void UsbSocketServer::stop()
 {
-    stopping = true;
+    m_stopping = true;
 }
 
 void UsbSocketServer::run()
 {
-    while (!stopping) {
-        pollfd waiting{listener, POLLIN, 0};
+    while (!m_stopping) {
+        pollfd waiting{m_listener, POLLIN, 0};
         if (::poll(&waiting, 1, stopCheckMs) <= 0)
             continue;
-        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
         serve(connection);
@@ -81,7 +81,7 @@ void UsbSocketServer::run()
 
 void UsbSocketServer::serve(int connection)
 {
-    while (!stopping) {
+    while (!m_stopping) {
         Messages::Message message;
         const int got = Messages::read(connection, stopCheckMs, &message);
         if (got < 0 || (got == 1 && !answer(connection, message.type, message.payload)))
@@ -96,10 +96,10 @@ bool UsbSocketServer::answer(int connection, char type, const QByteArray& payloa
         if (payload.size() != 5)
             return false;
         return Messages::write(connection, Messages::Status,
-                               QByteArray(1, statusCode(device.control(quint8(payload[0]), quint16(Messages::le16At(payload, 1)),
+                               QByteArray(1, statusCode(m_device.control(quint8(payload[0]), quint16(Messages::le16At(payload, 1)),
                                                                        quint16(Messages::le16At(payload, 3)), deviceTimeoutMs))));
     case Messages::BulkOut:
-        return Messages::write(connection, Messages::Status, QByteArray(1, statusCode(device.bulkOut(payload, deviceTimeoutMs))));
+        return Messages::write(connection, Messages::Status, QByteArray(1, statusCode(m_device.bulkOut(payload, deviceTimeoutMs))));
     case Messages::BulkIn:
     case Messages::InterruptIn: {
         if (payload.size() != 4)
@@ -108,9 +108,9 @@ bool UsbSocketServer::answer(int connection, char type, const QByteArray& payloa
         const int timeoutMs = Messages::le16At(payload, 2);
         QByteArray data;
         if (type == Messages::BulkIn)
-            device.bulkIn(maxLength, timeoutMs, &data);
+            m_device.bulkIn(maxLength, timeoutMs, &data);
         else
-            device.interruptIn(maxLength, timeoutMs, &data);
+            m_device.interruptIn(maxLength, timeoutMs, &data);
         return Messages::write(connection, Messages::Data, data.left(maxLength));
     }
     default: return false;

@@ -12,7 +12,7 @@
 class UsbSocketServer
 {
 public:
-    explicit UsbSocketServer(UsbTransport& device) : device(device) {}
+    explicit UsbSocketServer(UsbTransport& device) : m_device(device) {}
     ~UsbSocketServer();
     UsbSocketServer(const UsbSocketServer&) = delete;
     UsbSocketServer& operator=(const UsbSocketServer&) = delete;
@@ -29,8 +29,8 @@ private:
     /// The answer to one request; false for a request that cannot be answered.
     bool answer(int connection, char type, const QByteArray& payload);
 
-    UsbTransport& device;
-    int listener = -1;
-    QString socketPath;
-    std::atomic<bool> stopping{false};
+    UsbTransport& m_device;
+    int m_listener = -1;
+    QString m_socketPath;
+    std::atomic<bool> m_stopping{false};
 };

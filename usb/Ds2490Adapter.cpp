@@ -64,34 +64,34 @@ bool romBit(const std::array<quint8, 8>& rom, int bit)
 } // namespace
 
 Ds2490Adapter::Ds2490Adapter(std::unique_ptr<UsbTransport> transport, const QString& name)
-    : transport_(std::move(transport)), name(name)
+    : m_transport(std::move(transport)), m_name(name)
 {
 }
 
 Ds2490Adapter::~Ds2490Adapter()
 {
-    if (pullupOn)
+    if (m_pullupOn)
         endPullup();
 }
 
 QString Ds2490Adapter::description() const
 {
-    return QStringLiteral("DS2490, %1").arg(name);
+    return QStringLiteral("DS2490, %1").arg(m_name);
 }
 
 bool Ds2490Adapter::setup()
 {
-    pullupArmed = false;
-    pullupOn = false;
-    foundAhead.clear();
-    const UsbTransport::Result result = transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs);
-    ready = result == UsbTransport::Result::Done ? applyModes() : failed(result, UsbTransport::InterruptIn);
-    return ready;
+    m_pullupArmed = false;
+    m_pullupOn = false;
+    m_foundAhead.clear();
+    const UsbTransport::Result result = m_transport->control(controlRequest, resetDeviceCommand, 0, m_timeoutMs);
+    m_ready = result == UsbTransport::Result::Done ? applyModes() : failed(result, UsbTransport::InterruptIn);
+    return m_ready;
 }
 
 bool Ds2490Adapter::applyModes()
 {
-    const quint16 wantedSpeed = speed_ == Speed::Overdrive ? speedOverdrive : speedRegular;
+    const quint16 wantedSpeed = m_speed == Speed::Overdrive ? speedOverdrive : speedRegular;
     const struct
     {
         quint8 request;
@@ -102,7 +102,7 @@ bool Ds2490Adapter::applyModes()
                  {modeRequest, modeSpeed, wantedSpeed},
                  {communicationRequest, setPullupDuration, pullupDurationInfinite}};
     for (const auto& step : steps) {
-        const UsbTransport::Result result = transport_->control(step.request, step.value, step.index, timeoutMs);
+        const UsbTransport::Result result = m_transport->control(step.request, step.value, step.index, m_timeoutMs);
         if (result != UsbTransport::Result::Done)
             return failed(result, UsbTransport::InterruptIn);
     }
@@ -114,32 +114,32 @@ bool Ds2490Adapter::failed(UsbTransport::Result result, UsbTransport::Endpoint e
 {
     setStatus(result == UsbTransport::Result::Gone ? OneWireAdapter::Status::AdapterGone
                                                    : OneWireAdapter::Status::Timeout);
-    pullupOn = false;
-    pullupArmed = false;
-    if (result == UsbTransport::Result::Gone || recovering)
+    m_pullupOn = false;
+    m_pullupArmed = false;
+    if (result == UsbTransport::Result::Gone || m_recovering)
         return false;
     // Back to a known state: halt cleared, device reset (modes to power-up defaults), modes again.
-    recovering = true;
+    m_recovering = true;
     if (result == UsbTransport::Result::Stall)
-        transport_->clearHalt(endpoint);
-    if (transport_->control(controlRequest, resetDeviceCommand, 0, timeoutMs) != UsbTransport::Result::Done)
-        transport_->resetDevice();
+        m_transport->clearHalt(endpoint);
+    if (m_transport->control(controlRequest, resetDeviceCommand, 0, m_timeoutMs) != UsbTransport::Result::Done)
+        m_transport->resetDevice();
     const OneWireAdapter::Status why = status();
-    ready = applyModes();
+    m_ready = applyModes();
     setStatus(why);
-    recovering = false;
+    m_recovering = false;
     return false;
 }
 
 bool Ds2490Adapter::readStatus(Status* status)
 {
     QByteArray packet;
-    const UsbTransport::Result result = transport_->interruptIn(statusPacketSize, timeoutMs, &packet);
+    const UsbTransport::Result result = m_transport->interruptIn(statusPacketSize, m_timeoutMs, &packet);
     if (result != UsbTransport::Result::Done)
         return failed(result, UsbTransport::InterruptIn);
     if (packet.size() < statusHeaderSize)
         return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
-    if (ready && !recovering && !(quint8(packet[0]) & statusPullupEnabled)) {
+    if (m_ready && !m_recovering && !(quint8(packet[0]) & statusPullupEnabled)) {
         // The device was reset under us (modes back to power-up): what it was doing is lost.
         return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
     }
@@ -163,10 +163,10 @@ bool Ds2490Adapter::waitIdle(Status* status)
 bool Ds2490Adapter::communicate(quint16 command, quint16 parameter)
 {
     // Line traffic between search steps: the next step searches again.
-    foundAhead.clear();
-    if (pullupOn && !endPullup())
+    m_foundAhead.clear();
+    if (m_pullupOn && !endPullup())
         return false;
-    const UsbTransport::Result result = transport_->control(communicationRequest, command, parameter, timeoutMs);
+    const UsbTransport::Result result = m_transport->control(communicationRequest, command, parameter, m_timeoutMs);
     return result == UsbTransport::Result::Done || failed(result, UsbTransport::InterruptIn);
 }
 
@@ -177,7 +177,7 @@ bool Ds2490Adapter::readData(int count, QByteArray* data)
     data->clear();
     while (data->size() < count) {
         QByteArray part;
-        const UsbTransport::Result result = transport_->bulkIn(count - data->size(), timeoutMs, &part);
+        const UsbTransport::Result result = m_transport->bulkIn(count - data->size(), m_timeoutMs, &part);
         if (result != UsbTransport::Result::Done)
             return failed(result, UsbTransport::BulkIn);
         if (part.isEmpty() || part.size() > count - data->size())
@@ -213,27 +213,27 @@ int Ds2490Adapter::touchBit(bool bit)
 
 int Ds2490Adapter::touchByte(quint8 byte)
 {
-    const bool withPullup = pullupArmed;
+    const bool withPullup = m_pullupArmed;
     if (!communicate(quint16(byteIo | (withPullup ? flagPullup : 0)), byte))
         return -1;
     QByteArray data;
     if (!readData(1, &data))
         return -1;
     // The held pull-up keeps the chip busy until it is halted.
-    pullupArmed = false;
-    pullupOn = withPullup;
+    m_pullupArmed = false;
+    m_pullupOn = withPullup;
     return quint8(data[0]);
 }
 
 QByteArray Ds2490Adapter::touchBlock(const QByteArray& bytes)
 {
-    if (pullupArmed)
+    if (m_pullupArmed)
         return OneWireAdapter::touchBlock(bytes);
     QByteArray answer;
     answer.reserve(bytes.size());
     for (int at = 0; at < bytes.size(); at += blockSize) {
         const QByteArray chunk = bytes.mid(at, blockSize);
-        const UsbTransport::Result result = transport_->bulkOut(chunk, timeoutMs);
+        const UsbTransport::Result result = m_transport->bulkOut(chunk, m_timeoutMs);
         if (result != UsbTransport::Result::Done) {
             failed(result, UsbTransport::BulkOut);
             return QByteArray();
@@ -254,10 +254,10 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
     }
     // The next ROM of a search command that found several, while the search goes on from the one
     // handed out last and nothing else has used the line.
-    if (!foundAhead.empty() && alarmOnly == foundAheadAlarmOnly && state.rom == handedOut.rom
-        && state.lastDiscrepancy == handedOut.lastDiscrepancy) {
-        state = handedOut = foundAhead.front();
-        foundAhead.pop_front();
+    if (!m_foundAhead.empty() && alarmOnly == m_foundAheadAlarmOnly && state.rom == m_handedOut.rom
+        && state.lastDiscrepancy == m_handedOut.lastDiscrepancy) {
+        state = m_handedOut = m_foundAhead.front();
+        m_foundAhead.pop_front();
         return true;
     }
     // The start path: the previous ROM below the last discrepancy, 1 at it, 0 above.
@@ -269,7 +269,7 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
     }
     // A directed search (the whole path given) wants its one ROM only.
     const int wanted = state.lastDiscrepancy > 64 ? 1 : romsPerSearch;
-    const UsbTransport::Result sent = transport_->bulkOut(path, timeoutMs);
+    const UsbTransport::Result sent = m_transport->bulkOut(path, m_timeoutMs);
     Status status;
     QByteArray data;
     const bool searched = (sent == UsbTransport::Result::Done || failed(sent, UsbTransport::BulkOut))
@@ -298,11 +298,11 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
                 }
             }
             found.lastDevice = found.lastDiscrepancy == 0;
-            foundAhead.push_back(found);
+            m_foundAhead.push_back(found);
         }
-        state = handedOut = foundAhead.front();
-        foundAhead.pop_front();
-        foundAheadAlarmOnly = alarmOnly;
+        state = m_handedOut = m_foundAhead.front();
+        m_foundAhead.pop_front();
+        m_foundAheadAlarmOnly = alarmOnly;
         return true;
     }
     if (searched && !expected) {
@@ -317,28 +317,28 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
 
 void Ds2490Adapter::setSpeed(Speed speed)
 {
-    if (speed == speed_)
+    if (speed == m_speed)
         return;
-    speed_ = speed;
-    foundAhead.clear();
-    const UsbTransport::Result result = transport_->control(
-        modeRequest, modeSpeed, speed == Speed::Overdrive ? speedOverdrive : speedRegular, timeoutMs);
+    m_speed = speed;
+    m_foundAhead.clear();
+    const UsbTransport::Result result = m_transport->control(
+        modeRequest, modeSpeed, speed == Speed::Overdrive ? speedOverdrive : speedRegular, m_timeoutMs);
     if (result != UsbTransport::Result::Done)
         failed(result, UsbTransport::InterruptIn);
 }
 
 void Ds2490Adapter::setStrongPullup(bool on)
 {
-    pullupArmed = on;
-    if (!on && pullupOn)
+    m_pullupArmed = on;
+    if (!on && m_pullupOn)
         endPullup();
 }
 
 bool Ds2490Adapter::endPullup()
 {
-    pullupOn = false;
+    m_pullupOn = false;
     for (quint16 command : {haltWhenIdleCommand, resumeCommand}) {
-        const UsbTransport::Result result = transport_->control(controlRequest, command, 0, timeoutMs);
+        const UsbTransport::Result result = m_transport->control(controlRequest, command, 0, m_timeoutMs);
         if (result != UsbTransport::Result::Done)
             return failed(result, UsbTransport::InterruptIn);
     }
@@ -354,5 +354,5 @@ bool Ds2490Adapter::endPullup()
 
 void Ds2490Adapter::wait(int ms)
 {
-    transport_->sleep(ms);
+    m_transport->sleep(ms);
 }

@@ -22,19 +22,19 @@ public:
     ~Ds2490Adapter() override;
 
     /// How long one transfer may take before it counts as failed.
-    void setTimeoutMs(int ms) { timeoutMs = ms; }
-    UsbTransport& transport() { return *transport_; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    UsbTransport& transport() { return *m_transport; }
 
     QString description() const override;
     bool setup() override;
-    bool identifiesItself() const override { return ready; }
+    bool identifiesItself() const override { return m_ready; }
     ResetResult reset() override;
     int touchBit(bool bit) override;
     int touchByte(quint8 byte) override;
     QByteArray touchBlock(const QByteArray& bytes) override;
     bool searchStep(SearchState& state, bool alarmOnly) override;
     bool supportsOverdrive() const override { return true; }
-    Speed speed() const override { return speed_; }
+    Speed speed() const override { return m_speed; }
     void setSpeed(Speed speed) override;
     void setStrongPullup(bool on) override;
     void wait(int ms) override;
@@ -59,16 +59,16 @@ private:
     /// Records why a transfer failed and brings the device back to a known state; returns false.
     bool failed(UsbTransport::Result result, UsbTransport::Endpoint endpoint);
 
-    std::unique_ptr<UsbTransport> transport_;
-    QString name;
-    Speed speed_ = Speed::Standard;
-    bool ready = false;
-    bool pullupArmed = false;
-    bool pullupOn = false;
-    bool recovering = false;
-    int timeoutMs = 1000;
+    std::unique_ptr<UsbTransport> m_transport;
+    QString m_name;
+    Speed m_speed = Speed::Standard;
+    bool m_ready = false;
+    bool m_pullupArmed = false;
+    bool m_pullupOn = false;
+    bool m_recovering = false;
+    int m_timeoutMs = 1000;
     /// ROMs the last search command found beyond the one handed out, in search order.
-    std::deque<SearchState> foundAhead;
-    SearchState handedOut;
-    bool foundAheadAlarmOnly = false;
+    std::deque<SearchState> m_foundAhead;
+    SearchState m_handedOut;
+    bool m_foundAheadAlarmOnly = false;
 };

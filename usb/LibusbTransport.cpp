@@ -52,16 +52,16 @@ QList<QPair<QString, libusb_device*>> ds2490s(libusb_context* context)
 } // namespace
 
 LibusbTransport::LibusbTransport(libusb_context* context, libusb_device_handle* handle, const QString& path)
-    : context(context), handle(handle), path(path)
+    : m_context(context), m_handle(handle), m_path(path)
 {
 }
 
 LibusbTransport::~LibusbTransport()
 {
-    if (claimed)
-        libusb_release_interface(handle, interfaceNumber);
-    libusb_close(handle); // the kernel driver is attached again (auto detach)
-    libusb_exit(context);
+    if (m_claimed)
+        libusb_release_interface(m_handle, interfaceNumber);
+    libusb_close(m_handle); // the kernel driver is attached again (auto detach)
+    libusb_exit(m_context);
 }
 
 std::unique_ptr<LibusbTransport> LibusbTransport::open(const QString& portPath, QString* error, bool* busy)
@@ -106,7 +106,7 @@ std::unique_ptr<LibusbTransport> LibusbTransport::open(const QString& portPath, 
             : QStringLiteral("the DS2490 USB adapter at %1 cannot be claimed (%2)").arg(path, QString::fromUtf8(libusb_strerror(claim)));
         return nullptr;
     }
-    transport->claimed = true;
+    transport->m_claimed = true;
     const int alternate = libusb_set_interface_alt_setting(handle, interfaceNumber, alternateSetting);
     if (alternate != 0) {
         *error = QStringLiteral("the DS2490 USB adapter at %1 refuses its alternate setting (%2)")
@@ -135,7 +135,7 @@ QStringList LibusbTransport::attached()
 
 UsbTransport::Result LibusbTransport::control(quint8 request, quint16 value, quint16 index, int timeoutMs)
 {
-    const int sent = libusb_control_transfer(handle, vendorOut, request, value, index, nullptr, 0, uint(timeoutMs));
+    const int sent = libusb_control_transfer(m_handle, vendorOut, request, value, index, nullptr, 0, uint(timeoutMs));
     return resultOf(sent < 0 ? sent : 0);
 }
 
@@ -143,8 +143,8 @@ UsbTransport::Result LibusbTransport::transfer(quint8 endpoint, bool interrupt, 
 {
     int moved = 0;
     auto* bytes = reinterpret_cast<unsigned char*>(data->data());
-    const int code = interrupt ? libusb_interrupt_transfer(handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs))
-                               : libusb_bulk_transfer(handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs));
+    const int code = interrupt ? libusb_interrupt_transfer(m_handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs))
+                               : libusb_bulk_transfer(m_handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs));
     data->truncate(moved);
     return resultOf(code);
 }
@@ -171,13 +171,13 @@ UsbTransport::Result LibusbTransport::interruptIn(int maxLength, int timeoutMs, 
 
 bool LibusbTransport::clearHalt(Endpoint endpoint)
 {
-    return libusb_clear_halt(handle, endpoint) == 0;
+    return libusb_clear_halt(m_handle, endpoint) == 0;
 }
 
 bool LibusbTransport::resetDevice()
 {
     // The port reset keeps the address; the interface must be selected again afterwards.
-    if (libusb_reset_device(handle) != 0)
+    if (libusb_reset_device(m_handle) != 0)
         return false;
-    return libusb_set_interface_alt_setting(handle, interfaceNumber, alternateSetting) == 0;
+    return libusb_set_interface_alt_setting(m_handle, interfaceNumber, alternateSetting) == 0;
 }

@@ -26,7 +26,7 @@ public:
     static std::unique_ptr<LibusbTransport> open(const QString& portPath, QString* error, bool* busy);
     /// USB port paths ("BUS-PORT.PORT...") of the DS2490s attached now.
     static QStringList attached();
-    QString portPath() const { return path; }
+    QString portPath() const { return m_path; }
 
     Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override;
     Result bulkOut(const QByteArray& data, int timeoutMs) override;
@@ -39,8 +39,8 @@ private:
     LibusbTransport(libusb_context* context, libusb_device_handle* handle, const QString& path);
     Result transfer(quint8 endpoint, bool interrupt, QByteArray* data, int timeoutMs);
 
-    libusb_context* context;
-    libusb_device_handle* handle;
-    QString path;
-    bool claimed = false;
+    libusb_context* m_context;
+    libusb_device_handle* m_handle;
+    QString m_path;
+    bool m_claimed = false;
 };

@@ -21,9 +21,9 @@ SocketTransport::~SocketTransport()
 
 void SocketTransport::close()
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 std::unique_ptr<SocketTransport> SocketTransport::open(const QString& path, QString* error)
@@ -50,7 +50,7 @@ UsbTransport::Result SocketTransport::ask(char type, const QByteArray& payload, 
                                           QByteArray* answer)
 {
     Messages::Message message;
-    if (fd < 0 || !Messages::write(fd, type, payload) || Messages::read(fd, timeoutMs + answerMarginMs, &message) != 1
+    if (m_fd < 0 || !Messages::write(m_fd, type, payload) || Messages::read(m_fd, timeoutMs + answerMarginMs, &message) != 1
         || message.type != answerType) {
         close();
         return Result::Gone;

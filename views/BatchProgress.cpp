@@ -9,26 +9,26 @@ constexpr int kShowAfterMs = 500;
 }
 
 BatchProgress::BatchProgress(const QString& text, QWidget* parent)
-    : dialog(text, QStringLiteral("Отмена"), 0, 0, parent)
+    : m_dialog(text, QStringLiteral("Отмена"), 0, 0, parent)
 {
-    dialog.setWindowTitle(QStringLiteral("Обработка файлов"));
-    dialog.setWindowModality(Qt::WindowModal);
+    m_dialog.setWindowTitle(QStringLiteral("Обработка файлов"));
+    m_dialog.setWindowModality(Qt::WindowModal);
     // Shown here, by the time taken, not by the dialog's own estimate.
-    dialog.setMinimumDuration(std::numeric_limits<int>::max());
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.setMinimumWidth(400);
-    running.start();
+    m_dialog.setMinimumDuration(std::numeric_limits<int>::max());
+    m_dialog.setAutoReset(false);
+    m_dialog.setAutoClose(false);
+    m_dialog.setMinimumWidth(400);
+    m_running.start();
 }
 
 bool BatchProgress::step(int done, int total)
 {
-    if (dialog.maximum() != total)
-        dialog.setMaximum(total);
-    dialog.setValue(done);
-    if (dialog.isHidden() && running.elapsed() >= kShowAfterMs && done < total)
-        dialog.show();
-    QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+    if (m_dialog.maximum() != total)
+        m_dialog.setMaximum(total);
+    m_dialog.setValue(done);
+    if (m_dialog.isHidden() && m_running.elapsed() >= kShowAfterMs && done < total)
+        m_dialog.show();
+    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
                                                        : QEventLoop::ExcludeUserInputEvents);
-    return !dialog.wasCanceled();
+    return !m_dialog.wasCanceled();
 }

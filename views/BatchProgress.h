@@ -15,6 +15,6 @@ public:
     bool step(int done, int total);
 
 private:
-    QProgressDialog dialog;
-    QElapsedTimer running;
+    QProgressDialog m_dialog;
+    QElapsedTimer m_running;
 };

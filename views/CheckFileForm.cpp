@@ -9,15 +9,15 @@
 #include "views/FileDialogs.h"
 #include "views/ResultTable.h"
 
-CheckFileForm::CheckFileForm(QWidget* parent) : QWidget(parent), ui(new Ui::CheckFileForm)
+CheckFileForm::CheckFileForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::CheckFileForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     resetTable();
 }
 
 CheckFileForm::~CheckFileForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 QString CheckFileForm::resultText(const QString& fileName)
@@ -27,19 +27,19 @@ QString CheckFileForm::resultText(const QString& fileName)
 
 void CheckFileForm::resetTable()
 {
-    ResultTable::reset(ui->tb_table, {{QString(), 50}, {QStringLiteral("Файл"), 500}, {QStringLiteral("Подпись"), 200}});
+    ResultTable::reset(m_ui->tb_table, {{QString(), 50}, {QStringLiteral("Файл"), 500}, {QStringLiteral("Подпись"), 200}});
 }
 
 void CheckFileForm::setWorkingFolder(const QString& folder)
 {
-    workingFolder_ = folder;
+    m_workingFolder = folder;
     Settings::instance().setValidationDir(folder);
 }
 
 void CheckFileForm::addRow(const QString& fileName)
 {
-    ResultTable::appendRow(ui->tb_table, {QString::number(ui->tb_table->rowCount() + 1),
-                                          relativePath(workingFolder_, fileName), resultText(fileName)});
+    ResultTable::appendRow(m_ui->tb_table, {QString::number(m_ui->tb_table->rowCount() + 1),
+                                          relativePath(m_workingFolder, fileName), resultText(fileName)});
 }
 
 void CheckFileForm::on_check_file_clicked()

@@ -24,6 +24,6 @@ private:
     void setWorkingFolder(const QString& folder);
     void addRow(const QString& fileName);
 
-    Ui::CheckFileForm* ui;
-    QString workingFolder_;
+    Ui::CheckFileForm* m_ui;
+    QString m_workingFolder;
 };

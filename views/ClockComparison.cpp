@@ -10,7 +10,7 @@ QDateTime wholeSecond(const QDateTime& time)
 } // namespace
 
 ClockComparison::ClockComparison(const QDateTime& deviceTime, const QDateTime& readTime, bool running)
-    : deviceTime_(deviceTime), readTime_(readTime), running_(running)
+    : m_deviceTime(deviceTime), m_readTime(readTime), m_running(running)
 {
 }
 
@@ -19,11 +19,11 @@ ClockComparison::Texts ClockComparison::at(const QDateTime& now) const
     // Whole seconds keep both clocks ticking in step on screen; within the second of the read,
     // the computer clock would otherwise seem to run behind the logger's.
     QDateTime computer = wholeSecond(now);
-    if (readTime_.isValid() && computer < readTime_)
+    if (m_readTime.isValid() && computer < m_readTime)
         computer = computer.addMSecs(999);
-    QDateTime device = deviceTime_;
-    if (running_ && readTime_.isValid())
-        device = device.addMSecs(readTime_.msecsTo(computer));
+    QDateTime device = m_deviceTime;
+    if (m_running && m_readTime.isValid())
+        device = device.addMSecs(m_readTime.msecsTo(computer));
     // The discrepancy is taken between the two times as shown, so the three texts always agree.
     computer = wholeSecond(computer);
     device = wholeSecond(device);

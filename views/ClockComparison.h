@@ -19,7 +19,7 @@ public:
     Texts at(const QDateTime& now) const;
 
 private:
-    QDateTime deviceTime_;
-    QDateTime readTime_;
-    bool running_;
+    QDateTime m_deviceTime;
+    QDateTime m_readTime;
+    bool m_running;
 };

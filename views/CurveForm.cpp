@@ -46,7 +46,7 @@ void setLine(QwtPlotCurve* curve, double xEnd, double y)
 
 CurveForm::CurveForm(QWidget* parent)
     : QWidget(parent),
-      ui(new Ui::CurveForm),
+      m_ui(new Ui::CurveForm),
       m_zeroLine(makeLine(Qt::black, 1)),
       m_curve(makeLine(Qt::black, 2)),
       m_lowLine(makeLine(QColor(0, 0, 255), 2)),
@@ -54,9 +54,9 @@ CurveForm::CurveForm(QWidget* parent)
       m_caption(new CurveAxisCaption)
 {
     PlotParts::registerIcons();
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     m_plot = PlotParts::makePlot(this);
-    ui->vLay->addWidget(m_plot);
+    m_ui->vLay->addWidget(m_plot);
     m_plot->setAxisScaleDraw(QwtPlot::xBottom, m_caption);
     m_plot->setAxisMaxMajor(QwtPlot::xBottom, kMaxDateLabels);
     m_plot->setAxisScale(QwtPlot::yLeft, 0.0, 100.0);
@@ -78,7 +78,7 @@ CurveForm::~CurveForm()
     delete m_curve;
     delete m_lowLine;
     delete m_highLine;
-    delete ui;
+    delete m_ui;
 }
 
 void CurveForm::setDevice(TabletDevice* device)
@@ -97,15 +97,15 @@ bool CurveForm::showsSeries() const
 
 void CurveForm::fill()
 {
-    const QSignalBlocker blocker(ui->cb_select);
-    ui->cb_select->clear();
+    const QSignalBlocker blocker(m_ui->cb_select);
+    m_ui->cb_select->clear();
     m_caption->setSeries(m_device->logStartTime(), m_device->logInterval());
-    ui->bt_view_update->setVisible(m_device->isDevice());
+    m_ui->bt_view_update->setVisible(m_device->isDevice());
     for (int i = 0; i < m_device->channelCount(); ++i) {
         const TabletDevice::Channel* channel = m_device->channel(i);
-        ui->cb_select->addItem(channel ? channel->name : QStringLiteral("Ошибочное поле %1").arg(i));
+        m_ui->cb_select->addItem(channel ? channel->name : QStringLiteral("Ошибочное поле %1").arg(i));
     }
-    on_cb_select_currentIndexChanged(ui->cb_select->currentIndex());
+    on_cb_select_currentIndexChanged(m_ui->cb_select->currentIndex());
     on_bt_view_all_clicked();
     if (!m_timerId)
         m_timerId = startTimer(kRefreshMs, Qt::CoarseTimer);
@@ -118,8 +118,8 @@ void CurveForm::clear()
         m_timerId = 0;
     }
     {
-        const QSignalBlocker blocker(ui->cb_select);
-        ui->cb_select->clear();
+        const QSignalBlocker blocker(m_ui->cb_select);
+        m_ui->cb_select->clear();
     }
     m_curve->detach();
     m_lowLine->detach();
@@ -127,9 +127,9 @@ void CurveForm::clear()
     m_values.clear();
     m_unit.clear();
     m_plot->replot();
-    for (QLineEdit* edit : {ui->ed_info_lim_l, ui->ed_info_lim_h, ui->ed_info_get_dt, ui->ed_info_get_val})
+    for (QLineEdit* edit : {m_ui->ed_info_lim_l, m_ui->ed_info_lim_h, m_ui->ed_info_get_dt, m_ui->ed_info_get_val})
         edit->clear();
-    ui->bt_view_update->setVisible(false);
+    m_ui->bt_view_update->setVisible(false);
 }
 
 double CurveForm::xEnd() const
@@ -160,8 +160,8 @@ void CurveForm::on_cb_select_currentIndexChanged(int index)
         bottom = *lowest;
         top = *highest;
     }
-    ui->ed_info_lim_l->clear();
-    ui->ed_info_lim_h->clear();
+    m_ui->ed_info_lim_l->clear();
+    m_ui->ed_info_lim_h->clear();
     if (channel->hasThresholds) {
         const double low = toDisplayUnit(channel->lowThreshold, m_kind);
         const double high = toDisplayUnit(channel->highThreshold, m_kind);
@@ -169,8 +169,8 @@ void CurveForm::on_cb_select_currentIndexChanged(int index)
         setLine(m_highLine, xEnd(), high);
         m_lowLine->attach(m_plot);
         m_highLine->attach(m_plot);
-        ui->ed_info_lim_l->setText(QStringLiteral("%1 %2").arg(formatPlain(low, m_kind), m_unit));
-        ui->ed_info_lim_h->setText(QStringLiteral("%1 %2").arg(formatPlain(high, m_kind), m_unit));
+        m_ui->ed_info_lim_l->setText(QStringLiteral("%1 %2").arg(formatPlain(low, m_kind), m_unit));
+        m_ui->ed_info_lim_h->setText(QStringLiteral("%1 %2").arg(formatPlain(high, m_kind), m_unit));
         bottom = std::min({bottom, low, high});
         top = std::max({top, low, high});
     } else {
@@ -230,7 +230,7 @@ void CurveForm::on_bt_view_out_clicked()
 
 void CurveForm::on_bt_view_all_clicked()
 {
-    ui->sb_view->setValue(kScrollRange / 2);
+    m_ui->sb_view->setValue(kScrollRange / 2);
     setXRange(-kShowAllMargin, m_values.size() + kShowAllMargin);
 }
 
@@ -245,11 +245,11 @@ void CurveForm::do_pickerClick(const QPointF& fPos)
     if (m_values.isEmpty() || !(std::abs(fPos.x()) < kFarthestSample))
         return;
     const qint64 i = qint64(std::trunc(fPos.x()));
-    ui->ed_info_get_dt->setText(m_device->logStartTime().addSecs(i * m_device->logInterval()).toString(kDateTimeFormat));
+    m_ui->ed_info_get_dt->setText(m_device->logStartTime().addSecs(i * m_device->logInterval()).toString(kDateTimeFormat));
     if (i < 0 || i >= m_values.size())
-        ui->ed_info_get_val->setText(QStringLiteral("--- %1").arg(m_unit));
+        m_ui->ed_info_get_val->setText(QStringLiteral("--- %1").arg(m_unit));
     else
-        ui->ed_info_get_val->setText(QStringLiteral("%1 %2").arg(formatPlain(m_values.at(int(i)), m_kind), m_unit));
+        m_ui->ed_info_get_val->setText(QStringLiteral("%1 %2").arg(formatPlain(m_values.at(int(i)), m_kind), m_unit));
 }
 
 bool CurveForm::eventFilter(QObject* watched, QEvent* event)
@@ -265,5 +265,5 @@ void CurveForm::timerEvent(QTimerEvent* event)
         return QWidget::timerEvent(event);
     // Re-applying an unchanged scroll position moves nothing, so nothing is redrawn.
     if (showsSeries())
-        scrollTo(ui->sb_view->value());
+        scrollTo(m_ui->sb_view->value());
 }

@@ -55,7 +55,7 @@ private:
     void scrollTo(int position);
     void zoom(double factor);
 
-    Ui::CurveForm* ui;
+    Ui::CurveForm* m_ui;
     QVector<double> m_values;
     QString m_unit;
     int m_kind = 0;

@@ -39,100 +39,100 @@ const QString kWritingText = QStringLiteral("Идёт запись в регис
 
 DeviceForm::DeviceForm(QWidget* parent)
     : DeviceView(parent),
-      ui(new Ui::DeviceForm),
-      shortForm_(new ShortForm),
-      stateForm_(new StateForm),
-      curveForm_(new CurveForm),
-      histogramForm_(new HistogramForm),
-      tableForm_(new TableForm),
-      loadingForm_(new LoadingForm),
-      realTimeForm_(new RealTimeForm),
-      sequenceForm_(new SequenceForm),
-      msgForm_(new MsgForm)
+      m_ui(new Ui::DeviceForm),
+      m_shortForm(new ShortForm),
+      m_stateForm(new StateForm),
+      m_curveForm(new CurveForm),
+      m_histogramForm(new HistogramForm),
+      m_tableForm(new TableForm),
+      m_loadingForm(new LoadingForm),
+      m_realTimeForm(new RealTimeForm),
+      m_sequenceForm(new SequenceForm),
+      m_msgForm(new MsgForm)
 {
-    ui->setupUi(this);
-    addPage(PageShort, shortForm_, [this](TabletDevice* device) { shortForm_->setDevice(device); });
-    addPage(PageState, stateForm_, [this](TabletDevice* device) { stateForm_->setDevice(device); });
-    addPage(PageCurve, curveForm_, [this](TabletDevice* device) { curveForm_->setDevice(device); });
-    addPage(PageHistogram, histogramForm_, [this](TabletDevice* device) { histogramForm_->setDevice(device); });
-    addPage(PageTable, tableForm_, [this](TabletDevice* device) { tableForm_->setDevice(device); });
+    m_ui->setupUi(this);
+    addPage(PageShort, m_shortForm, [this](TabletDevice* device) { m_shortForm->setDevice(device); });
+    addPage(PageState, m_stateForm, [this](TabletDevice* device) { m_stateForm->setDevice(device); });
+    addPage(PageCurve, m_curveForm, [this](TabletDevice* device) { m_curveForm->setDevice(device); });
+    addPage(PageHistogram, m_histogramForm, [this](TabletDevice* device) { m_histogramForm->setDevice(device); });
+    addPage(PageTable, m_tableForm, [this](TabletDevice* device) { m_tableForm->setDevice(device); });
 
-    connect(shortForm_, &ShortForm::sg_showStateForm, this, &DeviceForm::sg_showStateForm);
-    connect(shortForm_, &ShortForm::sg_showRealTime, this, &DeviceForm::sl_showRealTime);
-    connect(shortForm_, &ShortForm::sg_startSequenceNewMission, this, &DeviceForm::sl_startSequenceNewMission);
-    connect(shortForm_, &ShortForm::sg_stopCurrentDevice, this, &DeviceForm::sl_stopCurrentDevice);
-    connect(shortForm_, &ShortForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
-    connect(stateForm_, &StateForm::sg_showRealTime, this, &DeviceForm::sl_showRealTime);
-    connect(stateForm_, &StateForm::sg_startSequenceNewMission, this, &DeviceForm::sl_startSequenceNewMission);
-    connect(stateForm_, &StateForm::sg_stopCurrentDevice, this, &DeviceForm::sl_stopCurrentDevice);
-    connect(stateForm_, &StateForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
-    connect(stateForm_, &StateForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
-    connect(curveForm_, &CurveForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
-    connect(histogramForm_, &HistogramForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
-    connect(tableForm_, &TableForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
-    connect(sequenceForm_, &SequenceForm::sg_updateDataDevice, this, &DeviceForm::sl_updateInfoDevice);
-    connect(sequenceForm_, &SequenceForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
+    connect(m_shortForm, &ShortForm::sg_showStateForm, this, &DeviceForm::sg_showStateForm);
+    connect(m_shortForm, &ShortForm::sg_showRealTime, this, &DeviceForm::sl_showRealTime);
+    connect(m_shortForm, &ShortForm::sg_startSequenceNewMission, this, &DeviceForm::sl_startSequenceNewMission);
+    connect(m_shortForm, &ShortForm::sg_stopCurrentDevice, this, &DeviceForm::sl_stopCurrentDevice);
+    connect(m_shortForm, &ShortForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(m_stateForm, &StateForm::sg_showRealTime, this, &DeviceForm::sl_showRealTime);
+    connect(m_stateForm, &StateForm::sg_startSequenceNewMission, this, &DeviceForm::sl_startSequenceNewMission);
+    connect(m_stateForm, &StateForm::sg_stopCurrentDevice, this, &DeviceForm::sl_stopCurrentDevice);
+    connect(m_stateForm, &StateForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(m_stateForm, &StateForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
+    connect(m_curveForm, &CurveForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(m_histogramForm, &HistogramForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(m_tableForm, &TableForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
+    connect(m_sequenceForm, &SequenceForm::sg_updateDataDevice, this, &DeviceForm::sl_updateInfoDevice);
+    connect(m_sequenceForm, &SequenceForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
 
     rebuildFamilyFilter();
     pollAdapter();
-    timerId_ = startTimer(kPollPeriodMs, Qt::CoarseTimer);
+    m_timerId = startTimer(kPollPeriodMs, Qt::CoarseTimer);
     showPage(PageKeep);
 }
 
 DeviceForm::~DeviceForm()
 {
-    killTimer(timerId_);
-    delete loadingForm_;
-    delete realTimeForm_;
-    delete sequenceForm_;
-    delete msgForm_;
-    delete ui;
-    session_.clearDevices();
-    session_.close();
+    killTimer(m_timerId);
+    delete m_loadingForm;
+    delete m_realTimeForm;
+    delete m_sequenceForm;
+    delete m_msgForm;
+    delete m_ui;
+    m_session.clearDevices();
+    m_session.close();
 }
 
 void DeviceForm::setAutoProcessingPage(AutoProcessingPage* page)
 {
-    autoProcessing_ = page;
+    m_autoProcessing = page;
     // The page takes its loggers from the polling, not from the selection.
     addPage(PageAutoProg, page, [](TabletDevice*) {});
 }
 
 bool DeviceForm::autoProcessingBusy() const
 {
-    return autoProcessing_ && !autoProcessing_->isReady();
+    return m_autoProcessing && !m_autoProcessing->isReady();
 }
 
 void DeviceForm::addPage(int page, QWidget* widget, std::function<void(TabletDevice*)> setDevice)
 {
-    ui->stackedWidget->addWidget(widget);
-    pages_.insert(page, {widget, std::move(setDevice)});
+    m_ui->stackedWidget->addWidget(widget);
+    m_pages.insert(page, {widget, std::move(setDevice)});
 }
 
 bool DeviceForm::pageAvailable(int page) const
 {
     switch (page) {
-    case PageHistogram: return currentDevice_ && currentDevice_->hasHistogram();
-    case PageTable: return currentDevice_ && currentDevice_->hasAlarmList();
+    case PageHistogram: return m_currentDevice && m_currentDevice->hasHistogram();
+    case PageTable: return m_currentDevice && m_currentDevice->hasAlarmList();
     default: return hasPage(page);
     }
 }
 
 const DeviceForm::InnerPage& DeviceForm::innerPage(int page) const
 {
-    const auto found = pages_.constFind(page);
-    return found != pages_.constEnd() ? *found : *pages_.constFind(PageShort);
+    const auto found = m_pages.constFind(page);
+    return found != m_pages.constEnd() ? *found : *m_pages.constFind(PageShort);
 }
 
 void DeviceForm::showPage(int page)
 {
-    if (page != PageKeep && page != page_) {
-        innerPage(page_).setDevice(nullptr);
-        page_ = page;
+    if (page != PageKeep && page != m_page) {
+        innerPage(m_page).setDevice(nullptr);
+        m_page = page;
     }
-    const InnerPage& shown = innerPage(page_);
-    ui->stackedWidget->setCurrentWidget(shown.widget);
-    shown.setDevice(pages_.contains(page_) ? currentDevice_ : nullptr);
+    const InnerPage& shown = innerPage(m_page);
+    m_ui->stackedWidget->setCurrentWidget(shown.widget);
+    shown.setDevice(m_pages.contains(m_page) ? m_currentDevice : nullptr);
     rebuildFamilyFilter();
     rebuildDeviceList();
     markCurrentRow();
@@ -140,83 +140,83 @@ void DeviceForm::showPage(int page)
 
 void DeviceForm::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == timerId_)
+    if (event->timerId() == m_timerId)
         pollAdapter();
 }
 
 QMenu* DeviceForm::adapterMenu()
 {
-    if (!adapterMenu_) {
-        adapterMenu_ = new AdapterMenu(this);
-        connect(adapterMenu_, &AdapterMenu::sg_portChosen, this, &DeviceForm::sl_reopenAdapter);
+    if (!m_adapterMenu) {
+        m_adapterMenu = new AdapterMenu(this);
+        connect(m_adapterMenu, &AdapterMenu::sg_portChosen, this, &DeviceForm::sl_reopenAdapter);
     }
-    return adapterMenu_;
+    return m_adapterMenu;
 }
 
 void DeviceForm::sl_reopenAdapter()
 {
-    if (busy_)
+    if (m_busy)
         return;
-    session_.close();
+    m_session.close();
     pollAdapter();
 }
 
 void DeviceForm::pollAdapter()
 {
     // The wizard works on the device object: the list must not change under it.
-    if (page_ == PageDetached || busy_ || sequenceForm_->isVisible() || autoProcessingBusy())
+    if (m_page == PageDetached || m_busy || m_sequenceForm->isVisible() || autoProcessingBusy())
         return;
-    const RomCode selectedRom = currentDevice_ ? currentDevice_->rom : RomCode();
-    const bool changed = session_.poll();
+    const RomCode selectedRom = m_currentDevice ? m_currentDevice->rom : RomCode();
+    const bool changed = m_session.poll();
     // The current device may have been destroyed by the poll: only its ROM is used from here on.
     showAdapterState();
     if (changed) {
         rebuildFamilyFilter();
         rebuildDeviceList();
-        if (currentDevice_) {
-            const int index = session_.indexOfRom(selectedRom);
+        if (m_currentDevice) {
+            const int index = m_session.indexOfRom(selectedRom);
             if (index >= 0) {
-                currentDevice_ = session_.device(index);
+                m_currentDevice = m_session.device(index);
                 emit sg_currentDeviceChanged();
                 markCurrentRow();
             } else {
-                currentDevice_ = nullptr;
-                realTimeForm_->setDevice(nullptr);
-                sequenceForm_->setDevice(nullptr);
+                m_currentDevice = nullptr;
+                m_realTimeForm->setDevice(nullptr);
+                m_sequenceForm->setDevice(nullptr);
                 readDevice(nullptr);
-                if (page_ != PageAutoProg)
+                if (m_page != PageAutoProg)
                     showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
             }
         }
     }
-    if (page_ != PageAutoProg) {
+    if (m_page != PageAutoProg) {
         // Every logger on the line now counts as seen: the page processes only later touches.
-        session_.selectLast();
-    } else if (autoProcessing_) {
-        if (TabletDevice* touched = session_.nextDevice())
-            autoProcessing_->processDevice(touched);
+        m_session.selectLast();
+    } else if (m_autoProcessing) {
+        if (TabletDevice* touched = m_session.nextDevice())
+            m_autoProcessing->processDevice(touched);
     }
 }
 
 void DeviceForm::showAdapterState()
 {
-    const int state = session_.adapterState();
+    const int state = m_session.adapterState();
     if (AdapterStatus::isKnown(state)) {
-        ui->ed_adapterState->setText(AdapterStatus::text(state));
-        ui->ed_adapterState->setStyleSheet(stateStyleSheet(AdapterStatus::styleState(state)));
+        m_ui->ed_adapterState->setText(AdapterStatus::text(state));
+        m_ui->ed_adapterState->setStyleSheet(stateStyleSheet(AdapterStatus::styleState(state)));
     }
-    ui->ed_adapterSn->setText(AdapterStatus::serialText(state, session_.adapterSerial()));
+    m_ui->ed_adapterSn->setText(AdapterStatus::serialText(state, m_session.adapterSerial()));
     // The simulated line says so where the adapter is shown.
-    const QString description = session_.adapterDescription();
-    ui->ed_adapterState->setToolTip(description);
-    ui->ed_adapterSn->setToolTip(description);
+    const QString description = m_session.adapterDescription();
+    m_ui->ed_adapterState->setToolTip(description);
+    m_ui->ed_adapterSn->setToolTip(description);
 }
 
 QVector<DeviceListEntry> DeviceForm::listEntries() const
 {
     QVector<DeviceListEntry> entries;
-    for (int i = 0; i < session_.deviceCount(); ++i) {
-        const TabletDevice* device = session_.device(i);
+    for (int i = 0; i < m_session.deviceCount(); ++i) {
+        const TabletDevice* device = m_session.device(i);
         entries.append({device->familyName(), device->romString(), device->modelName()});
     }
     return entries;
@@ -224,56 +224,56 @@ QVector<DeviceListEntry> DeviceForm::listEntries() const
 
 void DeviceForm::rebuildFamilyFilter()
 {
-    listFilter_.rebuildFamilies(listEntries());
-    ui->cb_nameFilter->clear();
-    ui->cb_nameFilter->addItems(listFilter_.families());
-    ui->cb_nameFilter->setCurrentIndex(listFilter_.currentFamily());
+    m_listFilter.rebuildFamilies(listEntries());
+    m_ui->cb_nameFilter->clear();
+    m_ui->cb_nameFilter->addItems(m_listFilter.families());
+    m_ui->cb_nameFilter->setCurrentIndex(m_listFilter.currentFamily());
 }
 
 void DeviceForm::rebuildDeviceList()
 {
-    listFilter_.rebuildRows(listEntries());
-    ui->list_deviceList->clear();
-    ui->list_deviceList->addItems(listFilter_.rows());
+    m_listFilter.rebuildRows(listEntries());
+    m_ui->list_deviceList->clear();
+    m_ui->list_deviceList->addItems(m_listFilter.rows());
 }
 
 void DeviceForm::markCurrentRow()
 {
-    ui->list_deviceList->setCurrentRow(listFilter_.rowOfDevice(session_.indexOf(currentDevice_)));
+    m_ui->list_deviceList->setCurrentRow(m_listFilter.rowOfDevice(m_session.indexOf(m_currentDevice)));
 }
 
 void DeviceForm::on_cb_nameFilter_activated(int index)
 {
-    listFilter_.choose(index);
+    m_listFilter.choose(index);
     rebuildDeviceList();
     markCurrentRow();
 }
 
 void DeviceForm::on_list_deviceList_clicked(const QModelIndex& index)
 {
-    const int deviceIndex = listFilter_.deviceOfRow(index.row());
+    const int deviceIndex = m_listFilter.deviceOfRow(index.row());
     if (deviceIndex >= 0)
-        readDevice(session_.device(deviceIndex));
+        readDevice(m_session.device(deviceIndex));
 }
 
 void DeviceForm::readDevice(TabletDevice* device)
 {
-    if (busy_)
+    if (m_busy)
         return;
-    busy_ = true;
+    m_busy = true;
     // The main window hears of the new logger once it is read (or dropped), not before.
-    currentDevice_ = device;
-    const auto result = DeviceLoader::Result(loadingForm_->loadDevice(device));
+    m_currentDevice = device;
+    const auto result = DeviceLoader::Result(m_loadingForm->loadDevice(device));
     if (result == DeviceLoader::Done) {
         rebuildFamilyFilter();
         rebuildDeviceList();
     } else {
-        currentDevice_ = nullptr;
+        m_currentDevice = nullptr;
         const UserMessage message = DeviceCommandRules::readFailureMessage(result, device->supportsPasswords());
         if (!message.text.isEmpty())
             message.show();
     }
-    busy_ = false;
+    m_busy = false;
     emit sg_currentDeviceChanged();
     markCurrentRow();
     showPage(PageKeep);
@@ -281,10 +281,10 @@ void DeviceForm::readDevice(TabletDevice* device)
 
 void DeviceForm::sl_reloadDevice()
 {
-    if (!currentDevice_)
+    if (!m_currentDevice)
         return;
-    currentDevice_->clearData();
-    readDevice(currentDevice_);
+    m_currentDevice->clearData();
+    readDevice(m_currentDevice);
 }
 
 void DeviceForm::sl_unselectDevice()
@@ -299,32 +299,32 @@ void DeviceForm::sl_updateInfoDevice()
 
 void DeviceForm::sl_startSequenceNewMission()
 {
-    if (const auto blocker = DeviceCommandRules::startBlocker(currentDevice_)) {
+    if (const auto blocker = DeviceCommandRules::startBlocker(m_currentDevice)) {
         blocker->show();
         return;
     }
-    for (const QString& question : DeviceCommandRules::startQuestions(currentDevice_)) {
+    for (const QString& question : DeviceCommandRules::startQuestions(m_currentDevice)) {
         if (!askYesNo(question))
             return;
     }
     // The questions' event loops run the polling timer: the logger may have left meanwhile.
-    if (currentDevice_)
-        sequenceForm_->setDevice(currentDevice_);
+    if (m_currentDevice)
+        m_sequenceForm->setDevice(m_currentDevice);
 }
 
 void DeviceForm::sl_stopCurrentDevice()
 {
-    if (const auto blocker = DeviceCommandRules::stopBlocker(currentDevice_)) {
+    if (const auto blocker = DeviceCommandRules::stopBlocker(m_currentDevice)) {
         blocker->show();
         return;
     }
     // The question's event loop runs the polling timer: the logger may have left meanwhile.
-    if (!askYesNo(DeviceCommandRules::stopQuestion()) || !currentDevice_)
+    if (!askYesNo(DeviceCommandRules::stopQuestion()) || !m_currentDevice)
         return;
-    TabletDevice* device = currentDevice_;
-    msgForm_->showWaitText(kWritingText);
-    const bool stopped = currentDevice_ == device && device->stopMission();
-    msgForm_->hideWaitText();
+    TabletDevice* device = m_currentDevice;
+    m_msgForm->showWaitText(kWritingText);
+    const bool stopped = m_currentDevice == device && device->stopMission();
+    m_msgForm->hideWaitText();
     const UserMessage result = DeviceCommandRules::stopResult(device, stopped);
     device->clearData();
     readDevice(nullptr);
@@ -333,21 +333,21 @@ void DeviceForm::sl_stopCurrentDevice()
 
 void DeviceForm::sl_showRealTime()
 {
-    if (const auto blocker = DeviceCommandRules::clockWindowBlocker(currentDevice_)) {
+    if (const auto blocker = DeviceCommandRules::clockWindowBlocker(m_currentDevice)) {
         blocker->show();
         return;
     }
-    realTimeForm_->setDevice(currentDevice_);
+    m_realTimeForm->setDevice(m_currentDevice);
 }
 
 void DeviceForm::sl_saveCurrentDevice()
 {
-    if (const auto blocker = DeviceCommandRules::saveBlocker(currentDevice_)) {
+    if (const auto blocker = DeviceCommandRules::saveBlocker(m_currentDevice)) {
         blocker->show();
         return;
     }
     // The snapshot holds copies, so the logger may leave the line while the dialog is open.
-    const auto snapshot = std::make_unique<TabletDevice_Data>(currentDevice_);
+    const auto snapshot = std::make_unique<TabletDevice_Data>(m_currentDevice);
     if (snapshot->modelName().isEmpty()) {
         showMessage(QStringLiteral("Сохранение не выполнено"), 3);
         return;

@@ -38,12 +38,12 @@ public:
     /// Shows inner page `page` with the selected logger; 0 redraws the current page, 1 detaches
     /// the logger from the pages and pauses the adapter polling (the file view is shown).
     void showPage(int page) override;
-    bool hasPage(int page) const override { return pages_.contains(page); }
+    bool hasPage(int page) const override { return m_pages.contains(page); }
     bool pageAvailable(int page) const override;
-    int page() const { return page_; }
-    TabletDevice* currentDevice() const { return currentDevice_; }
-    SequenceForm* sequenceForm() const { return sequenceForm_; }
-    const OneWireSession& session() const { return session_; }
+    int page() const { return m_page; }
+    TabletDevice* currentDevice() const { return m_currentDevice; }
+    SequenceForm* sequenceForm() const { return m_sequenceForm; }
+    const OneWireSession& session() const { return m_session; }
 
     /// Adds the automatic-processing page (page 7), which takes each logger touched to the
     /// adapter while it is shown; the view owns it from here on.
@@ -87,23 +87,23 @@ private:
     void showAdapterState();
     bool autoProcessingBusy() const;
 
-    Ui::DeviceForm* ui;
-    int page_ = PageShort;
-    ShortForm* shortForm_;
-    StateForm* stateForm_;
-    CurveForm* curveForm_;
-    HistogramForm* histogramForm_;
-    TableForm* tableForm_;
-    AutoProcessingPage* autoProcessing_ = nullptr;
-    QMap<int, InnerPage> pages_;
-    LoadingForm* loadingForm_;
-    RealTimeForm* realTimeForm_;
-    SequenceForm* sequenceForm_;
-    MsgForm* msgForm_;
-    TabletDevice* currentDevice_ = nullptr;
-    OneWireSession session_;
-    AdapterMenu* adapterMenu_ = nullptr;
-    bool busy_ = false;
-    DeviceListFilter listFilter_;
-    int timerId_ = 0;
+    Ui::DeviceForm* m_ui;
+    int m_page = PageShort;
+    ShortForm* m_shortForm;
+    StateForm* m_stateForm;
+    CurveForm* m_curveForm;
+    HistogramForm* m_histogramForm;
+    TableForm* m_tableForm;
+    AutoProcessingPage* m_autoProcessing = nullptr;
+    QMap<int, InnerPage> m_pages;
+    LoadingForm* m_loadingForm;
+    RealTimeForm* m_realTimeForm;
+    SequenceForm* m_sequenceForm;
+    MsgForm* m_msgForm;
+    TabletDevice* m_currentDevice = nullptr;
+    OneWireSession m_session;
+    AdapterMenu* m_adapterMenu = nullptr;
+    bool m_busy = false;
+    DeviceListFilter m_listFilter;
+    int m_timerId = 0;
 };

@@ -7,43 +7,43 @@ QString DeviceListFilter::allFamiliesText()
 
 void DeviceListFilter::choose(int index)
 {
-    currentFamily_ = index >= 0 && index < families_.size() ? index : 0;
-    chosenFamily_ = currentFamily_ > 0 ? families_.at(currentFamily_) : QString();
+    m_currentFamily = index >= 0 && index < m_families.size() ? index : 0;
+    m_chosenFamily = m_currentFamily > 0 ? m_families.at(m_currentFamily) : QString();
 }
 
 void DeviceListFilter::rebuildFamilies(const QVector<DeviceListEntry>& devices)
 {
-    families_ = QStringList{allFamiliesText()};
-    currentFamily_ = 0;
+    m_families = QStringList{allFamiliesText()};
+    m_currentFamily = 0;
     for (const DeviceListEntry& device : devices) {
-        if (device.familyName.isEmpty() || families_.contains(device.familyName))
+        if (device.familyName.isEmpty() || m_families.contains(device.familyName))
             continue;
-        families_.append(device.familyName);
-        if (device.familyName == chosenFamily_)
-            currentFamily_ = families_.size() - 1;
+        m_families.append(device.familyName);
+        if (device.familyName == m_chosenFamily)
+            m_currentFamily = m_families.size() - 1;
     }
 }
 
 void DeviceListFilter::rebuildRows(const QVector<DeviceListEntry>& devices)
 {
-    rows_.clear();
-    rowMap_.clear();
-    const QString filter = currentFamily_ > 0 ? families_.at(currentFamily_) : QString();
+    m_rows.clear();
+    m_rowMap.clear();
+    const QString filter = m_currentFamily > 0 ? m_families.at(m_currentFamily) : QString();
     for (int i = 0; i < devices.size(); ++i) {
         const DeviceListEntry& device = devices.at(i);
         if (!filter.isEmpty() && device.familyName != filter)
             continue;
-        rows_.append(device.romText + QLatin1Char(' ') + device.modelName);
-        rowMap_.append(i);
+        m_rows.append(device.romText + QLatin1Char(' ') + device.modelName);
+        m_rowMap.append(i);
     }
 }
 
 int DeviceListFilter::rowOfDevice(int deviceIndex) const
 {
-    return deviceIndex < 0 ? -1 : rowMap_.indexOf(deviceIndex);
+    return deviceIndex < 0 ? -1 : m_rowMap.indexOf(deviceIndex);
 }
 
 int DeviceListFilter::deviceOfRow(int row) const
 {
-    return row >= 0 && row < rowMap_.size() ? rowMap_.at(row) : -1;
+    return row >= 0 && row < m_rowMap.size() ? m_rowMap.at(row) : -1;
 }

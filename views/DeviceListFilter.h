@@ -27,18 +27,18 @@ public:
     /// Rebuilds the rows: "ROM model" for every device that passes the current filter item.
     void rebuildRows(const QVector<DeviceListEntry>& devices);
 
-    const QStringList& families() const { return families_; }
-    int currentFamily() const { return currentFamily_; }
-    const QStringList& rows() const { return rows_; }
+    const QStringList& families() const { return m_families; }
+    int currentFamily() const { return m_currentFamily; }
+    const QStringList& rows() const { return m_rows; }
     /// The row showing the device at `deviceIndex` of the session's list, or -1.
     int rowOfDevice(int deviceIndex) const;
     /// The session-list index of the device shown in `row`, or -1.
     int deviceOfRow(int row) const;
 
 private:
-    QString chosenFamily_;
-    QStringList families_{allFamiliesText()};
-    int currentFamily_ = 0;
-    QStringList rows_;
-    QVector<int> rowMap_;
+    QString m_chosenFamily;
+    QStringList m_families{allFamiliesText()};
+    int m_currentFamily = 0;
+    QStringList m_rows;
+    QVector<int> m_rowMap;
 };

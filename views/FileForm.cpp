@@ -29,32 +29,32 @@ FileForm::DataPage pageOrBlank(const FileForm::DataPage& page)
 FileForm::FileForm(QWidget* parent) : FileForm(DataPages(), parent) {}
 
 FileForm::FileForm(DataPages pages, QWidget* parent)
-    : FileView(parent), ui(new Ui::FileForm), stateForm_(new StateForm), processingForm_(new ProcessingFileForm),
-      checkForm_(new CheckFileForm)
+    : FileView(parent), m_ui(new Ui::FileForm), m_stateForm(new StateForm), m_processingForm(new ProcessingFileForm),
+      m_checkForm(new CheckFileForm)
 {
-    ui->setupUi(this);
-    pages_[ModeState - kFirstPage] = DataPage::of(stateForm_);
-    pages_[ModeGraph - kFirstPage] = pageOrBlank(pages.graph);
-    pages_[ModeHistogram - kFirstPage] = pageOrBlank(pages.histogram);
-    pages_[ModeTable - kFirstPage] = pageOrBlank(pages.table);
-    pages_[ModeProcessing - kFirstPage] = {processingForm_, {}};
-    pages_[ModeCheck - kFirstPage] = {checkForm_, {}};
-    for (const DataPage& page : pages_)
-        ui->stackedWidget->addWidget(page.widget);
+    m_ui->setupUi(this);
+    m_pages[ModeState - kFirstPage] = DataPage::of(m_stateForm);
+    m_pages[ModeGraph - kFirstPage] = pageOrBlank(pages.graph);
+    m_pages[ModeHistogram - kFirstPage] = pageOrBlank(pages.histogram);
+    m_pages[ModeTable - kFirstPage] = pageOrBlank(pages.table);
+    m_pages[ModeProcessing - kFirstPage] = {m_processingForm, {}};
+    m_pages[ModeCheck - kFirstPage] = {m_checkForm, {}};
+    for (const DataPage& page : m_pages)
+        m_ui->stackedWidget->addWidget(page.widget);
     showPage(ModeKeep);
 }
 
 FileForm::~FileForm()
 {
     // The pages let go of the snapshot before it is destroyed.
-    hand(mode_, nullptr);
-    delete ui;
+    hand(m_mode, nullptr);
+    delete m_ui;
 }
 
 const FileForm::DataPage& FileForm::page(int mode) const
 {
     const bool known = mode >= kFirstPage && mode <= ModeCheck;
-    return pages_[(known ? mode : ModeState) - kFirstPage];
+    return m_pages[(known ? mode : ModeState) - kFirstPage];
 }
 
 void FileForm::hand(int mode, TabletDevice* device) const
@@ -65,7 +65,7 @@ void FileForm::hand(int mode, TabletDevice* device) const
 
 QWidget* FileForm::currentPage() const
 {
-    return ui->stackedWidget->currentWidget();
+    return m_ui->stackedWidget->currentWidget();
 }
 
 bool FileForm::pageAvailable(int mode) const
@@ -75,23 +75,23 @@ bool FileForm::pageAvailable(int mode) const
     if (showsData(mode) && !page(mode).setDevice)
         return false;
     if (mode == ModeHistogram)
-        return snapshot_ && snapshot_->hasHistogram();
+        return m_snapshot && m_snapshot->hasHistogram();
     if (mode == ModeTable)
-        return snapshot_ && snapshot_->hasAlarmList();
+        return m_snapshot && m_snapshot->hasAlarmList();
     return true;
 }
 
 void FileForm::showPage(int mode)
 {
-    if (mode != ModeKeep && mode != mode_) {
-        if (showsData(mode_))
-            hand(mode_, nullptr);
-        mode_ = mode;
+    if (mode != ModeKeep && mode != m_mode) {
+        if (showsData(m_mode))
+            hand(m_mode, nullptr);
+        m_mode = mode;
     }
-    const DataPage& shown = page(mode_);
-    ui->stackedWidget->setCurrentWidget(shown.widget);
-    hand(mode_, showsData(mode_) ? snapshot_.get() : nullptr);
-    ui->group_common->setVisible(mode_ != ModeProcessing && mode_ != ModeCheck);
+    const DataPage& shown = page(m_mode);
+    m_ui->stackedWidget->setCurrentWidget(shown.widget);
+    hand(m_mode, showsData(m_mode) ? m_snapshot.get() : nullptr);
+    m_ui->group_common->setVisible(m_mode != ModeProcessing && m_mode != ModeCheck);
 }
 
 void FileForm::on_bt_open_clicked()
@@ -117,9 +117,9 @@ bool FileForm::openPath(const QString& path)
         showMessage(QStringLiteral("Ошибка обработки файла"), MessageCritical);
         return false;
     }
-    hand(mode_, nullptr);
-    snapshot_ = std::move(loaded);
-    ui->ed_filename->setText(path);
+    hand(m_mode, nullptr);
+    m_snapshot = std::move(loaded);
+    m_ui->ed_filename->setText(path);
     showPage(ModeKeep);
     emit sg_currentFileChanged();
     return true;
@@ -127,7 +127,7 @@ bool FileForm::openPath(const QString& path)
 
 void FileForm::exportFile()
 {
-    if (!snapshot_) {
+    if (!m_snapshot) {
         showMessage(QStringLiteral("Файл не выбран. Необходимо открыть файл регистратора."), MessageNote);
         return;
     }
@@ -138,8 +138,8 @@ void FileForm::exportFile()
         return;
     settings.setSaveDir(parentDirectory(fileName));
     // The name decides, whatever filter was chosen: only an exact ".pdf" ending gives a report.
-    const QString error = fileName.endsWith(QLatin1String(".pdf")) ? savePdf(*snapshot_, fileName)
-                                                                     : snapshot_->saveCsv(fileName);
+    const QString error = fileName.endsWith(QLatin1String(".pdf")) ? savePdf(*m_snapshot, fileName)
+                                                                     : m_snapshot->saveCsv(fileName);
     if (error.isEmpty())
         showMessage(QStringLiteral("Сохранение завершено"), MessageNote);
     else

@@ -49,8 +49,8 @@ public:
     ~FileForm() override;
 
     bool pageAvailable(int page) const override;
-    int mode() const { return mode_; }
-    TabletDevice_Data* snapshot() const { return snapshot_.get(); }
+    int mode() const { return m_mode; }
+    TabletDevice_Data* snapshot() const { return m_snapshot.get(); }
     QWidget* currentPage() const;
 
 public slots:
@@ -66,12 +66,12 @@ private:
     void hand(int mode, TabletDevice* device) const;
     static bool showsData(int mode) { return mode >= ModeState && mode <= ModeTable; }
 
-    Ui::FileForm* ui;
-    int mode_ = ModeState;
-    StateForm* stateForm_;
-    ProcessingFileForm* processingForm_;
-    CheckFileForm* checkForm_;
+    Ui::FileForm* m_ui;
+    int m_mode = ModeState;
+    StateForm* m_stateForm;
+    ProcessingFileForm* m_processingForm;
+    CheckFileForm* m_checkForm;
     /// Pages by mode 2 to 7.
-    DataPage pages_[6];
-    std::unique_ptr<TabletDevice_Data> snapshot_;
+    DataPage m_pages[6];
+    std::unique_ptr<TabletDevice_Data> m_snapshot;
 };

@@ -27,11 +27,11 @@ constexpr int kLabelGap = 12;
 } // namespace
 
 HistogramForm::HistogramForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::HistogramForm), m_histogram(new QwtPlotHistogram), m_caption(new HistogramAxisCaption)
+    : QWidget(parent), m_ui(new Ui::HistogramForm), m_histogram(new QwtPlotHistogram), m_caption(new HistogramAxisCaption)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     m_plot = PlotParts::makePlot(this);
-    ui->vLay->addWidget(m_plot);
+    m_ui->vLay->addWidget(m_plot);
     m_plot->setAxisScaleDraw(QwtPlot::xBottom, m_caption);
     m_plot->setAxisMaxMinor(QwtPlot::xBottom, 0);
     m_plot->canvas()->installEventFilter(this);
@@ -50,7 +50,7 @@ HistogramForm::~HistogramForm()
     // The plot owns only attached items.
     m_histogram->detach();
     delete m_histogram;
-    delete ui;
+    delete m_ui;
 }
 
 void HistogramForm::setDevice(TabletDevice* device)
@@ -69,7 +69,7 @@ double HistogramForm::leftLimit() const
 
 void HistogramForm::fill()
 {
-    ui->bt_update->setVisible(m_device->isDevice());
+    m_ui->bt_update->setVisible(m_device->isDevice());
     const QVector<double>* counts = m_device->histogram();
     m_counts = counts ? *counts : QVector<double>();
     QVector<QwtIntervalSample> bars;
@@ -135,7 +135,7 @@ void HistogramForm::clear()
     m_counts.clear();
     m_histogram->detach();
     setBottomAxis();
-    ui->bt_update->setVisible(m_device && m_device->isDevice() && m_device->hasHistogram());
+    m_ui->bt_update->setVisible(m_device && m_device->isDevice() && m_device->hasHistogram());
 }
 
 void HistogramForm::do_pickerClick(const QPointF& fPos)
@@ -145,8 +145,8 @@ void HistogramForm::do_pickerClick(const QPointF& fPos)
     // Positions far from the bars (even beyond an int) fall on no bar.
     const double x = fPos.x() + 0.5;
     const int i = std::abs(x) < m_counts.size() + 1.0 ? int(std::trunc(x)) : -1;
-    ui->ed_info_range->setText(m_caption->rangeText(i));
-    ui->ed_info_value->setText(i < 0 || i >= m_counts.size() ? QStringLiteral("---")
+    m_ui->ed_info_range->setText(m_caption->rangeText(i));
+    m_ui->ed_info_value->setText(i < 0 || i >= m_counts.size() ? QStringLiteral("---")
                                                               : QString::number(m_counts.at(i), 'f', 0));
 }
 

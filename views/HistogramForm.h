@@ -40,7 +40,7 @@ private:
     void setBottomAxis();
     double leftLimit() const;
 
-    Ui::HistogramForm* ui;
+    Ui::HistogramForm* m_ui;
     QVector<double> m_counts;
     QwtPlot* m_plot;
     QwtPlotHistogram* m_histogram;

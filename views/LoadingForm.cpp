@@ -5,36 +5,36 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-LoadingForm::LoadingForm(QWidget* parent) : QWidget(parent), ui(new Ui::LoadingForm)
+LoadingForm::LoadingForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::LoadingForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 LoadingForm::~LoadingForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 int LoadingForm::loadDevice(TabletDevice* device)
 {
-    cancelled_ = false;
+    m_cancelled = false;
     return DeviceLoader::load(device, *this);
 }
 
 void LoadingForm::closeEvent(QCloseEvent* event)
 {
-    cancelled_ = true;
+    m_cancelled = true;
     event->accept();
 }
 
 void LoadingForm::on_bt_cancel_clicked()
 {
-    cancelled_ = true;
+    m_cancelled = true;
 }
 
 void LoadingForm::started()
 {
-    ui->progressBar->setValue(0);
+    m_ui->progressBar->setValue(0);
     show();
     QCoreApplication::processEvents();
 }
@@ -43,12 +43,12 @@ bool LoadingForm::mayContinue()
 {
     // Runs the paint events and the cancel button between two chunks.
     QCoreApplication::processEvents();
-    return !cancelled_;
+    return !m_cancelled;
 }
 
 void LoadingForm::progressed(int percent, bool)
 {
-    ui->progressBar->setValue(percent);
+    m_ui->progressBar->setValue(percent);
 }
 
 void LoadingForm::finished()

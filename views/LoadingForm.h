@@ -30,6 +30,6 @@ private:
     void progressed(int percent, bool complete) override;
     void finished() override;
 
-    Ui::LoadingForm* ui;
-    bool cancelled_ = false;
+    Ui::LoadingForm* m_ui;
+    bool m_cancelled = false;
 };

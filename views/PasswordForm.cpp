@@ -7,32 +7,32 @@
 #include "onewire/TabletDevice.h"
 #include "views/StateCommandRules.h"
 
-PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent), ui(new Ui::PasswordForm)
+PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::PasswordForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 PasswordForm::~PasswordForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void PasswordForm::showEvent(QShowEvent* event)
 {
-    ui->ed_password->clear();
+    m_ui->ed_password->clear();
     QWidget::showEvent(event);
 }
 
 void PasswordForm::hideEvent(QHideEvent* event)
 {
     // The typed password stays on screen no longer than needed.
-    ui->ed_password->clear();
+    m_ui->ed_password->clear();
     QWidget::hideEvent(event);
 }
 
 void PasswordForm::on_bt_ok_clicked()
 {
-    const QString password = ui->ed_password->text();
+    const QString password = m_ui->ed_password->text();
     if (const auto blocker = StateCommandRules::passwordBlocker(password)) {
         blocker->show();
         return;

@@ -20,5 +20,5 @@ private slots:
     void on_bt_cancel_clicked();
 
 private:
-    Ui::PasswordForm* ui;
+    Ui::PasswordForm* m_ui;
 };

@@ -36,21 +36,21 @@ KvlBatchConverter::Conflict askAboutExistingTarget(const QString& target)
 } // namespace
 
 ProcessingFileForm::ProcessingFileForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::ProcessingFileForm), choices_(Settings::instance().batchSettings()),
-      question_(askAboutExistingTarget)
+    : QWidget(parent), m_ui(new Ui::ProcessingFileForm), m_choices(Settings::instance().batchSettings()),
+      m_question(askAboutExistingTarget)
 {
-    ui->setupUi(this);
-    if (choices_.outDir.isEmpty() || !QDir(choices_.outDir).exists())
-        choices_.outDir = defaultOutputFolder();
-    ui->ed_outPath->setText(choices_.outDir);
-    ui->cb_pdfFlag->setChecked(choices_.toPdf);
-    ui->cb_csvFlag->setChecked(choices_.toCsv);
+    m_ui->setupUi(this);
+    if (m_choices.outDir.isEmpty() || !QDir(m_choices.outDir).exists())
+        m_choices.outDir = defaultOutputFolder();
+    m_ui->ed_outPath->setText(m_choices.outDir);
+    m_ui->cb_pdfFlag->setChecked(m_choices.toPdf);
+    m_ui->cb_csvFlag->setChecked(m_choices.toCsv);
     on_bt_clear_clicked();
 }
 
 ProcessingFileForm::~ProcessingFileForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 QString ProcessingFileForm::defaultOutputFolder()
@@ -60,48 +60,48 @@ QString ProcessingFileForm::defaultOutputFolder()
 
 void ProcessingFileForm::setConflictQuestion(KvlBatchConverter::ConflictQuestion question)
 {
-    question_ = question ? std::move(question) : askAboutExistingTarget;
+    m_question = question ? std::move(question) : askAboutExistingTarget;
 }
 
 bool ProcessingFileForm::checkOutputFolder()
 {
-    const QString path = ui->ed_outPath->text();
+    const QString path = m_ui->ed_outPath->text();
     if (path == defaultOutputFolder() || QDir(path).exists())
         return true;
     if (!askYesNo(QStringLiteral("Путь для формирования файлов `%1` не существует.\nСоздать?").arg(path)))
         return false;
     if (QDir().mkpath(path)) {
-        ui->ed_outPath->setText(QDir(path).absolutePath());
+        m_ui->ed_outPath->setText(QDir(path).absolutePath());
         return true;
     }
     if (!askYesNo(QStringLiteral("Не удалось создать путь!\nВернуть путь по умолчанию?")))
         return false;
-    ui->ed_outPath->setText(defaultOutputFolder());
+    m_ui->ed_outPath->setText(defaultOutputFolder());
     return true;
 }
 
 void ProcessingFileForm::storeChoices()
 {
-    choices_.toPdf = ui->cb_pdfFlag->isChecked();
-    choices_.toCsv = ui->cb_csvFlag->isChecked();
-    choices_.outDir = ui->ed_outPath->text();
-    Settings::instance().setBatchSettings(choices_);
+    m_choices.toPdf = m_ui->cb_pdfFlag->isChecked();
+    m_choices.toCsv = m_ui->cb_csvFlag->isChecked();
+    m_choices.outDir = m_ui->ed_outPath->text();
+    Settings::instance().setBatchSettings(m_choices);
 }
 
 // The default folder passes the check without existing; it is made when first needed.
 bool ProcessingFileForm::makeOutputFolder()
 {
-    if (QDir().mkpath(choices_.outDir))
+    if (QDir().mkpath(m_choices.outDir))
         return true;
-    showMessage(QStringLiteral("Ошибка: Путь `%1` не доступен!").arg(choices_.outDir), MessageCritical);
+    showMessage(QStringLiteral("Ошибка: Путь `%1` не доступен!").arg(m_choices.outDir), MessageCritical);
     return false;
 }
 
 void ProcessingFileForm::on_bt_changePath_clicked()
 {
-    const QString folder = FileDialogs::folderName(QStringLiteral("Выбор папки"), ui->ed_outPath->text());
+    const QString folder = FileDialogs::folderName(QStringLiteral("Выбор папки"), m_ui->ed_outPath->text());
     if (!folder.isEmpty())
-        ui->ed_outPath->setText(folder);
+        m_ui->ed_outPath->setText(folder);
 }
 
 void ProcessingFileForm::on_bt_openPath_clicked()
@@ -110,15 +110,15 @@ void ProcessingFileForm::on_bt_openPath_clicked()
         return;
     storeChoices();
     if (makeOutputFolder())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(choices_.outDir));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_choices.outDir));
 }
 
 bool ProcessingFileForm::prepare(const QString& inputFolder, const QString& noFormatText)
 {
     storeChoices();
-    choices_.inDir = inputFolder;
-    Settings::instance().setBatchSettings(choices_);
-    if (!choices_.toPdf && !choices_.toCsv) {
+    m_choices.inDir = inputFolder;
+    Settings::instance().setBatchSettings(m_choices);
+    if (!m_choices.toPdf && !m_choices.toCsv) {
         showMessage(noFormatText, MessageCritical);
         return false;
     }
@@ -129,9 +129,9 @@ KvlBatchConverter::Options ProcessingFileForm::options() const
 {
     const Settings& settings = Settings::instance();
     KvlBatchConverter::Options options;
-    options.toPdf = choices_.toPdf;
-    options.toCsv = choices_.toCsv;
-    options.outputFolder = choices_.outDir;
+    options.toPdf = m_choices.toPdf;
+    options.toCsv = m_choices.toCsv;
+    options.outputFolder = m_choices.outDir;
     options.pdfLanguage = settings.pdfLanguage();
     options.pdfColour = settings.pdfColour() == 1;
     return options;
@@ -139,18 +139,18 @@ KvlBatchConverter::Options ProcessingFileForm::options() const
 
 void ProcessingFileForm::addRow(const KvlBatchConverter::Row& row)
 {
-    ResultTable::appendRow(ui->tb_table, {row.file, row.result});
+    ResultTable::appendRow(m_ui->tb_table, {row.file, row.result});
 }
 
 void ProcessingFileForm::on_bt_procFile_clicked()
 {
     if (!checkOutputFolder())
         return;
-    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), choices_.inDir, FileDialogs::kvlFilter());
+    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), m_choices.inDir, FileDialogs::kvlFilter());
     if (fileName.isEmpty()
         || !prepare(parentDirectory(fileName), QStringLiteral("Ошибка: Не выбран целевой формат преобразования файла.")))
         return;
-    KvlBatchConverter(options(), question_, [this](const KvlBatchConverter::Row& row) { addRow(row); })
+    KvlBatchConverter(options(), m_question, [this](const KvlBatchConverter::Row& row) { addRow(row); })
         .convertFile(fileName);
 }
 
@@ -158,10 +158,10 @@ void ProcessingFileForm::on_bt_procFolder_clicked()
 {
     if (!checkOutputFolder())
         return;
-    const QString folder = FileDialogs::folderName(QStringLiteral("Выбор папки"), choices_.inDir);
+    const QString folder = FileDialogs::folderName(QStringLiteral("Выбор папки"), m_choices.inDir);
     if (folder.isEmpty() || !prepare(folder, QStringLiteral("Ошибка: Не выбран целевой формат преобразования файлов.")))
         return;
-    KvlBatchConverter converter(options(), question_, [this](const KvlBatchConverter::Row& row) { addRow(row); });
+    KvlBatchConverter converter(options(), m_question, [this](const KvlBatchConverter::Row& row) { addRow(row); });
     BatchProgress progress(QStringLiteral("Преобразование файлов..."), this);
     converter.setProgress([&progress](int done, int total) { return progress.step(done, total); });
     converter.convertFolder(folder);
@@ -169,5 +169,5 @@ void ProcessingFileForm::on_bt_procFolder_clicked()
 
 void ProcessingFileForm::on_bt_clear_clicked()
 {
-    ResultTable::reset(ui->tb_table, {{QStringLiteral("Файл"), 500}, {QStringLiteral("Преобразован в"), 300}});
+    ResultTable::reset(m_ui->tb_table, {{QStringLiteral("Файл"), 500}, {QStringLiteral("Преобразован в"), 300}});
 }

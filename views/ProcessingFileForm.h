@@ -38,7 +38,7 @@ private:
     KvlBatchConverter::Options options() const;
     void addRow(const KvlBatchConverter::Row& row);
 
-    Ui::ProcessingFileForm* ui;
-    BatchSettings choices_;
-    KvlBatchConverter::ConflictQuestion question_;
+    Ui::ProcessingFileForm* m_ui;
+    BatchSettings m_choices;
+    KvlBatchConverter::ConflictQuestion m_question;
 };

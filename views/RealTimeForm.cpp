@@ -7,14 +7,14 @@
 
 #include <QCloseEvent>
 
-RealTimeForm::RealTimeForm(QWidget* parent) : QWidget(parent), ui(new Ui::RealTimeForm)
+RealTimeForm::RealTimeForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::RealTimeForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 RealTimeForm::~RealTimeForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void RealTimeForm::setDevice(TabletDevice* device)
@@ -25,21 +25,21 @@ void RealTimeForm::setDevice(TabletDevice* device)
     }
     const QDateTime deviceTime = device->deviceTime();
     const bool running = !device->canStopClock() || !device->isClockStopped();
-    clock_.emplace(deviceTime, device->readTime(), running);
+    m_clock.emplace(deviceTime, device->readTime(), running);
     if (!deviceTime.isValid()) {
         showMessage(QStringLiteral("Ошибка чтения времени"), 3);
         stop();
         return;
     }
     refresh();
-    if (timerId_ == 0)
-        timerId_ = startTimer(1000, Qt::CoarseTimer);
+    if (m_timerId == 0)
+        m_timerId = startTimer(1000, Qt::CoarseTimer);
     show();
 }
 
 void RealTimeForm::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == timerId_)
+    if (event->timerId() == m_timerId)
         refresh();
 }
 
@@ -56,17 +56,17 @@ void RealTimeForm::on_bt_close_clicked()
 
 void RealTimeForm::refresh()
 {
-    const ClockComparison::Texts texts = clock_->at(QDateTime::currentDateTime());
-    ui->ed_currDT_deviceDT->setText(texts.device);
-    ui->ed_currDT_pcDT->setText(texts.computer);
-    ui->ed_currDT_diffTime->setText(texts.difference);
+    const ClockComparison::Texts texts = m_clock->at(QDateTime::currentDateTime());
+    m_ui->ed_currDT_deviceDT->setText(texts.device);
+    m_ui->ed_currDT_pcDT->setText(texts.computer);
+    m_ui->ed_currDT_diffTime->setText(texts.difference);
 }
 
 void RealTimeForm::stop()
 {
-    if (timerId_ != 0) {
-        killTimer(timerId_);
-        timerId_ = 0;
+    if (m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
     hide();
 }

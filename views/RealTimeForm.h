@@ -29,7 +29,7 @@ private:
     void refresh();
     void stop();
 
-    Ui::RealTimeForm* ui;
-    std::optional<ClockComparison> clock_;
-    int timerId_ = 0;
+    Ui::RealTimeForm* m_ui;
+    std::optional<ClockComparison> m_clock;
+    int m_timerId = 0;
 };

@@ -5,27 +5,27 @@
 #include "core/Formatting.h"
 #include "views/ShortView.h"
 
-ShortForm::ShortForm(QWidget* parent) : QWidget(parent), ui(new Ui::ShortForm)
+ShortForm::ShortForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::ShortForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setDevice(nullptr);
 }
 
 ShortForm::~ShortForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void ShortForm::setDevice(TabletDevice* device)
 {
     const ShortView view = ShortView::of(device);
-    ui->ed_state->setText(view.state);
-    ui->ed_state->setStyleSheet(stateStyleSheet(view.stateStyle));
-    ui->ed_dtDevice->setText(view.deviceTime);
-    ui->ed_comment->setText(view.comment);
-    ui->lb_comment->setVisible(view.commentVisible);
-    ui->ed_comment->setVisible(view.commentVisible);
-    for (QWidget* button : {ui->bt_realTime, ui->bt_start, ui->bt_stop, ui->bt_update})
+    m_ui->ed_state->setText(view.state);
+    m_ui->ed_state->setStyleSheet(stateStyleSheet(view.stateStyle));
+    m_ui->ed_dtDevice->setText(view.deviceTime);
+    m_ui->ed_comment->setText(view.comment);
+    m_ui->lb_comment->setVisible(view.commentVisible);
+    m_ui->ed_comment->setVisible(view.commentVisible);
+    for (QWidget* button : {m_ui->bt_realTime, m_ui->bt_start, m_ui->bt_stop, m_ui->bt_update})
         button->setVisible(view.buttonsVisible);
 }
 

@@ -31,5 +31,5 @@ private slots:
     void on_bt_update_clicked();
 
 private:
-    Ui::ShortForm* ui;
+    Ui::ShortForm* m_ui;
 };

@@ -33,62 +33,62 @@ void showRow(QWidget* label, QWidget* field, bool visible)
 } // namespace
 
 StateForm::StateForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::StateForm), commentForm_(new StateForm_SetComment), msgForm_(new MsgForm)
+    : QWidget(parent), m_ui(new Ui::StateForm), m_commentForm(new StateForm_SetComment), m_msgForm(new MsgForm)
 {
-    ui->setupUi(this);
-    calibrationWarning_ = new QLabel(ui->group_measurement);
-    calibrationWarning_->setObjectName(QStringLiteral("lb_measurement_calibration"));
-    calibrationWarning_->setStyleSheet(stateStyleSheet(StateFault));
-    calibrationWarning_->setWordWrap(true);
-    ui->vLay_group_measurement->addWidget(calibrationWarning_);
-    connect(commentForm_, &StateForm_SetComment::sg_commentComplite, this, &StateForm::sl_commentComplite);
+    m_ui->setupUi(this);
+    m_calibrationWarning = new QLabel(m_ui->group_measurement);
+    m_calibrationWarning->setObjectName(QStringLiteral("lb_measurement_calibration"));
+    m_calibrationWarning->setStyleSheet(stateStyleSheet(StateFault));
+    m_calibrationWarning->setWordWrap(true);
+    m_ui->vLay_group_measurement->addWidget(m_calibrationWarning);
+    connect(m_commentForm, &StateForm_SetComment::sg_commentComplite, this, &StateForm::sl_commentComplite);
     setDevice(nullptr);
 }
 
 StateForm::~StateForm()
 {
-    delete commentForm_;
-    delete msgForm_;
-    delete ui;
+    delete m_commentForm;
+    delete m_msgForm;
+    delete m_ui;
 }
 
 void StateForm::setDevice(TabletDevice* device)
 {
-    device_ = device;
+    m_device = device;
     const StateView view = StateView::of(device, Settings::instance().passwordEnabled());
 
-    ui->ed_state_link->setText(view.link);
-    ui->ed_state_link->setStyleSheet(stateStyleSheet(view.linkState));
-    ui->ed_state_caption->setText(view.caption);
-    ui->ed_state_dt->setText(view.deviceTime);
-    ui->ed_state_rom->setText(view.rom);
-    ui->ed_state_comment->setText(view.comment);
-    showRow(ui->lb_state_comment, ui->ed_state_comment, view.commentVisible);
-    ui->ed_state_password->setText(view.password);
-    showRow(ui->lb_state_password, ui->ed_state_password, view.passwordVisible);
-    ui->bt_state_showRealTime->setVisible(view.showRealTimeVisible);
-    ui->bt_state_getVoltage->setVisible(view.getVoltageVisible);
-    ui->bt_state_setComment->setVisible(view.setCommentVisible);
-    ui->bt_state_update->setVisible(view.updateVisible);
+    m_ui->ed_state_link->setText(view.link);
+    m_ui->ed_state_link->setStyleSheet(stateStyleSheet(view.linkState));
+    m_ui->ed_state_caption->setText(view.caption);
+    m_ui->ed_state_dt->setText(view.deviceTime);
+    m_ui->ed_state_rom->setText(view.rom);
+    m_ui->ed_state_comment->setText(view.comment);
+    showRow(m_ui->lb_state_comment, m_ui->ed_state_comment, view.commentVisible);
+    m_ui->ed_state_password->setText(view.password);
+    showRow(m_ui->lb_state_password, m_ui->ed_state_password, view.passwordVisible);
+    m_ui->bt_state_showRealTime->setVisible(view.showRealTimeVisible);
+    m_ui->bt_state_getVoltage->setVisible(view.getVoltageVisible);
+    m_ui->bt_state_setComment->setVisible(view.setCommentVisible);
+    m_ui->bt_state_update->setVisible(view.updateVisible);
 
-    ui->ed_mission_state->setText(view.missionState);
-    ui->ed_mission_op->setText(view.missionStart);
-    ui->ed_mission_ed->setText(view.missionEnd);
-    ui->bt_mission_start->setVisible(view.missionButtonsVisible);
-    ui->bt_mission_stop->setVisible(view.missionButtonsVisible);
+    m_ui->ed_mission_state->setText(view.missionState);
+    m_ui->ed_mission_op->setText(view.missionStart);
+    m_ui->ed_mission_ed->setText(view.missionEnd);
+    m_ui->bt_mission_start->setVisible(view.missionButtonsVisible);
+    m_ui->bt_mission_stop->setVisible(view.missionButtonsVisible);
 
-    ui->group_measurement->setVisible(view.measurementVisible);
-    ui->ed_measurement_interval->setText(view.interval);
-    ui->ed_measurement_logSamples->setText(view.logSamples);
-    ui->ed_measurement_rollover->setText(view.rollover);
-    ui->ed_measurement_timeLen->setText(view.timeLength);
-    ui->ed_measurement_opDT->setText(view.firstSample);
-    ui->ed_measurement_edDT->setText(view.lastSample);
-    ui->ed_measurement_delay->setText(view.delay);
-    ui->ed_measurement_commonSamples->setText(view.commonSamples);
-    ui->ed_measurement_missionSamples->setText(view.missionSamples);
-    calibrationWarning_->setText(view.calibrationWarning);
-    calibrationWarning_->setVisible(!view.calibrationWarning.isEmpty());
+    m_ui->group_measurement->setVisible(view.measurementVisible);
+    m_ui->ed_measurement_interval->setText(view.interval);
+    m_ui->ed_measurement_logSamples->setText(view.logSamples);
+    m_ui->ed_measurement_rollover->setText(view.rollover);
+    m_ui->ed_measurement_timeLen->setText(view.timeLength);
+    m_ui->ed_measurement_opDT->setText(view.firstSample);
+    m_ui->ed_measurement_edDT->setText(view.lastSample);
+    m_ui->ed_measurement_delay->setText(view.delay);
+    m_ui->ed_measurement_commonSamples->setText(view.commonSamples);
+    m_ui->ed_measurement_missionSamples->setText(view.missionSamples);
+    m_calibrationWarning->setText(view.calibrationWarning);
+    m_calibrationWarning->setVisible(!view.calibrationWarning.isEmpty());
 
     const struct {
         const StateView::Quantity& view;
@@ -102,12 +102,12 @@ void StateForm::setDevice(TabletDevice* device)
         QLineEdit* continuousTime;
         QLineEdit* commonTime;
     } quantities[] = {
-        {view.temperature, ui->group_temperature, ui->ed_temperature_range, ui->ed_temperature_step,
-         ui->ed_temperature_alarm, ui->ed_temperature_average, ui->ed_temperature_minMax,
-         ui->ed_temperature_alarmFlag, ui->ed_temperature_continuousTime, ui->ed_temperature_commonTime},
-        {view.humidity, ui->group_humidity, ui->ed_humidity_range, ui->ed_humidity_step, ui->ed_humidity_alarm,
-         ui->ed_humidity_average, ui->ed_humidity_minMax, ui->ed_humidity_alarmFlag,
-         ui->ed_humidity_continuousTime, ui->ed_humidity_commonTime},
+        {view.temperature, m_ui->group_temperature, m_ui->ed_temperature_range, m_ui->ed_temperature_step,
+         m_ui->ed_temperature_alarm, m_ui->ed_temperature_average, m_ui->ed_temperature_minMax,
+         m_ui->ed_temperature_alarmFlag, m_ui->ed_temperature_continuousTime, m_ui->ed_temperature_commonTime},
+        {view.humidity, m_ui->group_humidity, m_ui->ed_humidity_range, m_ui->ed_humidity_step, m_ui->ed_humidity_alarm,
+         m_ui->ed_humidity_average, m_ui->ed_humidity_minMax, m_ui->ed_humidity_alarmFlag,
+         m_ui->ed_humidity_continuousTime, m_ui->ed_humidity_commonTime},
     };
     for (const auto& q : quantities) {
         q.group->setVisible(q.view.visible);
@@ -121,12 +121,12 @@ void StateForm::setDevice(TabletDevice* device)
         q.commonTime->setText(q.view.commonTime);
     }
 
-    ui->group_hibernate->setVisible(view.hibernateVisible);
-    ui->ed_hibernate_state->setText(view.hibernateState);
-    ui->bt_hibernate_off->setVisible(view.hibernateButtonsVisible);
-    ui->bt_hibernate_on->setVisible(view.hibernateButtonsVisible);
-    ui->bt_hibernate_off->setEnabled(view.clockStartEnabled);
-    ui->bt_hibernate_on->setEnabled(view.clockStopEnabled);
+    m_ui->group_hibernate->setVisible(view.hibernateVisible);
+    m_ui->ed_hibernate_state->setText(view.hibernateState);
+    m_ui->bt_hibernate_off->setVisible(view.hibernateButtonsVisible);
+    m_ui->bt_hibernate_on->setVisible(view.hibernateButtonsVisible);
+    m_ui->bt_hibernate_off->setEnabled(view.clockStartEnabled);
+    m_ui->bt_hibernate_on->setEnabled(view.clockStopEnabled);
     showTextStarts(this);
 }
 
@@ -152,45 +152,45 @@ void StateForm::on_bt_state_update_clicked()
 
 void StateForm::on_bt_state_getVoltage_clicked()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    if (!device_->canReadVoltage()) {
+    if (!m_device->canReadVoltage()) {
         StateCommandRules::voltageUnsupported().show();
         return;
     }
-    msgForm_->showWaitText(kReadingText);
+    m_msgForm->showWaitText(kReadingText);
     QString error;
     // The device may have left the line while the wait text was painted.
-    const double volts = device_ ? device_->readVoltage(&error) : 0.0;
-    msgForm_->hideWaitText();
-    if (!device_)
+    const double volts = m_device ? m_device->readVoltage(&error) : 0.0;
+    m_msgForm->hideWaitText();
+    if (!m_device)
         return;
     StateCommandRules::voltageResult(volts, error).show();
 }
 
 void StateForm::on_bt_state_setComment_clicked()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    if (!device_->attachSettingsPasswords()) {
+    if (!m_device->attachSettingsPasswords()) {
         DeviceCommandRules::passwordMessage().show();
         return;
     }
-    if (device_->isWritable())
-        commentForm_->open(device_->comment(), device_->maxCommentLength());
+    if (m_device->isWritable())
+        m_commentForm->open(m_device->comment(), m_device->maxCommentLength());
 }
 
 void StateForm::sl_commentComplite(QString comment)
 {
-    if (!device_ || !device_->isWritable())
+    if (!m_device || !m_device->isWritable())
         return;
-    msgForm_->showWaitText(kWritingText);
-    const QString error = device_ ? device_->writeComment(comment) : QString();
-    msgForm_->hideWaitText();
-    if (!device_)
+    m_msgForm->showWaitText(kWritingText);
+    const QString error = m_device ? m_device->writeComment(comment) : QString();
+    m_msgForm->hideWaitText();
+    if (!m_device)
         return;
     if (error.isEmpty())
-        setDevice(device_);
+        setDevice(m_device);
     else
         showMessage(error, 3);
 }
@@ -207,23 +207,23 @@ void StateForm::on_bt_hibernate_on_clicked()
 
 void StateForm::changeClock(bool stop)
 {
-    if (!device_ || !device_->canStopClock())
+    if (!m_device || !m_device->canStopClock())
         return;
-    if (!device_->attachSettingsPasswords()) {
+    if (!m_device->attachSettingsPasswords()) {
         DeviceCommandRules::passwordMessage().show();
         return;
     }
-    if (stop && device_->isMissionRunning() && !askYesNo(StateCommandRules::clockStopQuestion()))
+    if (stop && m_device->isMissionRunning() && !askYesNo(StateCommandRules::clockStopQuestion()))
         return;
     // The question's event loop may have let the device view drop a logger that left the line.
-    if (!device_)
+    if (!m_device)
         return;
-    msgForm_->showWaitText(kWritingText);
-    const bool done = device_ && device_->setClockStopped(stop);
-    msgForm_->hideWaitText();
+    m_msgForm->showWaitText(kWritingText);
+    const bool done = m_device && m_device->setClockStopped(stop);
+    m_msgForm->hideWaitText();
     // The logger changed: its data must be read again before it is shown.
-    if (device_)
-        device_->clearData();
+    if (m_device)
+        m_device->clearData();
     emit sg_unselectDevice();
     StateCommandRules::clockResult(stop, done).show();
 }

@@ -42,9 +42,9 @@ private slots:
 private:
     void changeClock(bool stop);
 
-    Ui::StateForm* ui;
-    QLabel* calibrationWarning_;
-    TabletDevice* device_ = nullptr;
-    StateForm_SetComment* commentForm_;
-    MsgForm* msgForm_;
+    Ui::StateForm* m_ui;
+    QLabel* m_calibrationWarning;
+    TabletDevice* m_device = nullptr;
+    StateForm_SetComment* m_commentForm;
+    MsgForm* m_msgForm;
 };

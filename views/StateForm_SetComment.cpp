@@ -5,27 +5,27 @@
 #include "widgets/Messages.h"
 #include "views/StateCommandRules.h"
 
-StateForm_SetComment::StateForm_SetComment(QWidget* parent) : QWidget(parent), ui(new Ui::StateForm_SetComment)
+StateForm_SetComment::StateForm_SetComment(QWidget* parent) : QWidget(parent), m_ui(new Ui::StateForm_SetComment)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 StateForm_SetComment::~StateForm_SetComment()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void StateForm_SetComment::open(const QString& comment, int maxLength)
 {
-    ui->ed_comment->setText(comment);
-    maxLength_ = maxLength;
+    m_ui->ed_comment->setText(comment);
+    m_maxLength = maxLength;
     show();
 }
 
 void StateForm_SetComment::on_bt_ok_clicked()
 {
-    const QString comment = ui->ed_comment->text();
-    if (const auto blocker = StateCommandRules::commentBlocker(comment, maxLength_)) {
+    const QString comment = m_ui->ed_comment->text();
+    if (const auto blocker = StateCommandRules::commentBlocker(comment, m_maxLength)) {
         blocker->show();
         return;
     }

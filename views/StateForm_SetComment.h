@@ -22,6 +22,6 @@ private slots:
     void on_bt_cancel_clicked();
 
 private:
-    Ui::StateForm_SetComment* ui;
-    int maxLength_ = 0;
+    Ui::StateForm_SetComment* m_ui;
+    int m_maxLength = 0;
 };

@@ -26,6 +26,6 @@ private slots:
 private:
     void fill();
 
-    Ui::TableForm* ui;
+    Ui::TableForm* m_ui;
     TabletDevice* m_device = nullptr;
 };

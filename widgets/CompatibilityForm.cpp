@@ -4,9 +4,9 @@
 
 CompatibilityForm::CompatibilityForm(QWidget* parent)
     : InformationWindow(parent)
-    , ui(new Ui::CompatibilityForm)
+    , m_ui(new Ui::CompatibilityForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 CompatibilityForm::~CompatibilityForm() = default;

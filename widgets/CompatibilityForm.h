@@ -20,5 +20,5 @@ public slots:
     void on_bt_openOnSite_clicked();
 
 private:
-    std::unique_ptr<Ui::CompatibilityForm> ui;
+    std::unique_ptr<Ui::CompatibilityForm> m_ui;
 };

@@ -12,15 +12,15 @@ static void registerDocuments()
 
 DocumentForm::DocumentForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , ui(new Ui::DocumentForm)
+    , m_ui(new Ui::DocumentForm)
 {
     registerDocuments();
-    ui->setupUi(this);
-    connect(ui->tb_document, &QTextBrowser::sourceChanged, this, &DocumentForm::sl_sourceChanged);
-    connect(ui->tb_document, &QTextBrowser::backwardAvailable, ui->bt_back, &QWidget::setEnabled);
-    connect(ui->tb_document, &QTextBrowser::forwardAvailable, ui->bt_forward, &QWidget::setEnabled);
-    connect(ui->bt_back, &QPushButton::clicked, ui->tb_document, &QTextBrowser::backward);
-    connect(ui->bt_forward, &QPushButton::clicked, ui->tb_document, &QTextBrowser::forward);
+    m_ui->setupUi(this);
+    connect(m_ui->tb_document, &QTextBrowser::sourceChanged, this, &DocumentForm::sl_sourceChanged);
+    connect(m_ui->tb_document, &QTextBrowser::backwardAvailable, m_ui->bt_back, &QWidget::setEnabled);
+    connect(m_ui->tb_document, &QTextBrowser::forwardAvailable, m_ui->bt_forward, &QWidget::setEnabled);
+    connect(m_ui->bt_back, &QPushButton::clicked, m_ui->tb_document, &QTextBrowser::backward);
+    connect(m_ui->bt_forward, &QPushButton::clicked, m_ui->tb_document, &QTextBrowser::forward);
 }
 
 DocumentForm::~DocumentForm() = default;
@@ -32,7 +32,7 @@ QUrl DocumentForm::pageUrl(const QString& page)
 
 void DocumentForm::open(const QString& page)
 {
-    ui->tb_document->setSource(pageUrl(page));
+    m_ui->tb_document->setSource(pageUrl(page));
     show();
     raise();
     activateWindow();
@@ -45,5 +45,5 @@ void DocumentForm::on_bt_close_clicked()
 
 void DocumentForm::sl_sourceChanged()
 {
-    setWindowTitle(ui->tb_document->documentTitle());
+    setWindowTitle(m_ui->tb_document->documentTitle());
 }

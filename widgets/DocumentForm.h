@@ -30,5 +30,5 @@ private slots:
     void sl_sourceChanged();
 
 private:
-    std::unique_ptr<Ui::DocumentForm> ui;
+    std::unique_ptr<Ui::DocumentForm> m_ui;
 };

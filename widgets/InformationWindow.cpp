@@ -9,7 +9,7 @@ void InformationWindow::on_bt_close_clicked()
 
 void InformationWindow::showDocument(const QString& page)
 {
-    if (!documents_)
-        documents_ = new DocumentForm(this);
-    documents_->open(page);
+    if (!m_documents)
+        m_documents = new DocumentForm(this);
+    m_documents->open(page);
 }

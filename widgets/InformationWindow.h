@@ -21,5 +21,5 @@ protected:
     void showDocument(const QString& page);
 
 private:
-    DocumentForm* documents_ = nullptr;
+    DocumentForm* m_documents = nullptr;
 };

@@ -4,9 +4,9 @@
 
 MeasurementForm::MeasurementForm(QWidget* parent)
     : InformationWindow(parent)
-    , ui(new Ui::MeasurementForm)
+    , m_ui(new Ui::MeasurementForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 MeasurementForm::~MeasurementForm() = default;

@@ -18,5 +18,5 @@ public:
     ~MeasurementForm() override;
 
 private:
-    std::unique_ptr<Ui::MeasurementForm> ui;
+    std::unique_ptr<Ui::MeasurementForm> m_ui;
 };

@@ -6,19 +6,19 @@
 
 MsgForm::MsgForm(QWidget* parent)
     : QWidget(parent)
-    , ui(new Ui::MsgForm)
+    , m_ui(new Ui::MsgForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 }
 
 MsgForm::~MsgForm()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void MsgForm::showWaitText(const QString& text)
 {
-    ui->tx_msg->setText(text);
+    m_ui->tx_msg->setText(text);
     show();
     QCoreApplication::processEvents();
 }

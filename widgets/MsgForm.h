@@ -19,5 +19,5 @@ public:
     void hideWaitText();
 
 private:
-    Ui::MsgForm* ui;
+    Ui::MsgForm* m_ui;
 };

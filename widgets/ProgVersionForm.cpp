@@ -5,11 +5,11 @@
 
 ProgVersionForm::ProgVersionForm(QWidget* parent)
     : InformationWindow(parent)
-    , ui(new Ui::ProgVersionForm)
+    , m_ui(new Ui::ProgVersionForm)
 {
-    ui->setupUi(this);
-    ui->lb_version_value->setText(kProgramVersion);
-    ui->lb_buildDT_value->setText(kProgramReleaseDate);
+    m_ui->setupUi(this);
+    m_ui->lb_version_value->setText(kProgramVersion);
+    m_ui->lb_buildDT_value->setText(kProgramReleaseDate);
 }
 
 ProgVersionForm::~ProgVersionForm() = default;

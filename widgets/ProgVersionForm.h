@@ -18,5 +18,5 @@ public:
     ~ProgVersionForm() override;
 
 private:
-    std::unique_ptr<Ui::ProgVersionForm> ui;
+    std::unique_ptr<Ui::ProgVersionForm> m_ui;
 };

@@ -25,11 +25,11 @@ const Entry kEntries[] = {
 
 SupportedListForm::SupportedListForm(QWidget* parent)
     : InformationWindow(parent)
-    , ui(new Ui::SupportedListForm)
+    , m_ui(new Ui::SupportedListForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     for (const Entry& entry : kEntries) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(entry.model), ui->list_support);
+        auto* item = new QListWidgetItem(QString::fromUtf8(entry.model), m_ui->list_support);
         item->setData(Qt::UserRole, QString::fromUtf8(entry.page));
     }
 }
@@ -48,6 +48,6 @@ void SupportedListForm::on_list_support_itemDoubleClicked(QListWidgetItem*)
 
 void SupportedListForm::openCurrentEntry()
 {
-    if (const QListWidgetItem* item = ui->list_support->currentItem())
+    if (const QListWidgetItem* item = m_ui->list_support->currentItem())
         showDocument(item->data(Qt::UserRole).toString());
 }

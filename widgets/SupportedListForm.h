@@ -25,5 +25,5 @@ public slots:
 private:
     void openCurrentEntry();
 
-    std::unique_ptr<Ui::SupportedListForm> ui;
+    std::unique_ptr<Ui::SupportedListForm> m_ui;
 };

@@ -11,15 +11,15 @@ QString linkText(const QString& target, const QString& caption)
 
 VendorForm::VendorForm(QWidget* parent)
     : InformationWindow(parent)
-    , ui(new Ui::VendorForm)
+    , m_ui(new Ui::VendorForm)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     // There is no web site: the links lead to the documents built into the program.
-    ui->lb_site0->setText(linkText(QStringLiteral("program.html"), QStringLiteral("Описание программы")));
-    ui->lb_site1->setText(linkText(QStringLiteral("loggers.html"), QStringLiteral("Поддерживаемые регистраторы")));
+    m_ui->lb_site0->setText(linkText(QStringLiteral("program.html"), QStringLiteral("Описание программы")));
+    m_ui->lb_site1->setText(linkText(QStringLiteral("loggers.html"), QStringLiteral("Поддерживаемые регистраторы")));
     // The project has one contact line at most; empty second lines would only leave gaps.
-    ui->lb_phone1->hide();
-    ui->lb_mail1->hide();
+    m_ui->lb_phone1->hide();
+    m_ui->lb_mail1->hide();
 }
 
 VendorForm::~VendorForm() = default;

@@ -21,5 +21,5 @@ public slots:
     void on_lb_site1_linkActivated(const QString& link);
 
 private:
-    std::unique_ptr<Ui::VendorForm> ui;
+    std::unique_ptr<Ui::VendorForm> m_ui;
 };

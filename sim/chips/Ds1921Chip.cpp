@@ -157,18 +157,18 @@ QDateTime localTimeOf(qint64 rtcMs)
 } // namespace
 
 Ds1921Chip::Ds1921Chip(SimClock& clock, const QByteArray& rom)
-    : SimChip(clock), romBytes(rom), mem(memorySize, '\0'), scratchpad(pageSize, '\0')
+    : SimChip(clock), m_romBytes(rom), m_mem(memorySize, '\0'), m_scratchpad(pageSize, '\0')
 {
     // The range code is the top 12 bits of the serial: ROM byte 6 and the high nibble of byte 5.
     const int rangeCode = (quint8(rom.at(6)) << 4) | (quint8(rom.at(5)) >> 4);
-    chipVariant = rangeCode == variantInfo(Variant::H).rangeCode   ? Variant::H
+    m_chipVariant = rangeCode == variantInfo(Variant::H).rangeCode   ? Variant::H
                   : rangeCode == variantInfo(Variant::Z).rangeCode ? Variant::Z
                                                                    : Variant::G;
 
-    temperatureSource = [](qint64) { return 21.0; };
-    lastCatchUpMs = clock.nowMs();
-    oscillatorStartedMs = lastCatchUpMs - 1000;
-    rtcMs = digitsOf(QDateTime::fromMSecsSinceEpoch(lastCatchUpMs));
+    m_temperatureSource = [](qint64) { return 21.0; };
+    m_lastCatchUpMs = clock.nowMs();
+    m_oscillatorStartedMs = m_lastCatchUpMs - 1000;
+    m_rtcMs = digitsOf(QDateTime::fromMSecsSinceEpoch(m_lastCatchUpMs));
     setReg(status, TCB | MEMCLR);
     renderClock();
     parseClock();
@@ -194,37 +194,37 @@ double Ds1921Chip::codeTemperature(Variant variant, int code)
 
 QByteArray Ds1921Chip::rom() const
 {
-    return romBytes;
+    return m_romBytes;
 }
 
 void Ds1921Chip::reset()
 {
     catchUp();
-    phase = Phase::FunctionCommand;
-    pending.clear();
-    pendingPos = 0;
+    m_phase = Phase::FunctionCommand;
+    m_pending.clear();
+    m_pendingPos = 0;
 }
 
 quint8 Ds1921Chip::exchange(quint8 fromMaster, bool)
 {
-    switch (phase) {
+    switch (m_phase) {
     case Phase::FunctionCommand:
         beginCommand(fromMaster);
         return fromMaster;
     case Phase::WriteScratchpadAddress:
     case Phase::ReadMemoryAddress:
     case Phase::ReadMemoryCrcAddress:
-        crc = crc16Update(crc, fromMaster);
-        if (phaseIndex++ == 0) {
-            targetAddress = fromMaster;
+        m_crc = crc16Update(m_crc, fromMaster);
+        if (m_phaseIndex++ == 0) {
+            m_targetAddress = fromMaster;
             return fromMaster;
         }
-        targetAddress = quint16(targetAddress | (fromMaster << 8));
-        readAddress = targetAddress;
-        phase = phase == Phase::WriteScratchpadAddress ? Phase::WriteScratchpadData
-                : phase == Phase::ReadMemoryAddress    ? Phase::ReadMemory
+        m_targetAddress = quint16(m_targetAddress | (fromMaster << 8));
+        m_readAddress = m_targetAddress;
+        m_phase = m_phase == Phase::WriteScratchpadAddress ? Phase::WriteScratchpadData
+                : m_phase == Phase::ReadMemoryAddress    ? Phase::ReadMemory
                                                        : Phase::ReadMemoryCrc;
-        phaseIndex = 0;
+        m_phaseIndex = 0;
         return fromMaster;
     case Phase::WriteScratchpadData:
         return receiveWriteScratchpad(fromMaster);
@@ -232,9 +232,9 @@ quint8 Ds1921Chip::exchange(quint8 fromMaster, bool)
         receiveCopyAuthorization(fromMaster);
         return fromMaster;
     case Phase::Sending: {
-        const quint8 byte = quint8(pending.at(pendingPos++));
-        if (pendingPos == pending.size())
-            phase = Phase::Loop;
+        const quint8 byte = quint8(m_pending.at(m_pendingPos++));
+        if (m_pendingPos == m_pending.size())
+            m_phase = Phase::Loop;
         return fromMaster & byte;
     }
     case Phase::ReadMemory:
@@ -244,7 +244,7 @@ quint8 Ds1921Chip::exchange(quint8 fromMaster, bool)
     case Phase::Loop:
         break;
     }
-    return fromMaster & loopByte;
+    return fromMaster & m_loopByte;
 }
 
 void Ds1921Chip::beginCommand(quint8 command)
@@ -253,28 +253,28 @@ void Ds1921Chip::beginCommand(quint8 command)
     // EMCLR arms Clear Memory for the very next memory function command only (chip notes 3.3).
     const bool clearArmed = reg(control) & EMCLR;
     setReg(control, reg(control) & ~EMCLR);
-    phaseIndex = 0;
-    loopByte = 0xFF;
-    pending.clear();
-    pendingPos = 0;
-    crc = crc16Update(0, command);
+    m_phaseIndex = 0;
+    m_loopByte = 0xFF;
+    m_pending.clear();
+    m_pendingPos = 0;
+    m_crc = crc16Update(0, command);
     switch (command) {
     case 0x0F:
-        endingStatus &= quint8(~0x80); // a new write withdraws the last authorization
-        phase = Phase::WriteScratchpadAddress;
+        m_endingStatus &= quint8(~0x80); // a new write withdraws the last authorization
+        m_phase = Phase::WriteScratchpadAddress;
         return;
     case 0xAA:
         queueReadScratchpad();
         return;
     case 0x55:
-        received.clear();
-        phase = Phase::CopyScratchpadAuthorization;
+        m_received.clear();
+        m_phase = Phase::CopyScratchpadAuthorization;
         return;
     case 0xF0:
-        phase = Phase::ReadMemoryAddress;
+        m_phase = Phase::ReadMemoryAddress;
         return;
     case 0xA5:
-        phase = Phase::ReadMemoryCrcAddress;
+        m_phase = Phase::ReadMemoryCrcAddress;
         return;
     case 0x3C:
         if (!clearArmed)
@@ -291,63 +291,63 @@ void Ds1921Chip::beginCommand(quint8 command)
         recordViolation(QStringLiteral("DS1921: unknown function command 0x%1").arg(command, 2, 16, QLatin1Char('0')));
         break;
     }
-    phase = Phase::Loop;
+    m_phase = Phase::Loop;
 }
 
 quint8 Ds1921Chip::receiveWriteScratchpad(quint8 byte)
 {
-    const int offset = (targetAddress & 0x1F) + phaseIndex++;
+    const int offset = (m_targetAddress & 0x1F) + m_phaseIndex++;
     if (offset > 0x1F)
         return byte;
-    scratchpad[offset] = char(byte);
-    endingStatus = quint8((endingStatus & 0x80) | offset);
-    crc = crc16Update(crc, byte);
+    m_scratchpad[offset] = char(byte);
+    m_endingStatus = quint8((m_endingStatus & 0x80) | offset);
+    m_crc = crc16Update(m_crc, byte);
     // A full scratchpad answers with the CRC of the command, the address and the data.
     if (offset == 0x1F)
-        queueCrc(crc);
+        queueCrc(m_crc);
     return byte;
 }
 
 void Ds1921Chip::queueReadScratchpad()
 {
-    pending.append(char(targetAddress & 0xFF));
-    pending.append(char(targetAddress >> 8));
-    pending.append(char(endingStatus));
-    pending.append(scratchpad.mid(targetAddress & 0x1F));
-    for (char c : pending)
-        crc = crc16Update(crc, quint8(c));
-    queueCrc(crc);
+    m_pending.append(char(m_targetAddress & 0xFF));
+    m_pending.append(char(m_targetAddress >> 8));
+    m_pending.append(char(m_endingStatus));
+    m_pending.append(m_scratchpad.mid(m_targetAddress & 0x1F));
+    for (char c : m_pending)
+        m_crc = crc16Update(m_crc, quint8(c));
+    queueCrc(m_crc);
 }
 
 void Ds1921Chip::queueCrc(quint16 value)
 {
     const quint16 inverted = quint16(~value);
-    pending.append(char(inverted & 0xFF));
-    pending.append(char(inverted >> 8));
-    phase = Phase::Sending;
+    m_pending.append(char(inverted & 0xFF));
+    m_pending.append(char(inverted >> 8));
+    m_phase = Phase::Sending;
 }
 
 void Ds1921Chip::receiveCopyAuthorization(quint8 byte)
 {
-    received.append(char(byte));
-    if (received.size() < 3)
+    m_received.append(char(byte));
+    if (m_received.size() < 3)
         return;
-    phase = Phase::Loop;
-    const QByteArray expected = bytesOf({targetAddress & 0xFF, targetAddress >> 8, endingStatus});
-    const int offset = targetAddress & 0x1F;
-    const int length = (endingStatus & 0x1F) - offset + 1;
-    if (received != expected) {
+    m_phase = Phase::Loop;
+    const QByteArray expected = bytesOf({m_targetAddress & 0xFF, m_targetAddress >> 8, m_endingStatus});
+    const int offset = m_targetAddress & 0x1F;
+    const int length = (m_endingStatus & 0x1F) - offset + 1;
+    if (m_received != expected) {
         recordViolation(QStringLiteral("DS1921: copy scratchpad with a wrong authorization code"));
         return;
     }
-    if (!copyTargetValid(targetAddress, length)) {
+    if (!copyTargetValid(m_targetAddress, length)) {
         recordViolation(QStringLiteral("DS1921: copy scratchpad to a read-only address 0x%1")
-                            .arg(targetAddress, 4, 16, QLatin1Char('0')));
+                            .arg(m_targetAddress, 4, 16, QLatin1Char('0')));
         return;
     }
-    writeMemory(targetAddress, scratchpad.mid(offset, length));
-    endingStatus |= 0x80;
-    loopByte = 0xAA;
+    writeMemory(m_targetAddress, m_scratchpad.mid(offset, length));
+    m_endingStatus |= 0x80;
+    m_loopByte = 0xAA;
 }
 
 bool Ds1921Chip::copyTargetValid(int address, int length) const
@@ -359,44 +359,44 @@ bool Ds1921Chip::copyTargetValid(int address, int length) const
 quint8 Ds1921Chip::sendReadMemory()
 {
     // Reserved areas and everything past the data log read as 00h.
-    const int address = readAddress++;
-    return address < dataLogEnd ? quint8(mem.at(address)) : 0;
+    const int address = m_readAddress++;
+    return address < dataLogEnd ? quint8(m_mem.at(address)) : 0;
 }
 
 quint8 Ds1921Chip::sendReadMemoryCrc()
 {
-    if (pendingPos == pending.size()) {
+    if (m_pendingPos == m_pending.size()) {
         // The first page runs from the start address and keeps the CRC of the command and
         // address; each later page is a whole page with a fresh CRC.
-        const int page = readAddress / pageSize;
-        pending.clear();
-        pendingPos = 0;
-        if (phaseIndex++ > 0)
-            crc = 0;
+        const int page = m_readAddress / pageSize;
+        m_pending.clear();
+        m_pendingPos = 0;
+        if (m_phaseIndex++ > 0)
+            m_crc = 0;
         do {
             const quint8 byte = sendReadMemory();
-            pending.append(char(byte));
-            crc = crc16Update(crc, byte);
-        } while (readAddress % pageSize != 0);
+            m_pending.append(char(byte));
+            m_crc = crc16Update(m_crc, byte);
+        } while (m_readAddress % pageSize != 0);
         queuePageCrc(page);
-        phase = Phase::ReadMemoryCrc;
+        m_phase = Phase::ReadMemoryCrc;
     }
-    return quint8(pending.at(pendingPos++));
+    return quint8(m_pending.at(m_pendingPos++));
 }
 
 void Ds1921Chip::queuePageCrc(int page)
 {
-    const quint16 inverted = quint16(~crc);
+    const quint16 inverted = quint16(~m_crc);
     const quint16 sent = takeCrcFault(page) ? quint16(inverted ^ 0x0001) : inverted;
-    pending.append(char(sent & 0xFF));
-    pending.append(char(sent >> 8));
+    m_pending.append(char(sent & 0xFF));
+    m_pending.append(char(sent >> 8));
 }
 
 void Ds1921Chip::writeMemory(int address, const QByteArray& bytes)
 {
     const int sramBytes = std::clamp(registerPage - address, 0, int(bytes.size()));
     if (sramBytes > 0)
-        mem.replace(address, sramBytes, bytes.left(sramBytes));
+        m_mem.replace(address, sramBytes, bytes.left(sramBytes));
     if (sramBytes < bytes.size())
         writeRegisters(address + sramBytes, bytes.mid(sramBytes));
 }
@@ -443,14 +443,14 @@ void Ds1921Chip::writeRegisters(int address, const QByteArray& bytes)
     }
 
     if (clockWritten) {
-        const qint64 fraction = secondsWritten ? 0 : rtcMs % 1000;
+        const qint64 fraction = secondsWritten ? 0 : m_rtcMs % 1000;
         if (parseClock())
-            rtcMs += fraction;
+            m_rtcMs += fraction;
         else
             recordViolation(QStringLiteral("DS1921: clock registers set to no valid date"));
     }
     if (!oscillatorWasRunning && oscillatorRunning())
-        oscillatorStartedMs = lastCatchUpMs;
+        m_oscillatorStartedMs = m_lastCatchUpMs;
     if (rateWritten && reg(sampleRate) != 0)
         tryStartMission();
 }
@@ -473,7 +473,7 @@ void Ds1921Chip::startConversion()
         recordViolation(QStringLiteral("DS1921: convert temperature refused during a mission"));
         return;
     }
-    conversionEndMs = lastCatchUpMs + variantInfo(chipVariant).conversionMs;
+    m_conversionEndMs = m_lastCatchUpMs + variantInfo(m_chipVariant).conversionMs;
     setStatusBit(TCB, false);
 }
 
@@ -487,113 +487,113 @@ void Ds1921Chip::tryStartMission()
         recordViolation(QStringLiteral("DS1921: sample rate written without a cleared memory; no mission"));
         return;
     }
-    if (!oscillatorRunning() || lastCatchUpMs - oscillatorStartedMs < 1000) {
+    if (!oscillatorRunning() || m_lastCatchUpMs - m_oscillatorStartedMs < 1000) {
         recordViolation(QStringLiteral("DS1921: mission refused, the oscillator has not run for a second"));
         return;
     }
     setStatusBit(MIP, true);
     setStatusBit(MEMCLR, false);
-    waitingForFirstSample = true;
-    openLowRecord = -1;
-    openHighRecord = -1;
-    samples.clear();
+    m_waitingForFirstSample = true;
+    m_openLowRecord = -1;
+    m_openHighRecord = -1;
+    m_samples.clear();
 }
 
 void Ds1921Chip::endMission()
 {
     setStatusBit(MIP, false);
-    waitingForFirstSample = false;
+    m_waitingForFirstSample = false;
 }
 
 void Ds1921Chip::catchUp()
 {
-    const qint64 now = clock.nowMs();
-    if (now <= lastCatchUpMs)
+    const qint64 now = m_clock.nowMs();
+    if (now <= m_lastCatchUpMs)
         return;
-    const qint64 elapsed = now - lastCatchUpMs;
+    const qint64 elapsed = now - m_lastCatchUpMs;
     // Samples taken while catching up ask the sensor at their own line time.
-    lastCatchUpMs = now;
+    m_lastCatchUpMs = now;
     advanceClock(elapsed);
-    if (conversionEndMs >= 0 && now >= conversionEndMs) {
-        setReg(conversionResult, quint8(temperatureCode(chipVariant, sensorTemperature(conversionEndMs))));
+    if (m_conversionEndMs >= 0 && now >= m_conversionEndMs) {
+        setReg(conversionResult, quint8(temperatureCode(m_chipVariant, sensorTemperature(m_conversionEndMs))));
         setCounter(deviceCounter, counter(deviceCounter) + 1);
         setStatusBit(TCB, true);
-        conversionEndMs = -1;
+        m_conversionEndMs = -1;
     }
 }
 
 void Ds1921Chip::advanceClock(qint64 ms)
 {
-    if (!oscillatorRunning() || !rtcValid)
+    if (!oscillatorRunning() || !m_rtcValid)
         return;
-    const qint64 from = rtcMs;
-    const qint64 to = rtcMs + ms;
+    const qint64 from = m_rtcMs;
+    const qint64 to = m_rtcMs + ms;
     runMission(to);
-    rtcMs = to;
+    m_rtcMs = to;
     updateTimerAlarm(from, to);
     renderClock();
 }
 
 void Ds1921Chip::runMission(qint64 untilRtcMs)
 {
-    const qint64 rtcToLine = lastCatchUpMs - untilRtcMs;
+    const qint64 rtcToLine = m_lastCatchUpMs - untilRtcMs;
     while (reg(status) & MIP) {
         // Before the first sample the start delay counts down on minute boundaries; the first
         // sample falls on the boundary after it reached 0 (chip notes 3.5.1).
-        const qint64 next = waitingForFirstSample ? (rtcMs / msPerMinute + 1) * msPerMinute : nextSampleRtcMs;
+        const qint64 next = m_waitingForFirstSample ? (m_rtcMs / msPerMinute + 1) * msPerMinute : m_nextSampleRtcMs;
         if (next > untilRtcMs)
             return;
-        rtcMs = next;
+        m_rtcMs = next;
         const qint64 rateMs = reg(sampleRate) * msPerMinute;
-        if (waitingForFirstSample) {
+        if (m_waitingForFirstSample) {
             const int delay = reg(startDelay) | (reg(startDelay + 1) << 8);
             if (delay > 0) {
                 setReg(startDelay, quint8((delay - 1) & 0xFF));
                 setReg(startDelay + 1, quint8((delay - 1) >> 8));
                 continue;
             }
-            waitingForFirstSample = false;
+            m_waitingForFirstSample = false;
             renderClock();
             const int stampSources[] = {clockMinutes, clockHours, clockDay, clockMonth, clockYear};
             for (int i = 0; i < 5; ++i)
                 setReg(missionStamp + i, reg(stampSources[i]));
-            nextSampleRtcMs = rtcMs;
+            m_nextSampleRtcMs = m_rtcMs;
         }
         // A sample rate overwritten with 0 behind the chip's back would never move on.
         if (rateMs <= 0)
             return;
         if (skipUnkeptSamples(untilRtcMs, rateMs))
             continue;
-        takeSample(rtcMs + rtcToLine);
-        nextSampleRtcMs += rateMs;
+        takeSample(m_rtcMs + rtcToLine);
+        m_nextSampleRtcMs += rateMs;
     }
 }
 
 bool Ds1921Chip::skipUnkeptSamples(qint64 untilRtcMs, qint64 rateMs)
 {
-    const qint64 due = (untilRtcMs - nextSampleRtcMs) / rateMs + 1;
+    const qint64 due = (untilRtcMs - m_nextSampleRtcMs) / rateMs + 1;
     if (due <= maxCaughtUpSamples || counter(missionCounter) < quint32(dataLogSize))
         return false;
     const qint64 skipped = due - maxCaughtUpSamples;
     setCounter(missionCounter, quint32((counter(missionCounter) + skipped) & 0xFFFFFF));
     setCounter(deviceCounter, quint32((counter(deviceCounter) + skipped) & 0xFFFFFF));
-    nextSampleRtcMs += skipped * rateMs;
+    m_nextSampleRtcMs += skipped * rateMs;
     return true;
 }
 
 void Ds1921Chip::takeSample(qint64 lineMs)
 {
-    const quint8 code = quint8(temperatureCode(chipVariant, sensorTemperature(lineMs)));
+    const quint8 code = quint8(temperatureCode(m_chipVariant, sensorTemperature(lineMs)));
     setCounter(deviceCounter, counter(deviceCounter) + 1);
     const quint32 count = (counter(missionCounter) + 1) & 0xFFFFFF;
     setCounter(missionCounter, count);
 
     // Histogram counters saturate instead of rolling over.
     const int bin = histogram + 2 * (code >> 2);
-    const int binCount = quint8(mem.at(bin)) | (quint8(mem.at(bin + 1)) << 8);
+    const int binCount = quint8(m_mem.at(bin)) | (quint8(m_mem.at(bin + 1)) << 8);
     if (binCount < 0xFFFF) {
-        mem[bin] = char((binCount + 1) & 0xFF);
-        mem[bin + 1] = char((binCount + 1) >> 8);
+        m_mem[bin] = char((binCount + 1) & 0xFF);
+        m_mem[bin + 1] = char((binCount + 1) >> 8);
     }
 
     const bool low = code <= reg(lowThreshold);
@@ -602,16 +602,16 @@ void Ds1921Chip::takeSample(qint64 lineMs)
         setStatusBit(TLF, true);
     if (high)
         setStatusBit(THF, true);
-    recordAlarm(lowAlarmRecords, openLowRecord, low, count);
-    recordAlarm(highAlarmRecords, openHighRecord, high, count);
+    recordAlarm(lowAlarmRecords, m_openLowRecord, low, count);
+    recordAlarm(highAlarmRecords, m_openHighRecord, high, count);
 
     // Without rollover samples past the log's end are counted but not stored.
     if ((reg(control) & RO) || count <= quint32(dataLogSize))
-        mem[dataLog + int((count - 1) % dataLogSize)] = char(code);
+        m_mem[dataLog + int((count - 1) % dataLogSize)] = char(code);
 
-    samples.push_back({localTimeOf(rtcMs), code});
-    if (samples.size() > keptSamples)
-        samples.pop_front();
+    m_samples.push_back({localTimeOf(m_rtcMs), code});
+    if (m_samples.size() > keptSamples)
+        m_samples.pop_front();
 }
 
 void Ds1921Chip::recordAlarm(int recordsAddress, int& openRecord, bool alarming, quint32 count)
@@ -620,15 +620,15 @@ void Ds1921Chip::recordAlarm(int recordsAddress, int& openRecord, bool alarming,
         openRecord = -1;
         return;
     }
-    if (openRecord >= 0 && quint8(mem.at(recordsAddress + 4 * openRecord + 3)) < 255) {
-        mem[recordsAddress + 4 * openRecord + 3] = char(quint8(mem.at(recordsAddress + 4 * openRecord + 3)) + 1);
+    if (openRecord >= 0 && quint8(m_mem.at(recordsAddress + 4 * openRecord + 3)) < 255) {
+        m_mem[recordsAddress + 4 * openRecord + 3] = char(quint8(m_mem.at(recordsAddress + 4 * openRecord + 3)) + 1);
         return;
     }
     // A new crossing, or a run that filled its record's 255 samples, takes the next free record.
     // With all twelve in use further crossings go unrecorded.
     openRecord = -1;
     for (int slot = 0; slot < alarmRecordCount; ++slot) {
-        if (mem.mid(recordsAddress + 4 * slot, 4) == QByteArray(4, '\0')) {
+        if (m_mem.mid(recordsAddress + 4 * slot, 4) == QByteArray(4, '\0')) {
             openRecord = slot;
             break;
         }
@@ -636,10 +636,10 @@ void Ds1921Chip::recordAlarm(int recordsAddress, int& openRecord, bool alarming,
     if (openRecord < 0)
         return;
     const int record = recordsAddress + 4 * openRecord;
-    mem[record] = char(count & 0xFF);
-    mem[record + 1] = char((count >> 8) & 0xFF);
-    mem[record + 2] = char((count >> 16) & 0xFF);
-    mem[record + 3] = 1;
+    m_mem[record] = char(count & 0xFF);
+    m_mem[record + 1] = char((count >> 8) & 0xFF);
+    m_mem[record + 2] = char((count >> 16) & 0xFF);
+    m_mem[record + 3] = 1;
 }
 
 void Ds1921Chip::updateTimerAlarm(qint64 fromRtcMs, qint64 toRtcMs)
@@ -653,7 +653,7 @@ void Ds1921Chip::updateTimerAlarm(qint64 fromRtcMs, qint64 toRtcMs)
     const int fields[] = {fromBcd(reg(alarmSeconds) & 0x7F), fromBcd(reg(alarmMinutes) & 0x7F),
                           hoursFromRegister(reg(alarmHours) & 0x7F),
                           // Day n since the epoch shows day-of-week ((n + 3 + offset) mod 7) + 1.
-                          (((reg(alarmDay) & 0x07) - 4 - dayOfWeekOffset) % 7 + 7) % 7};
+                          (((reg(alarmDay) & 0x07) - 4 - m_dayOfWeekOffset) % 7 + 7) % 7};
     const int fieldLimits[] = {60, 60, 24, 7};
     const qint64 fieldSeconds[] = {1, 60, 3600, 86400};
     const int masks[] = {alarmSeconds, alarmMinutes, alarmHours, alarmDay};
@@ -673,10 +673,10 @@ void Ds1921Chip::updateTimerAlarm(qint64 fromRtcMs, qint64 toRtcMs)
 
 double Ds1921Chip::sensorTemperature(qint64 lineMs)
 {
-    if (queuedTemperatures.empty())
-        return temperatureSource(lineMs);
-    const double celsius = queuedTemperatures.front();
-    queuedTemperatures.pop_front();
+    if (m_queuedTemperatures.empty())
+        return m_temperatureSource(lineMs);
+    const double celsius = m_queuedTemperatures.front();
+    m_queuedTemperatures.pop_front();
     return celsius;
 }
 
@@ -695,17 +695,17 @@ bool Ds1921Chip::oscillatorRunning() const
 
 quint8 Ds1921Chip::reg(int address) const
 {
-    return quint8(mem.at(address));
+    return quint8(m_mem.at(address));
 }
 
 void Ds1921Chip::setReg(int address, quint8 value)
 {
-    mem[address] = char(value);
+    m_mem[address] = char(value);
 }
 
 void Ds1921Chip::zero(int from, int to)
 {
-    mem.replace(from, to - from, QByteArray(to - from, '\0'));
+    m_mem.replace(from, to - from, QByteArray(to - from, '\0'));
 }
 
 void Ds1921Chip::setStatusBit(quint8 bit, bool on)
@@ -726,17 +726,17 @@ void Ds1921Chip::setCounter(int address, quint32 value)
 
 void Ds1921Chip::renderClock()
 {
-    if (!rtcValid)
+    if (!m_rtcValid)
         return;
-    const QDateTime digits = QDateTime::fromMSecsSinceEpoch(rtcMs, Qt::UTC);
+    const QDateTime digits = QDateTime::fromMSecsSinceEpoch(m_rtcMs, Qt::UTC);
     const QDate date = digits.date();
     const QTime time = digits.time();
     // CENT toggles each time the year passes 99 (chip notes 3.3).
     const bool century = ((date.year() - 2000) / 100) % 2;
     setReg(clockSeconds, toBcd(time.second()));
     setReg(clockMinutes, toBcd(time.minute()));
-    setReg(clockHours, hoursToRegister(time.hour(), twelveHourMode));
-    setReg(clockDayOfWeek, quint8((weekdayIndex(rtcMs) + dayOfWeekOffset) % 7 + 1));
+    setReg(clockHours, hoursToRegister(time.hour(), m_twelveHourMode));
+    setReg(clockDayOfWeek, quint8((weekdayIndex(m_rtcMs) + m_dayOfWeekOffset) % 7 + 1));
     setReg(clockDay, toBcd(date.day()));
     setReg(clockMonth, quint8((century ? 0x80 : 0) | toBcd(date.month())));
     setReg(clockYear, toBcd(date.year() % 100));
@@ -753,19 +753,19 @@ bool Ds1921Chip::parseClock()
     const int year = fromBcd(reg(clockYear));
     const QDate date(2000 + year + ((reg(clockMonth) & 0x80) ? 100 : 0), month, day);
     const QTime time(hours, minutes, seconds);
-    rtcValid = year >= 0 && date.isValid() && time.isValid() && dayOfWeek >= 1;
-    if (!rtcValid)
+    m_rtcValid = year >= 0 && date.isValid() && time.isValid() && dayOfWeek >= 1;
+    if (!m_rtcValid)
         return false;
-    rtcMs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
-    twelveHourMode = reg(clockHours) & 0x40;
-    dayOfWeekOffset = ((dayOfWeek - 1 - weekdayIndex(rtcMs)) % 7 + 7) % 7;
+    m_rtcMs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    m_twelveHourMode = reg(clockHours) & 0x40;
+    m_dayOfWeekOffset = ((dayOfWeek - 1 - weekdayIndex(m_rtcMs)) % 7 + 7) % 7;
     return true;
 }
 
 QByteArray Ds1921Chip::memory()
 {
     catchUp();
-    return mem;
+    return m_mem;
 }
 
 void Ds1921Chip::pokeMemory(int address, const QByteArray& bytes)
@@ -773,20 +773,20 @@ void Ds1921Chip::pokeMemory(int address, const QByteArray& bytes)
     const int length = std::clamp(memorySize - address, 0, int(bytes.size()));
     if (address < 0 || length == 0)
         return;
-    mem.replace(address, length, bytes.left(length));
+    m_mem.replace(address, length, bytes.left(length));
     if (address <= clockYear && address + length > clockSeconds)
         parseClock();
 }
 
 void Ds1921Chip::setClock(const QDateTime& localTime)
 {
-    rtcMs = digitsOf(localTime);
-    rtcValid = true;
-    twelveHourMode = false;
-    dayOfWeekOffset = 0;
+    m_rtcMs = digitsOf(localTime);
+    m_rtcValid = true;
+    m_twelveHourMode = false;
+    m_dayOfWeekOffset = 0;
     if (!oscillatorRunning()) {
         setReg(control, reg(control) & ~EOSC);
-        oscillatorStartedMs = lastCatchUpMs;
+        m_oscillatorStartedMs = m_lastCatchUpMs;
     }
     renderClock();
 }
@@ -794,24 +794,24 @@ void Ds1921Chip::setClock(const QDateTime& localTime)
 QDateTime Ds1921Chip::clockTime()
 {
     catchUp();
-    return rtcValid ? localTimeOf(rtcMs / 1000 * 1000) : QDateTime();
+    return m_rtcValid ? localTimeOf(m_rtcMs / 1000 * 1000) : QDateTime();
 }
 
 void Ds1921Chip::setTemperatureSource(std::function<double(qint64)> source)
 {
-    temperatureSource = std::move(source);
+    m_temperatureSource = std::move(source);
 }
 
 void Ds1921Chip::queueTemperatures(const QVector<double>& celsius)
 {
-    queuedTemperatures.insert(queuedTemperatures.end(), celsius.begin(), celsius.end());
+    m_queuedTemperatures.insert(m_queuedTemperatures.end(), celsius.begin(), celsius.end());
 }
 
 void Ds1921Chip::backdate(qint64 lineMs)
 {
     if (oscillatorRunning())
-        oscillatorStartedMs = std::min(oscillatorStartedMs, lineMs - 1000);
-    lastCatchUpMs = lineMs;
+        m_oscillatorStartedMs = std::min(m_oscillatorStartedMs, lineMs - 1000);
+    m_lastCatchUpMs = lineMs;
 }
 
 void Ds1921Chip::startMission(const MissionSetup& setup)
@@ -820,7 +820,7 @@ void Ds1921Chip::startMission(const MissionSetup& setup)
         endMission();
     if (!oscillatorRunning())
         setReg(control, reg(control) & ~EOSC);
-    oscillatorStartedMs = std::min(oscillatorStartedMs, lastCatchUpMs - 1000);
+    m_oscillatorStartedMs = std::min(m_oscillatorStartedMs, m_lastCatchUpMs - 1000);
     clearMemory();
     const quint8 controlValue = quint8((reg(control) & (TLS | THS | TAS)) | (setup.rollover ? RO : 0));
     writeRegisters(lowThreshold, bytesOf({setup.lowCode, setup.highCode}));

@@ -31,7 +31,7 @@ public:
     /// The ROM of a `variant` part whose 36-bit serial number is `number`: the variant's range
     /// code goes into the top 12 bits of the 48-bit serial.
     static QByteArray romFor(Variant variant, quint64 number);
-    Variant variant() const { return chipVariant; }
+    Variant variant() const { return m_chipVariant; }
 
     /// Temperature encoding of a variant: the code the sensor gives for `celsius` (limited to the
     /// codes the part can log), and the temperature a code stands for.
@@ -82,7 +82,7 @@ public:
         quint8 code;
     };
     /// The samples of the present mission, oldest first (at most the newest 65536).
-    const std::deque<LoggedSample>& loggedSamples() const { return samples; }
+    const std::deque<LoggedSample>& loggedSamples() const { return m_samples; }
 
 private:
     enum class Phase {
@@ -135,42 +135,42 @@ private:
     void renderClock();
     bool parseClock();
 
-    Variant chipVariant;
-    QByteArray romBytes;
-    QByteArray mem;
+    Variant m_chipVariant;
+    QByteArray m_romBytes;
+    QByteArray m_mem;
 
     // Scratchpad and its address registers.
-    QByteArray scratchpad;
-    quint16 targetAddress = 0;
-    quint8 endingStatus = 0;
+    QByteArray m_scratchpad;
+    quint16 m_targetAddress = 0;
+    quint8 m_endingStatus = 0;
 
     // Function-layer state of the command in progress.
-    Phase phase = Phase::FunctionCommand;
-    int phaseIndex = 0;
-    quint8 loopByte = 0xFF;
-    quint16 crc = 0;
-    QByteArray pending;
-    int pendingPos = 0;
-    int readAddress = 0;
-    QByteArray received;
+    Phase m_phase = Phase::FunctionCommand;
+    int m_phaseIndex = 0;
+    quint8 m_loopByte = 0xFF;
+    quint16 m_crc = 0;
+    QByteArray m_pending;
+    int m_pendingPos = 0;
+    int m_readAddress = 0;
+    QByteArray m_received;
 
     // Clock: the date and time its registers show, as ms since the epoch of those digits taken as
     // UTC, so that arithmetic on it never meets a daylight-saving jump.
-    qint64 rtcMs = 0;
-    bool rtcValid = true;
-    bool twelveHourMode = false;
-    int dayOfWeekOffset = 0;
-    qint64 oscillatorStartedMs = 0;
-    qint64 lastCatchUpMs = 0;
+    qint64 m_rtcMs = 0;
+    bool m_rtcValid = true;
+    bool m_twelveHourMode = false;
+    int m_dayOfWeekOffset = 0;
+    qint64 m_oscillatorStartedMs = 0;
+    qint64 m_lastCatchUpMs = 0;
 
     // Mission state kept inside the chip.
-    bool waitingForFirstSample = false;
-    qint64 nextSampleRtcMs = 0;
-    int openLowRecord = -1;
-    int openHighRecord = -1;
-    qint64 conversionEndMs = -1;
+    bool m_waitingForFirstSample = false;
+    qint64 m_nextSampleRtcMs = 0;
+    int m_openLowRecord = -1;
+    int m_openHighRecord = -1;
+    qint64 m_conversionEndMs = -1;
 
-    std::function<double(qint64)> temperatureSource;
-    std::deque<double> queuedTemperatures;
-    std::deque<LoggedSample> samples;
+    std::function<double(qint64)> m_temperatureSource;
+    std::deque<double> m_queuedTemperatures;
+    std::deque<LoggedSample> m_samples;
 };

@@ -141,26 +141,26 @@ constexpr quint16 defaultHumidityCalibration[] = {0x5020, 0x5080, 0x8EC0, 0x8F00
 
 Ds1922Chip::Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configuration)
     : SimChip(clock),
-      romBytes(rom),
-      configuration(configuration),
-      memory(memorySize, char(0)),
-      temperatureSensor([](qint64) { return 20.0; }),
-      humiditySensor([](qint64) { return 50.0; }),
-      scratchpad(pageSize, char(0xFF))
+      m_romBytes(rom),
+      m_configuration(configuration),
+      m_memory(memorySize, char(0)),
+      m_temperatureSensor([](qint64) { return 20.0; }),
+      m_humiditySensor([](qint64) { return 50.0; }),
+      m_scratchpad(pageSize, char(0xFF))
 {
     // General-purpose memory is erased, the reserved area and the data log read FFh.
-    memory.replace(0, registerPages, QByteArray(registerPages, char(0xFF)));
-    memory.replace(reservedArea, memorySize - reservedArea, QByteArray(memorySize - reservedArea, char(0xFF)));
+    m_memory.replace(0, registerPages, QByteArray(registerPages, char(0xFF)));
+    m_memory.replace(reservedArea, memorySize - reservedArea, QByteArray(memorySize - reservedArea, char(0xFF)));
 
-    memory[rtcControl] = char(oscillatorBit);
-    memory[missionControl] = char(0xC0);
-    memory[alarmStatus] = char(0x70);
-    memory[generalStatus] = char(0xC0 | memoryClearedBit);
-    memory[deviceConfiguration] = char(configuration);
+    m_memory[rtcControl] = char(oscillatorBit);
+    m_memory[missionControl] = char(0xC0);
+    m_memory[alarmStatus] = char(0x70);
+    m_memory[generalStatus] = char(0xC0 | memoryClearedBit);
+    m_memory[deviceConfiguration] = char(configuration);
     setCounter24(deviceSamplesCounter, 1200);  // factory tests already took samples
 
     // The DS1922E keeps no calibration: pages 18 and 19 are plain memory there.
-    memory.replace(calibrationPage, 2 * pageSize, QByteArray(2 * pageSize, char(0xFF)));
+    m_memory.replace(calibrationPage, 2 * pageSize, QByteArray(2 * pageSize, char(0xFF)));
     for (const DefaultCalibration& c : defaultCalibrations) {
         if (c.configuration != configuration)
             continue;
@@ -181,31 +181,31 @@ Ds1922Chip::Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configurat
 void Ds1922Chip::reset()
 {
     catchUp();
-    phase = Phase::Command;
-    header.clear();
-    pending.clear();
+    m_phase = Phase::Command;
+    m_header.clear();
+    m_pending.clear();
 }
 
 quint8 Ds1922Chip::exchange(quint8 fromMaster, bool strongPullup)
 {
     Q_UNUSED(strongPullup)
-    if (hung)
+    if (m_hung)
         return fromMaster;
-    if (!pending.isEmpty())
+    if (!m_pending.isEmpty())
         return transmit(fromMaster);
     return receive(fromMaster);
 }
 
 quint8 Ds1922Chip::transmit(quint8 fromMaster)
 {
-    const quint8 byte = quint8(pending.at(0));
-    pending.remove(0, 1);
+    const quint8 byte = quint8(m_pending.at(0));
+    m_pending.remove(0, 1);
     return byte & fromMaster;
 }
 
 quint8 Ds1922Chip::receive(quint8 fromMaster)
 {
-    switch (phase) {
+    switch (m_phase) {
     case Phase::Command:
         beginCommand(fromMaster);
         break;
@@ -213,29 +213,29 @@ quint8 Ds1922Chip::receive(quint8 fromMaster)
         writeScratchpadByte(fromMaster);
         break;
     case Phase::CopyScratchpad:
-        header.append(char(fromMaster));
-        if (header.size() == 11)
+        m_header.append(char(fromMaster));
+        if (m_header.size() == 11)
             finishCopy();
         break;
     case Phase::ReadMemoryHeader:
-        header.append(char(fromMaster));
-        if (header.size() == 10)
+        m_header.append(char(fromMaster));
+        if (m_header.size() == 10)
             finishReadMemoryHeader();
         break;
     case Phase::ReadMemory:
-        if (readAddress >= memorySize) {
-            phase = Phase::Silent;
+        if (m_readAddress >= memorySize) {
+            m_phase = Phase::Silent;
             break;
         }
         queueReadMemoryPage();
         return transmit(fromMaster);
     case Phase::PasswordCommand:
-        header.append(char(fromMaster));
-        if (header.size() == 9)
+        m_header.append(char(fromMaster));
+        if (m_header.size() == 9)
             finishPasswordCommand();
         break;
     case Phase::ForcedConversion:
-        phase = Phase::Silent;
+        m_phase = Phase::Silent;
         forcedConversion();
         break;
     case Phase::AaLoop:
@@ -249,35 +249,35 @@ quint8 Ds1922Chip::receive(quint8 fromMaster)
 void Ds1922Chip::beginCommand(quint8 byte)
 {
     catchUp();
-    command = byte;
-    header.clear();
+    m_command = byte;
+    m_header.clear();
     switch (byte) {
     case writeScratchpadCommand:
-        phase = Phase::WriteScratchpad;
+        m_phase = Phase::WriteScratchpad;
         break;
     case readScratchpadCommand: {
         // TA1, TA2, E/S, the scratchpad from the target offset to its end, inverted CRC.
         const quint8 es = endStatus();
         QByteArray frame;
-        frame.append(char(ta1)).append(char(ta2)).append(char(es));
-        frame.append(scratchpad.mid(ta1 & 0x1F));
-        pending = frame + invertedCrc(crc16(QByteArray(1, char(readScratchpadCommand)) + frame, 0));
-        phase = Phase::Silent;
+        frame.append(char(m_ta1)).append(char(m_ta2)).append(char(es));
+        frame.append(m_scratchpad.mid(m_ta1 & 0x1F));
+        m_pending = frame + invertedCrc(crc16(QByteArray(1, char(readScratchpadCommand)) + frame, 0));
+        m_phase = Phase::Silent;
         break;
     }
     case copyScratchpadCommand:
-        phase = Phase::CopyScratchpad;
+        m_phase = Phase::CopyScratchpad;
         break;
     case readMemoryCommand:
-        phase = Phase::ReadMemoryHeader;
+        m_phase = Phase::ReadMemoryHeader;
         break;
     case clearMemoryCommand:
     case startMissionCommand:
     case stopMissionCommand:
-        phase = Phase::PasswordCommand;
+        m_phase = Phase::PasswordCommand;
         break;
     case forcedConversionCommand:
-        phase = Phase::ForcedConversion;
+        m_phase = Phase::ForcedConversion;
         break;
     default:
         goSilent(QStringLiteral("DS1922: unknown function command %1").arg(byte, 2, 16, QLatin1Char('0')));
@@ -289,61 +289,61 @@ void Ds1922Chip::goSilent(const QString& violation)
 {
     if (!violation.isEmpty())
         recordViolation(violation);
-    phase = Phase::Silent;
-    pending.clear();
+    m_phase = Phase::Silent;
+    m_pending.clear();
 }
 
 // --- scratchpad -----------------------------------------------------------------------------
 
 void Ds1922Chip::writeScratchpadByte(quint8 byte)
 {
-    header.append(char(byte));
-    if (header.size() == 2) {
-        ta1 = quint8(header.at(0));
-        ta2 = quint8(header.at(1));
-        writeOffset = ta1 & 0x1F;
-        authorizationAccepted = false;
-        writeCrc = crc16(QByteArray(1, char(writeScratchpadCommand)) + header, 0);
+    m_header.append(char(byte));
+    if (m_header.size() == 2) {
+        m_ta1 = quint8(m_header.at(0));
+        m_ta2 = quint8(m_header.at(1));
+        m_writeOffset = m_ta1 & 0x1F;
+        m_authorizationAccepted = false;
+        m_writeCrc = crc16(QByteArray(1, char(writeScratchpadCommand)) + m_header, 0);
         return;
     }
-    if (header.size() < 2)
+    if (m_header.size() < 2)
         return;
-    scratchpad[writeOffset] = char(byte);
-    endingOffset = quint8(writeOffset);
-    writeCrc = crc16Update(writeCrc, byte);
-    if (writeOffset == 0x1F) {
+    m_scratchpad[m_writeOffset] = char(byte);
+    m_endingOffset = quint8(m_writeOffset);
+    m_writeCrc = crc16Update(m_writeCrc, byte);
+    if (m_writeOffset == 0x1F) {
         // A full scratchpad answers with the CRC of everything received, then goes quiet.
-        pending = invertedCrc(writeCrc);
-        phase = Phase::Silent;
+        m_pending = invertedCrc(m_writeCrc);
+        m_phase = Phase::Silent;
         return;
     }
-    ++writeOffset;
+    ++m_writeOffset;
 }
 
 quint8 Ds1922Chip::endStatus() const
 {
     // AA, then PF (always 0: the line moves whole bytes), then the ending offset.
-    return quint8((authorizationAccepted ? 0x80 : 0) | endingOffset);
+    return quint8((m_authorizationAccepted ? 0x80 : 0) | m_endingOffset);
 }
 
 void Ds1922Chip::finishCopy()
 {
-    const QByteArray password = header.mid(3, 8);
+    const QByteArray password = m_header.mid(3, 8);
     if (passwordsEnabled() && !isFullPassword(password)) {
         goSilent(QStringLiteral("DS1922: copy scratchpad with a wrong full-access password"));
         return;
     }
-    if (quint8(header.at(0)) != ta1 || quint8(header.at(1)) != ta2 || quint8(header.at(2)) != endStatus()) {
+    if (quint8(m_header.at(0)) != m_ta1 || quint8(m_header.at(1)) != m_ta2 || quint8(m_header.at(2)) != endStatus()) {
         goSilent(QStringLiteral("DS1922: copy scratchpad with an authorization code that does not match"));
         return;
     }
     // The copy only works when the scratchpad was written up to its last byte [DS2422 p.27].
-    if (endingOffset != 0x1F) {
+    if (m_endingOffset != 0x1F) {
         goSilent(QStringLiteral("DS1922: copy scratchpad with ending offset %1h, not 1Fh")
-                     .arg(endingOffset, 2, 16, QLatin1Char('0')));
+                     .arg(m_endingOffset, 2, 16, QLatin1Char('0')));
         return;
     }
-    const int target = ((ta2 << 8) | ta1) & ~0x1F;
+    const int target = ((m_ta2 << 8) | m_ta1) & ~0x1F;
     const bool registerPage = target >= registerPages && target < calibrationPage;
     if (registerPage && missionInProgress()) {
         goSilent(QStringLiteral("DS1922: copy scratchpad to a register page during a mission"));
@@ -354,25 +354,25 @@ void Ds1922Chip::finishCopy()
         return;
     }
 
-    const qint64 now = clock.nowMs();
+    const qint64 now = m_clock.nowMs();
     const qint64 rtcNow = chipSecondsAt(now);
     bool rtcWritten = false;
-    for (int offset = ta1 & 0x1F; offset <= endingOffset; ++offset) {
+    for (int offset = m_ta1 & 0x1F; offset <= m_endingOffset; ++offset) {
         const int address = target + offset;
         if (!isWritable(address))
             continue;  // read-only bytes inside a register-page write are ignored
-        storeRegister(address, quint8(scratchpad.at(offset)));
+        storeRegister(address, quint8(m_scratchpad.at(offset)));
         rtcWritten = rtcWritten || (address >= rtcRegister && address < sampleRateRegister);
     }
     // The clock keeps running (or stays stopped) from the value it now holds.
-    rtcBaseSeconds = rtcNow;
-    rtcBaseMs = now;
+    m_rtcBaseSeconds = rtcNow;
+    m_rtcBaseMs = now;
     if (rtcWritten && !loadRtcFromRegisters())
         recordViolation(QStringLiteral("DS1922: invalid date written to the real-time clock"));
     storeRtc(now);
 
-    authorizationAccepted = true;
-    phase = Phase::AaLoop;
+    m_authorizationAccepted = true;
+    m_phase = Phase::AaLoop;
 }
 
 bool Ds1922Chip::isWritable(int address) const
@@ -406,20 +406,20 @@ void Ds1922Chip::storeRegister(int address, quint8 value)
             value &= quint8(~(logHumidityBit | humidity16Bit));
         break;
     case rtcRegister + 2:
-        rtcTwelveHour = value & 0x40;
+        m_rtcTwelveHour = value & 0x40;
         break;
     default:
         break;
     }
-    memory[address] = char(value);
+    m_memory[address] = char(value);
 }
 
 // --- read memory ------------------------------------------------------------------------------
 
 void Ds1922Chip::finishReadMemoryHeader()
 {
-    const int address = quint8(header.at(0)) | (quint8(header.at(1)) << 8);
-    const QByteArray password = header.mid(2, 8);
+    const int address = quint8(m_header.at(0)) | (quint8(m_header.at(1)) << 8);
+    const QByteArray password = m_header.mid(2, 8);
     if (passwordsEnabled() && !isReadPassword(password) && !isFullPassword(password)) {
         goSilent(QStringLiteral("DS1922: read memory with a wrong password"));
         return;
@@ -428,29 +428,29 @@ void Ds1922Chip::finishReadMemoryHeader()
         goSilent(QStringLiteral("DS1922: read memory beyond the end of memory"));
         return;
     }
-    readAddress = address;
-    firstPage = true;
-    phase = Phase::ReadMemory;
+    m_readAddress = address;
+    m_firstPage = true;
+    m_phase = Phase::ReadMemory;
 }
 
 void Ds1922Chip::queueReadMemoryPage()
 {
     catchUp();
-    const int pageEnd = (readAddress | 0x1F) + 1;
+    const int pageEnd = (m_readAddress | 0x1F) + 1;
     QByteArray data;
-    for (int address = readAddress; address < pageEnd; ++address)
+    for (int address = m_readAddress; address < pageEnd; ++address)
         data.append(char(readByte(address)));
     // The first CRC covers the command and the address (never the password), later ones
     // only their page.
     quint16 crc = 0;
-    if (firstPage)
-        crc = crc16(QByteArray(1, char(readMemoryCommand)) + header.left(2), 0);
+    if (m_firstPage)
+        crc = crc16(QByteArray(1, char(readMemoryCommand)) + m_header.left(2), 0);
     crc = crc16(data, crc);
-    if (takeCrcFault(readAddress / pageSize))
+    if (takeCrcFault(m_readAddress / pageSize))
         crc ^= 0x0100;
-    pending = data + invertedCrc(crc);
-    readAddress = pageEnd;
-    firstPage = false;
+    m_pending = data + invertedCrc(crc);
+    m_readAddress = pageEnd;
+    m_firstPage = false;
 }
 
 quint8 Ds1922Chip::readByte(int address) const
@@ -459,7 +459,7 @@ quint8 Ds1922Chip::readByte(int address) const
         return 0x00;  // passwords and the unused registers read 00h
     if (address == 0x21F)
         return 0x00;
-    return quint8(memory.at(address));
+    return quint8(m_memory.at(address));
 }
 
 QByteArray Ds1922Chip::readableMemory()
@@ -476,13 +476,13 @@ QByteArray Ds1922Chip::readableMemory()
 
 void Ds1922Chip::finishPasswordCommand()
 {
-    phase = Phase::Silent;
-    const QByteArray password = header.left(8);
+    m_phase = Phase::Silent;
+    const QByteArray password = m_header.left(8);
     if (passwordsEnabled() && !isFullPassword(password)) {
-        recordViolation(QStringLiteral("DS1922: command %1h with a wrong full-access password").arg(command, 2, 16, QLatin1Char('0')));
+        recordViolation(QStringLiteral("DS1922: command %1h with a wrong full-access password").arg(m_command, 2, 16, QLatin1Char('0')));
         return;
     }
-    switch (command) {
+    switch (m_command) {
     case clearMemoryCommand:
         if (missionInProgress()) {
             recordViolation(QStringLiteral("DS1922: clear memory during a mission"));
@@ -491,7 +491,7 @@ void Ds1922Chip::finishPasswordCommand()
         clearMemory();
         break;
     case startMissionCommand:
-        if (!startMissionAt(clock.nowMs()))
+        if (!startMissionAt(m_clock.nowMs()))
             recordViolation(QStringLiteral("DS1922: start mission refused"));
         break;
     case stopMissionCommand:
@@ -509,11 +509,11 @@ void Ds1922Chip::finishPasswordCommand()
 void Ds1922Chip::clearMemory()
 {
     // Timestamp, mission samples counter and the alarm flags; MEMCLR set [DS1922L p.23].
-    memory.replace(missionTimestamp, 6, QByteArray(6, char(0)));
+    m_memory.replace(missionTimestamp, 6, QByteArray(6, char(0)));
     setCounter24(missionSamplesCounter, 0);
-    memory[alarmStatus] = char(quint8(memory.at(alarmStatus))
+    m_memory[alarmStatus] = char(quint8(m_memory.at(alarmStatus))
                                & ~(temperatureLowFlag | temperatureHighFlag | humidityLowFlag | humidityHighFlag));
-    memory[generalStatus] = char(quint8(memory.at(generalStatus)) | memoryClearedBit);
+    m_memory[generalStatus] = char(quint8(m_memory.at(generalStatus)) | memoryClearedBit);
 }
 
 bool Ds1922Chip::startMissionAt(qint64 lineMs)
@@ -527,13 +527,13 @@ bool Ds1922Chip::startMissionAt(qint64 lineMs)
     quint8 status = quint8((peek(generalStatus) | missionInProgressBit) & ~memoryClearedBit);
     if (control & startOnAlarmBit)
         status |= waitingForAlarmBit;
-    memory[generalStatus] = char(status);
+    m_memory[generalStatus] = char(status);
 
     // The delay counts down once a minute; the first sample (or alarm test) comes when it
     // reaches zero.
     const quint32 delay = counter24(startDelayCounter);
-    nextDelayTickMs = lineMs + minuteMs;
-    nextSampleMs = lineMs + qint64(delay) * minuteMs;
+    m_nextDelayTickMs = lineMs + minuteMs;
+    m_nextSampleMs = lineMs + qint64(delay) * minuteMs;
     catchUp();
     return true;
 }
@@ -541,7 +541,7 @@ bool Ds1922Chip::startMissionAt(qint64 lineMs)
 void Ds1922Chip::stopMission()
 {
     // WFTA stays as it is [DS1922L p.23].
-    memory[generalStatus] = char(peek(generalStatus) & ~missionInProgressBit);
+    m_memory[generalStatus] = char(peek(generalStatus) & ~missionInProgressBit);
 }
 
 void Ds1922Chip::forcedConversion()
@@ -553,52 +553,52 @@ void Ds1922Chip::forcedConversion()
     if (!(peek(rtcControl) & oscillatorBit)) {
         // A conversion with the oscillator stopped leaves the chip unusable [DS1922L p.18].
         recordViolation(QStringLiteral("DS1922: forced conversion with the oscillator stopped"));
-        hung = true;
+        m_hung = true;
         return;
     }
-    const qint64 now = clock.nowMs();
-    const quint16 temperature = convertTemperature(temperatureSensor(now), true);
-    memory[latestTemperature] = char(temperature & 0xFF);
-    memory[latestTemperature + 1] = char(temperature >> 8);
+    const qint64 now = m_clock.nowMs();
+    const quint16 temperature = convertTemperature(m_temperatureSensor(now), true);
+    m_memory[latestTemperature] = char(temperature & 0xFF);
+    m_memory[latestTemperature + 1] = char(temperature >> 8);
     quint16 humidity = 0;
     if (hasHumidity()) {
-        humidity = convertHumidity(humiditySensor(now), true);
-        memory[latestHumidity] = char(humidity & 0xFF);
-        memory[latestHumidity + 1] = char(humidity >> 8);
+        humidity = convertHumidity(m_humiditySensor(now), true);
+        m_memory[latestHumidity] = char(humidity & 0xFF);
+        m_memory[latestHumidity + 1] = char(humidity >> 8);
     }
     setCounter24(deviceSamplesCounter, counter24(deviceSamplesCounter) + 1);
     if (compareAlarms(quint8(temperature >> 8), quint8(humidity >> 8), true, hasHumidity()))
-        memory[generalStatus] = char(peek(generalStatus) & ~waitingForAlarmBit);
+        m_memory[generalStatus] = char(peek(generalStatus) & ~waitingForAlarmBit);
 }
 
 // --- mission ------------------------------------------------------------------------------------
 
 void Ds1922Chip::catchUp()
 {
-    const qint64 now = clock.nowMs();
+    const qint64 now = m_clock.nowMs();
     while (missionInProgress()) {
         const quint32 delay = counter24(startDelayCounter);
-        if (delay > 0 && nextDelayTickMs <= now) {
+        if (delay > 0 && m_nextDelayTickMs <= now) {
             // Every minute passed counts the delay down at once.
-            const auto ticks = quint32(std::min<qint64>(delay, (now - nextDelayTickMs) / minuteMs + 1));
+            const auto ticks = quint32(std::min<qint64>(delay, (now - m_nextDelayTickMs) / minuteMs + 1));
             setCounter24(startDelayCounter, delay - ticks);
-            nextDelayTickMs += qint64(ticks) * minuteMs;
+            m_nextDelayTickMs += qint64(ticks) * minuteMs;
             continue;
         }
         // A sample rate overwritten with 0 behind the chip's back would never move on, and
         // registers naming no log layout have nowhere to put a sample.
-        if (delay > 0 || nextSampleMs > now || intervalMs() <= 0 || logCapacity() <= 0)
+        if (delay > 0 || m_nextSampleMs > now || intervalMs() <= 0 || logCapacity() <= 0)
             break;
         skipUnkeptSamples(now);
-        takeSample(nextSampleMs);
-        nextSampleMs += intervalMs();
+        takeSample(m_nextSampleMs);
+        m_nextSampleMs += intervalMs();
     }
     storeRtc(now);
 }
 
 void Ds1922Chip::skipUnkeptSamples(qint64 now)
 {
-    const qint64 due = (now - nextSampleMs) / intervalMs() + 1;
+    const qint64 due = (now - m_nextSampleMs) / intervalMs() + 1;
     const bool waiting = peek(generalStatus) & waitingForAlarmBit;
     const bool ringFull = counter24(missionSamplesCounter) >= quint32(logCapacity());
     if (due <= maxCaughtUpSamples || !(waiting || ringFull))
@@ -607,7 +607,7 @@ void Ds1922Chip::skipUnkeptSamples(qint64 now)
     setCounter24(deviceSamplesCounter, quint32((counter24(deviceSamplesCounter) + skipped) & 0xFFFFFF));
     if (!waiting)
         setCounter24(missionSamplesCounter, quint32((counter24(missionSamplesCounter) + skipped) & 0xFFFFFF));
-    nextSampleMs += skipped * intervalMs();
+    m_nextSampleMs += skipped * intervalMs();
 }
 
 qint64 Ds1922Chip::intervalMs() const
@@ -642,12 +642,12 @@ void Ds1922Chip::waitForAlarm(qint64 lineMs)
 {
     // Start upon temperature alarm: test the temperature at the sample rate; the mission
     // proper (timestamp and first entry) begins one period after the alarm [DS2422 p.25].
-    const quint16 temperature = convertTemperature(temperatureSensor(lineMs), peek(missionControl) & temperature16Bit);
-    memory[latestTemperature] = char(temperature & 0xFF);
-    memory[latestTemperature + 1] = char(temperature >> 8);
+    const quint16 temperature = convertTemperature(m_temperatureSensor(lineMs), peek(missionControl) & temperature16Bit);
+    m_memory[latestTemperature] = char(temperature & 0xFF);
+    m_memory[latestTemperature + 1] = char(temperature >> 8);
     setCounter24(deviceSamplesCounter, counter24(deviceSamplesCounter) + 1);
     if (compareAlarms(quint8(temperature >> 8), 0, true, false))
-        memory[generalStatus] = char(peek(generalStatus) & ~waitingForAlarmBit);
+        m_memory[generalStatus] = char(peek(generalStatus) & ~waitingForAlarmBit);
 }
 
 void Ds1922Chip::takeSample(qint64 lineMs)
@@ -669,16 +669,16 @@ void Ds1922Chip::takeSample(qint64 lineMs)
     quint16 humidity = 0;
     if (logsTemperature) {
         const bool wide = control & temperature16Bit;
-        temperature = convertTemperature(temperatureSensor(lineMs), wide);
-        memory[latestTemperature] = char(temperature & 0xFF);
-        memory[latestTemperature + 1] = char(temperature >> 8);
+        temperature = convertTemperature(m_temperatureSensor(lineMs), wide);
+        m_memory[latestTemperature] = char(temperature & 0xFF);
+        m_memory[latestTemperature + 1] = char(temperature >> 8);
         storeEntry(dataLog, wide ? 2 : 1, index, temperature);
     }
     if (logsHumidity) {
         const bool wide = control & humidity16Bit;
-        humidity = convertHumidity(humiditySensor(lineMs), wide);
-        memory[latestHumidity] = char(humidity & 0xFF);
-        memory[latestHumidity + 1] = char(humidity >> 8);
+        humidity = convertHumidity(m_humiditySensor(lineMs), wide);
+        m_memory[latestHumidity] = char(humidity & 0xFF);
+        m_memory[latestHumidity + 1] = char(humidity >> 8);
         storeEntry(humidityLogBase(), wide ? 2 : 1, index, humidity);
     }
     compareAlarms(quint8(temperature >> 8), quint8(humidity >> 8), logsTemperature, logsHumidity);
@@ -707,21 +707,21 @@ bool Ds1922Chip::compareAlarms(quint8 temperatureHigh, quint8 humidityHigh, bool
         if ((humidityEnable & highAlarmBit) && humidityHigh >= peek(humidityHighThreshold))
             flags |= humidityHighFlag;
     }
-    memory[alarmStatus] = char(peek(alarmStatus) | flags);
+    m_memory[alarmStatus] = char(peek(alarmStatus) | flags);
     return flags & (temperatureLowFlag | temperatureHighFlag);
 }
 
 void Ds1922Chip::storeEntry(int base, int entrySize, int index, quint16 code)
 {
     const int address = base + index * entrySize;
-    memory[address] = char(code >> 8);  // 16-bit entries: most significant byte first
+    m_memory[address] = char(code >> 8);  // 16-bit entries: most significant byte first
     if (entrySize == 2)
-        memory[address + 1] = char(code & 0xFF);
+        m_memory[address + 1] = char(code & 0xFF);
 }
 
 double Ds1922Chip::temperatureOffset() const
 {
-    switch (configuration) {
+    switch (m_configuration) {
     case DS1922T:
         return -1.0;
     case DS1922E:
@@ -766,24 +766,24 @@ bool Ds1922Chip::alarmSearchCondition()
 // --- passwords ----------------------------------------------------------------------------------
 
 bool Ds1922Chip::passwordsEnabled() const { return peek(passwordControl) == passwordsEnabledPattern; }
-bool Ds1922Chip::isReadPassword(const QByteArray& password) const { return password == memory.mid(readPasswordRegister, 8); }
-bool Ds1922Chip::isFullPassword(const QByteArray& password) const { return password == memory.mid(fullPasswordRegister, 8); }
+bool Ds1922Chip::isReadPassword(const QByteArray& password) const { return password == m_memory.mid(readPasswordRegister, 8); }
+bool Ds1922Chip::isFullPassword(const QByteArray& password) const { return password == m_memory.mid(fullPasswordRegister, 8); }
 bool Ds1922Chip::missionInProgress() const { return peek(generalStatus) & missionInProgressBit; }
 
 void Ds1922Chip::setPasswords(const QByteArray& readPassword, const QByteArray& fullPassword, bool enabled)
 {
-    memory[passwordControl] = char(enabled ? passwordsEnabledPattern : 0x00);
-    memory.replace(readPasswordRegister, 8, readPassword.leftJustified(8, char(0), true));
-    memory.replace(fullPasswordRegister, 8, fullPassword.leftJustified(8, char(0), true));
+    m_memory[passwordControl] = char(enabled ? passwordsEnabledPattern : 0x00);
+    m_memory.replace(readPasswordRegister, 8, readPassword.leftJustified(8, char(0), true));
+    m_memory.replace(fullPasswordRegister, 8, fullPassword.leftJustified(8, char(0), true));
 }
 
 // --- setup hooks --------------------------------------------------------------------------------
 
 void Ds1922Chip::poke(int address, const QByteArray& bytes)
 {
-    memory.replace(address, bytes.size(), bytes);
+    m_memory.replace(address, bytes.size(), bytes);
     if (address <= rtcRegister + 2 && address + bytes.size() > rtcRegister + 2)
-        rtcTwelveHour = peek(rtcRegister + 2) & 0x40;
+        m_rtcTwelveHour = peek(rtcRegister + 2) & 0x40;
 }
 
 void Ds1922Chip::setCalibration(const QVector<quint16>& words)
@@ -794,8 +794,8 @@ void Ds1922Chip::setCalibration(const QVector<quint16>& words)
         page[2 * i + 1] = char(words[i] & 0xFF);
     }
     page[pageSize - 1] = char(OneWireCrc::crc8(page.left(pageSize - 1)));
-    memory.replace(calibrationPage, pageSize, page);
-    memory.replace(calibrationCopy, pageSize, page);
+    m_memory.replace(calibrationPage, pageSize, page);
+    m_memory.replace(calibrationCopy, pageSize, page);
 }
 
 // --- real-time clock ----------------------------------------------------------------------------
@@ -803,29 +803,29 @@ void Ds1922Chip::setCalibration(const QVector<quint16>& words)
 qint64 Ds1922Chip::chipSecondsAt(qint64 lineMs) const
 {
     if (!(peek(rtcControl) & oscillatorBit))
-        return rtcBaseSeconds;
-    return rtcBaseSeconds + floorDiv(lineMs - rtcBaseMs, 1000);
+        return m_rtcBaseSeconds;
+    return m_rtcBaseSeconds + floorDiv(lineMs - m_rtcBaseMs, 1000);
 }
 
 void Ds1922Chip::setChipTime(const QDateTime& chipTime)
 {
-    rtcBaseSeconds = naiveSeconds(chipTime.toLocalTime());
-    rtcBaseMs = clock.nowMs();
-    storeRtc(rtcBaseMs);
+    m_rtcBaseSeconds = naiveSeconds(chipTime.toLocalTime());
+    m_rtcBaseMs = m_clock.nowMs();
+    storeRtc(m_rtcBaseMs);
 }
 
 void Ds1922Chip::setOscillatorRunning(bool running)
 {
-    const qint64 now = clock.nowMs();
-    rtcBaseSeconds = chipSecondsAt(now);
-    rtcBaseMs = now;
-    memory[rtcControl] = char(running ? (peek(rtcControl) | oscillatorBit) : (peek(rtcControl) & ~oscillatorBit));
+    const qint64 now = m_clock.nowMs();
+    m_rtcBaseSeconds = chipSecondsAt(now);
+    m_rtcBaseMs = now;
+    m_memory[rtcControl] = char(running ? (peek(rtcControl) | oscillatorBit) : (peek(rtcControl) & ~oscillatorBit));
 }
 
 QDateTime Ds1922Chip::chipTime()
 {
     catchUp();
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(chipSecondsAt(clock.nowMs()), Qt::UTC);
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(chipSecondsAt(m_clock.nowMs()), Qt::UTC);
     return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
 }
 
@@ -839,16 +839,16 @@ void Ds1922Chip::writeBcdTime(int address, qint64 chipSeconds)
     // Seconds, minutes, hours, date, month, year; no day of week on this family.
     const QDateTime t = QDateTime::fromSecsSinceEpoch(chipSeconds, Qt::UTC);
     quint8 hours = toBcd(t.time().hour());
-    if (rtcTwelveHour) {
+    if (m_rtcTwelveHour) {
         const int h = t.time().hour();
         hours = quint8(0x40 | (h >= 12 ? 0x20 : 0) | toBcd(h % 12 == 0 ? 12 : h % 12));
     }
-    memory[address] = char(toBcd(t.time().second()));
-    memory[address + 1] = char(toBcd(t.time().minute()));
-    memory[address + 2] = char(hours);
-    memory[address + 3] = char(toBcd(t.date().day()));
-    memory[address + 4] = char(toBcd(t.date().month()));
-    memory[address + 5] = char(toBcd(t.date().year() % 100));
+    m_memory[address] = char(toBcd(t.time().second()));
+    m_memory[address + 1] = char(toBcd(t.time().minute()));
+    m_memory[address + 2] = char(hours);
+    m_memory[address + 3] = char(toBcd(t.date().day()));
+    m_memory[address + 4] = char(toBcd(t.date().month()));
+    m_memory[address + 5] = char(toBcd(t.date().year() % 100));
 }
 
 bool Ds1922Chip::loadRtcFromRegisters()
@@ -862,7 +862,7 @@ bool Ds1922Chip::loadRtcFromRegisters()
     const QTime time(hour, fromBcd(peek(rtcRegister + 1) & 0x7F), fromBcd(peek(rtcRegister) & 0x7F));
     if (!date.isValid() || !time.isValid())
         return false;
-    rtcBaseSeconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    m_rtcBaseSeconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
     return true;
 }
 
@@ -875,7 +875,7 @@ quint32 Ds1922Chip::counter24(int address) const
 
 void Ds1922Chip::setCounter24(int address, quint32 value)
 {
-    memory[address] = char(value & 0xFF);
-    memory[address + 1] = char((value >> 8) & 0xFF);
-    memory[address + 2] = char((value >> 16) & 0xFF);
+    m_memory[address] = char(value & 0xFF);
+    m_memory[address + 1] = char((value >> 8) & 0xFF);
+    m_memory[address + 2] = char((value >> 16) & 0xFF);
 }

@@ -41,7 +41,7 @@ public:
     /// clock, passwords disabled, and constant sensors (20 °C, 50 %RH).
     Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configuration);
 
-    QByteArray rom() const override { return romBytes; }
+    QByteArray rom() const override { return m_romBytes; }
     void reset() override;
     quint8 exchange(quint8 fromMaster, bool strongPullup) override;
     bool alarmSearchCondition() override;
@@ -54,15 +54,15 @@ public:
     QByteArray readableMemory();
     /// Stores bytes directly, bypassing every access rule (scenario and test setup).
     void poke(int address, const QByteArray& bytes);
-    quint8 peek(int address) const { return quint8(memory.at(address)); }
+    quint8 peek(int address) const { return quint8(m_memory.at(address)); }
 
     /// Writes the calibration block: up to ten 16-bit words (most significant byte first) at
     /// 0x240, the rest of the page 00h, its CRC-8 at 0x25F, and the copy of the page at 0x260.
     void setCalibration(const QVector<quint16>& words);
     /// Sets both passwords (8 bytes each) and the password control byte (AAh when enabled).
     void setPasswords(const QByteArray& readPassword, const QByteArray& fullPassword, bool enabled);
-    void setTemperatureSensor(Sensor sensor) { temperatureSensor = std::move(sensor); }
-    void setHumiditySensor(Sensor sensor) { humiditySensor = std::move(sensor); }
+    void setTemperatureSensor(Sensor sensor) { m_temperatureSensor = std::move(sensor); }
+    void setHumiditySensor(Sensor sensor) { m_humiditySensor = std::move(sensor); }
 
     /// Sets the real-time clock so that it reads `chipTime` (shown in local time) now.
     void setChipTime(const QDateTime& chipTime);
@@ -76,7 +76,7 @@ public:
     bool startMissionAt(qint64 lineMs);
 
     /// True after a forced conversion with the oscillator stopped: the chip no longer answers.
-    bool isHung() const { return hung; }
+    bool isHung() const { return m_hung; }
 
 private:
     enum class Phase {
@@ -114,7 +114,7 @@ private:
     void stopMission();
     void forcedConversion();
 
-    bool hasHumidity() const { return configuration == DS1923; }
+    bool hasHumidity() const { return m_configuration == DS1923; }
     double temperatureOffset() const;
     qint64 intervalMs() const;
     int logCapacity() const;
@@ -135,37 +135,37 @@ private:
     quint32 counter24(int address) const;
     void setCounter24(int address, quint32 value);
 
-    QByteArray romBytes;
-    quint8 configuration;
-    QByteArray memory;
-    Sensor temperatureSensor;
-    Sensor humiditySensor;
+    QByteArray m_romBytes;
+    quint8 m_configuration;
+    QByteArray m_memory;
+    Sensor m_temperatureSensor;
+    Sensor m_humiditySensor;
 
     // Real-time clock: while running it reads rtcBaseSeconds at line time rtcBaseMs.
-    qint64 rtcBaseSeconds = 0;
-    qint64 rtcBaseMs = 0;
-    bool rtcTwelveHour = false;
+    qint64 m_rtcBaseSeconds = 0;
+    qint64 m_rtcBaseMs = 0;
+    bool m_rtcTwelveHour = false;
 
     // Mission timing, in line ms.
-    qint64 nextDelayTickMs = 0;
-    qint64 nextSampleMs = 0;
+    qint64 m_nextDelayTickMs = 0;
+    qint64 m_nextSampleMs = 0;
 
     // Function-layer state of the current transaction.
-    Phase phase = Phase::Command;
-    quint8 command = 0;
-    QByteArray header;
-    QByteArray pending;
-    int readAddress = 0;
-    bool firstPage = true;
+    Phase m_phase = Phase::Command;
+    quint8 m_command = 0;
+    QByteArray m_header;
+    QByteArray m_pending;
+    int m_readAddress = 0;
+    bool m_firstPage = true;
 
     // Scratchpad registers.
-    QByteArray scratchpad;
-    quint8 ta1 = 0;
-    quint8 ta2 = 0;
-    quint8 endingOffset = 0;
-    bool authorizationAccepted = false;
-    int writeOffset = 0;
-    quint16 writeCrc = 0;
+    QByteArray m_scratchpad;
+    quint8 m_ta1 = 0;
+    quint8 m_ta2 = 0;
+    quint8 m_endingOffset = 0;
+    bool m_authorizationAccepted = false;
+    int m_writeOffset = 0;
+    quint16 m_writeCrc = 0;
 
-    bool hung = false;
+    bool m_hung = false;
 };

@@ -99,75 +99,75 @@ QByteArray inverted(quint16 crc)
 } // namespace
 
 Ds1925Chip::Ds1925Chip(SimClock& clock, quint64 serial)
-    : SimChip(clock), mem(memorySize, char(0xFF)), readPassword(8, char(0)), fullPassword(8, char(0)),
-      scratchpad(32, char(0xFF)), lastCatchUpMs(clock.nowMs()), temperatureSource([](qint64) { return 21.0; })
+    : SimChip(clock), m_mem(memorySize, char(0xFF)), m_readPassword(8, char(0)), m_fullPassword(8, char(0)),
+      m_scratchpad(32, char(0xFF)), m_lastCatchUpMs(clock.nowMs()), m_temperatureSource([](qint64) { return 21.0; })
 {
-    romBytes.append(char(familyCode));
+    m_romBytes.append(char(familyCode));
     for (int i = 0; i < 6; ++i)
-        romBytes.append(char((serial >> (8 * i)) & 0xFF));
-    romBytes.append(char(OneWireCrc::crc8(romBytes)));
+        m_romBytes.append(char((serial >> (8 * i)) & 0xFF));
+    m_romBytes.append(char(OneWireCrc::crc8(m_romBytes)));
 
-    mem.replace(registerStart, registerEnd - registerStart, QByteArray(registerEnd - registerStart, char(0)));
+    m_mem.replace(registerStart, registerEnd - registerStart, QByteArray(registerEnd - registerStart, char(0)));
     setCounter(missionStampAddress, 4, 0xFFFFFFFF);
-    mem[generalStatusAddress] = char(memoryClearedBit);
+    m_mem[generalStatusAddress] = char(memoryClearedBit);
     setClock(clock.now());
 }
 
 QByteArray Ds1925Chip::rom() const
 {
-    return romBytes;
+    return m_romBytes;
 }
 
 void Ds1925Chip::reset()
 {
     catchUp();
-    phase = Phase::FunctionCommand;
-    pending.clear();
-    pendingPos = 0;
-    readOpen = false;
+    m_phase = Phase::FunctionCommand;
+    m_pending.clear();
+    m_pendingPos = 0;
+    m_readOpen = false;
 }
 
 quint8 Ds1925Chip::exchange(quint8 fromMaster, bool strongPullup)
 {
     catchUp();
-    switch (phase) {
+    switch (m_phase) {
     case Phase::FunctionCommand:
         beginCommand(fromMaster);
         return fromMaster;
     case Phase::WriteScratchpadAddress:
-        frame.append(char(fromMaster));
-        if (++phaseIndex == 2) {
-            targetAddress = quint16(quint8(frame[1]) | quint8(frame[2]) << 8);
-            endingStatus = targetAddress & 0x1F;
-            phaseIndex = targetAddress & 0x1F;
-            phase = Phase::WriteScratchpadData;
+        m_frame.append(char(fromMaster));
+        if (++m_phaseIndex == 2) {
+            m_targetAddress = quint16(quint8(m_frame[1]) | quint8(m_frame[2]) << 8);
+            m_endingStatus = m_targetAddress & 0x1F;
+            m_phaseIndex = m_targetAddress & 0x1F;
+            m_phase = Phase::WriteScratchpadData;
         }
         return fromMaster;
     case Phase::WriteScratchpadData:
         receiveWriteScratchpad(fromMaster);
         return fromMaster;
     case Phase::FrameLength:
-        frame.append(char(fromMaster));
-        frameLength = fromMaster;
-        phase = Phase::FramePayload;
-        if (frameLength == 0) {
-            queueCrc(crc16(frame, 0));
-            afterSending = Phase::Release;
+        m_frame.append(char(fromMaster));
+        m_frameLength = fromMaster;
+        m_phase = Phase::FramePayload;
+        if (m_frameLength == 0) {
+            queueCrc(crc16(m_frame, 0));
+            m_afterSending = Phase::Release;
         }
         return fromMaster;
     case Phase::FramePayload:
-        frame.append(char(fromMaster));
-        if (frame.size() == 2 + frameLength) {
-            queueCrc(crc16(frame, 0));
-            afterSending = Phase::Release;
+        m_frame.append(char(fromMaster));
+        if (m_frame.size() == 2 + m_frameLength) {
+            queueCrc(crc16(m_frame, 0));
+            m_afterSending = Phase::Release;
         }
         return fromMaster;
     case Phase::Sending: {
-        const quint8 out = quint8(pending[pendingPos++]);
-        if (pendingPos == pending.size()) {
-            pending.clear();
-            pendingPos = 0;
-            phase = afterSending;
+        const quint8 out = quint8(m_pending[m_pendingPos++]);
+        if (m_pendingPos == m_pending.size()) {
+            m_pending.clear();
+            m_pendingPos = 0;
+            m_phase = m_afterSending;
         }
         return out & fromMaster;
     }
@@ -177,32 +177,32 @@ quint8 Ds1925Chip::exchange(quint8 fromMaster, bool strongPullup)
     case Phase::Result:
         return finishFrame() & fromMaster;
     case Phase::Loop:
-        return loopByte & fromMaster;
+        return m_loopByte & fromMaster;
     }
     return fromMaster;
 }
 
 void Ds1925Chip::beginCommand(quint8 command)
 {
-    frame = QByteArray(1, char(command));
+    m_frame = QByteArray(1, char(command));
     switch (command) {
     case writeScratchpadCommand:
-        phaseIndex = 0;
-        phase = Phase::WriteScratchpadAddress;
+        m_phaseIndex = 0;
+        m_phase = Phase::WriteScratchpadAddress;
         return;
     case readScratchpadCommand:
         queueReadScratchpad();
-        afterSending = Phase::Loop;
-        loopByte = 0xFF;
+        m_afterSending = Phase::Loop;
+        m_loopByte = 0xFF;
         return;
     case frameCommand:
-        readOpen = false;
-        phase = Phase::FrameLength;
+        m_readOpen = false;
+        m_phase = Phase::FrameLength;
         return;
     default:
         recordViolation(QStringLiteral("DS1925: unknown function command 0x%1").arg(command, 2, 16, QLatin1Char('0')));
-        loopByte = 0xFF;
-        phase = Phase::Loop;
+        m_loopByte = 0xFF;
+        m_phase = Phase::Loop;
         return;
     }
 }
@@ -211,55 +211,55 @@ void Ds1925Chip::receiveWriteScratchpad(quint8 byte)
 {
     // Data fill the scratchpad from the target offset; after offset 1Fh the chip answers the
     // CRC of everything received and ignores the rest.
-    frame.append(char(byte));
-    scratchpad[phaseIndex] = char(byte);
-    endingStatus = quint8(phaseIndex);
-    if (++phaseIndex == 32) {
-        queueCrc(crc16(frame, 0));
-        afterSending = Phase::Loop;
-        loopByte = 0xFF;
+    m_frame.append(char(byte));
+    m_scratchpad[m_phaseIndex] = char(byte);
+    m_endingStatus = quint8(m_phaseIndex);
+    if (++m_phaseIndex == 32) {
+        queueCrc(crc16(m_frame, 0));
+        m_afterSending = Phase::Loop;
+        m_loopByte = 0xFF;
     }
 }
 
 void Ds1925Chip::queueReadScratchpad()
 {
     QByteArray bytes;
-    bytes.append(char(targetAddress & 0xFF));
-    bytes.append(char(targetAddress >> 8));
-    bytes.append(char(endingStatus));
-    bytes.append(scratchpad.mid(targetAddress & 0x1F));
-    pending = bytes;
-    pending.append(inverted(crc16(QByteArray(1, char(readScratchpadCommand)) + bytes, 0)));
-    pendingPos = 0;
-    phase = Phase::Sending;
+    bytes.append(char(m_targetAddress & 0xFF));
+    bytes.append(char(m_targetAddress >> 8));
+    bytes.append(char(m_endingStatus));
+    bytes.append(m_scratchpad.mid(m_targetAddress & 0x1F));
+    m_pending = bytes;
+    m_pending.append(inverted(crc16(QByteArray(1, char(readScratchpadCommand)) + bytes, 0)));
+    m_pendingPos = 0;
+    m_phase = Phase::Sending;
 }
 
 void Ds1925Chip::queueCrc(quint16 crc)
 {
-    pending = inverted(crc);
-    pendingPos = 0;
-    phase = Phase::Sending;
+    m_pending = inverted(crc);
+    m_pendingPos = 0;
+    m_phase = Phase::Sending;
 }
 
 void Ds1925Chip::release(bool strongPullup)
 {
     // The byte after the frame's CRC releases the command; the chip runs it on the strong
     // pull-up that follows this byte.
-    releasedWithPower = strongPullup;
-    releaseMs = clock.nowMs();
+    m_releasedWithPower = strongPullup;
+    m_releaseMs = m_clock.nowMs();
     if (!strongPullup)
         recordViolation(QStringLiteral("DS1925: command 0x%1 released without strong pull-up")
                             .arg(subCommand(), 2, 16, QLatin1Char('0')));
-    phase = Phase::Result;
+    m_phase = Phase::Result;
 }
 
 quint8 Ds1925Chip::finishFrame()
 {
-    phase = Phase::Loop;
-    loopByte = NotDone;
-    if (!releasedWithPower)
+    m_phase = Phase::Loop;
+    m_loopByte = NotDone;
+    if (!m_releasedWithPower)
         return NotDone;
-    const qint64 held = clock.nowMs() - releaseMs;
+    const qint64 held = m_clock.nowMs() - m_releaseMs;
     if (held < executionMs()) {
         recordViolation(QStringLiteral("DS1925: command 0x%1 powered for %2 ms, needs %3 ms")
                             .arg(subCommand(), 2, 16, QLatin1Char('0'))
@@ -269,8 +269,8 @@ quint8 Ds1925Chip::finishFrame()
     }
     // A command without data keeps repeating its result byte; a refused read sends nothing more.
     const quint8 result = execute();
-    if (phase == Phase::Loop)
-        loopByte = subCommand() == readMemorySub ? 0xFF : result;
+    if (m_phase == Phase::Loop)
+        m_loopByte = subCommand() == readMemorySub ? 0xFF : result;
     return result;
 }
 
@@ -279,7 +279,7 @@ int Ds1925Chip::executionMs() const
     // Execution times the chip maker's host software allows for each command.
     switch (subCommand()) {
     case clearMemorySub:
-        return frame.size() > 3 && frame[3] == 0x01 ? 1500 : 15;
+        return m_frame.size() > 3 && m_frame[3] == 0x01 ? 1500 : 15;
     case batterySub:
         return 15;
     case conversionSub:
@@ -303,7 +303,7 @@ quint8 Ds1925Chip::execute()
     case batterySub: expectedLength = 0x01; break;
     default: break;
     }
-    if (frameLength != expectedLength)
+    if (m_frameLength != expectedLength)
         return InvalidParameter;
 
     const bool needsPassword = sub != conversionSub && sub != batterySub;
@@ -326,7 +326,7 @@ quint8 Ds1925Chip::execute()
     case batterySub:
         if (statusBit(generalStatusAddress, missionBit))
             return MissionInProgress;
-        return measurementReply(quint16(std::lround(supplyVolts * 1024.0)));
+        return measurementReply(quint16(std::lround(m_supplyVolts * 1024.0)));
     case conversionSub: {
         if (statusBit(generalStatusAddress, missionBit))
             return MissionInProgress;
@@ -334,9 +334,9 @@ quint8 Ds1925Chip::execute()
             recordViolation(QStringLiteral("DS1925: forced conversion with the oscillator stopped"));
             return InvalidParameter;
         }
-        const quint16 code = sensorCode(clock.nowMs());
-        mem[latestTemperatureAddress] = char(code & 0xFF);
-        mem[latestTemperatureAddress + 1] = char(code >> 8);
+        const quint16 code = sensorCode(m_clock.nowMs());
+        m_mem[latestTemperatureAddress] = char(code & 0xFF);
+        m_mem[latestTemperatureAddress + 1] = char(code >> 8);
         setCounter(deviceCountAddress, 3, counter(deviceCountAddress, 3) + 1);
         return measurementReply(code);
     }
@@ -347,67 +347,67 @@ quint8 Ds1925Chip::execute()
 
 bool Ds1925Chip::passwordMatches(bool fullAccessOnly) const
 {
-    if (quint8(mem[passwordControlAddress]) != passwordsOn)
+    if (quint8(m_mem[passwordControlAddress]) != passwordsOn)
         return true;
-    const QByteArray sent = frame.right(8);
-    return sent == fullPassword || (!fullAccessOnly && sent == readPassword);
+    const QByteArray sent = m_frame.right(8);
+    return sent == m_fullPassword || (!fullAccessOnly && sent == m_readPassword);
 }
 
 quint8 Ds1925Chip::readMemoryPage()
 {
-    if (!readOpen) {
+    if (!m_readOpen) {
         // Below 0240h the address is a byte address; above it a 32-byte page number, with
         // bit 6 of TA2 asking for 64-byte log pages.
-        const int ta1 = quint8(frame[3]);
-        const int ta2 = quint8(frame[4]);
+        const int ta1 = quint8(m_frame[3]);
+        const int ta2 = quint8(m_frame[4]);
         if (ta2 & 0x80) {
-            readAddress = (((ta2 & 0x3F) << 8) | ta1) * 32;
-            readPageLength = (ta2 & 0x40) ? 64 : 32;
-            if (readPageLength == 64 && (readAddress < logStart || (readAddress - logStart) % 64 != 0))
+            m_readAddress = (((ta2 & 0x3F) << 8) | ta1) * 32;
+            m_readPageLength = (ta2 & 0x40) ? 64 : 32;
+            if (m_readPageLength == 64 && (m_readAddress < logStart || (m_readAddress - logStart) % 64 != 0))
                 return InvalidParameter;
         } else {
-            readAddress = (ta2 << 8) | ta1;
-            readPageLength = 32;
-            if (readAddress >= registerEnd)
+            m_readAddress = (ta2 << 8) | ta1;
+            m_readPageLength = 32;
+            if (m_readAddress >= registerEnd)
                 return InvalidParameter;
         }
-        readOpen = true;
+        m_readOpen = true;
     }
-    if (readAddress >= memorySize)
+    if (m_readAddress >= memorySize)
         return InvalidParameter;
 
-    const int pageEnd = std::min(memorySize, (readAddress / readPageLength + 1) * readPageLength);
-    const QByteArray data = mem.mid(readAddress, pageEnd - readAddress);
+    const int pageEnd = std::min(memorySize, (m_readAddress / m_readPageLength + 1) * m_readPageLength);
+    const QByteArray data = m_mem.mid(m_readAddress, pageEnd - m_readAddress);
     quint16 crc = crc16(data, 0);
-    if (takeCrcFault(readAddress / 32))
+    if (takeCrcFault(m_readAddress / 32))
         crc ^= 0x0001;
-    pending = data + inverted(crc);
-    pendingPos = 0;
-    phase = Phase::Sending;
-    afterSending = Phase::Release;
-    furthestRead = std::max(furthestRead, pageEnd);
-    readAddress = pageEnd;
+    m_pending = data + inverted(crc);
+    m_pendingPos = 0;
+    m_phase = Phase::Sending;
+    m_afterSending = Phase::Release;
+    m_furthestRead = std::max(m_furthestRead, pageEnd);
+    m_readAddress = pageEnd;
     return Success;
 }
 
 quint8 Ds1925Chip::copyScratchpad()
 {
-    const quint16 address = quint16(quint8(frame[3]) | quint8(frame[4]) << 8);
-    if (address != targetAddress || quint8(frame[5]) != endingStatus)
+    const quint16 address = quint16(quint8(m_frame[3]) | quint8(m_frame[4]) << 8);
+    if (address != m_targetAddress || quint8(m_frame[5]) != m_endingStatus)
         return InvalidAuthorization;
     const int offset = address & 0x1F;
-    const int end = endingStatus & 0x1F;
+    const int end = m_endingStatus & 0x1F;
     if (end < offset)
         return InvalidParameter;
-    const QByteArray data = scratchpad.mid(offset, end - offset + 1);
+    const QByteArray data = m_scratchpad.mid(offset, end - offset + 1);
 
     quint8 result = Success;
     if (address + data.size() <= userEnd) {
         // User memory is flash: programming only clears bits, so a byte that needs a 1 where
         // a 0 is stored comes out wrong until the memory is cleared.
         for (int i = 0; i < data.size(); ++i) {
-            mem[address + i] = char(mem[address + i] & data[i]);
-            if (mem[address + i] != data[i])
+            m_mem[address + i] = char(m_mem[address + i] & data[i]);
+            if (m_mem[address + i] != data[i])
                 result = WriteError;
         }
     } else if (address >= registerStart && address + data.size() <= registerEnd) {
@@ -418,15 +418,15 @@ quint8 Ds1925Chip::copyScratchpad()
         return InvalidParameter;
     }
     if (result == Success)
-        endingStatus |= 0x80;
+        m_endingStatus |= 0x80;
     return result;
 }
 
 quint8 Ds1925Chip::clearMemory()
 {
-    switch (quint8(frame[3])) {
+    switch (quint8(m_frame[3])) {
     case 0x00:
-        mem.replace(0, userEnd, QByteArray(userEnd, char(0xFF)));
+        m_mem.replace(0, userEnd, QByteArray(userEnd, char(0xFF)));
         return Success;
     case 0x01:
         if (statusBit(generalStatusAddress, missionBit))
@@ -463,11 +463,11 @@ quint8 Ds1925Chip::measurementReply(quint16 value)
     QByteArray data;
     data.append(char(value & 0xFF));
     data.append(char(value >> 8));
-    pending = data + inverted(crc16(data, 0));
-    pendingPos = 0;
-    phase = Phase::Sending;
-    afterSending = Phase::Loop;
-    loopByte = 0xFF;
+    m_pending = data + inverted(crc16(data, 0));
+    m_pendingPos = 0;
+    m_phase = Phase::Sending;
+    m_afterSending = Phase::Loop;
+    m_loopByte = 0xFF;
     return Success;
 }
 
@@ -478,53 +478,53 @@ void Ds1925Chip::writeRegisters(int address, const QByteArray& bytes)
         const int at = address + i;
         if (at >= readPasswordAddress && at < passwordEnd) {
             // Passwords are write-only: they read as 00h.
-            QByteArray& password = at < fullPasswordAddress ? readPassword : fullPassword;
+            QByteArray& password = at < fullPasswordAddress ? m_readPassword : m_fullPassword;
             password[(at - readPasswordAddress) % 8] = bytes[i];
             continue;
         }
         const quint8 mask = registerWriteMask(at);
-        mem[at] = char((quint8(mem[at]) & ~mask) | (quint8(bytes[i]) & mask));
+        m_mem[at] = char((quint8(m_mem[at]) & ~mask) | (quint8(bytes[i]) & mask));
         clockWritten |= at < clockAddress + 4;
     }
     if (clockWritten)
-        rtcMs = qint64(counter(clockAddress, 4)) * 1000;
+        m_rtcMs = qint64(counter(clockAddress, 4)) * 1000;
 }
 
 void Ds1925Chip::clearLog()
 {
     // Clear Memory resets the mission: log, stamp, counter, alarm flags and the mission control
     // register; the device counter survives.
-    mem.replace(logStart, logSize, QByteArray(logSize, char(0xFF)));
-    mem.replace(backupStart, 64, QByteArray(64, char(0xFF)));
+    m_mem.replace(logStart, logSize, QByteArray(logSize, char(0xFF)));
+    m_mem.replace(backupStart, 64, QByteArray(64, char(0xFF)));
     setCounter(missionStampAddress, 4, 0xFFFFFFFF);
     setCounter(missionCountAddress, 3, 0);
     setStatusBit(alarmStatusAddress, lowFlag | highFlag, false);
-    mem[missionControlAddress] = 0;
+    m_mem[missionControlAddress] = 0;
     setStatusBit(generalStatusAddress, memoryClearedBit, true);
 }
 
 void Ds1925Chip::beginMission()
 {
     const bool startOnAlarm = statusBit(missionControlAddress, startOnAlarmBit);
-    const qint64 now = rtcMs / 1000;
+    const qint64 now = m_rtcMs / 1000;
     setStatusBit(generalStatusAddress, missionBit, true);
     setStatusBit(generalStatusAddress, memoryClearedBit, false);
     setStatusBit(generalStatusAddress, waitingForAlarmBit, startOnAlarm);
     // The stamp marks the start command; with start on alarm it marks the alarm instead.
     if (!startOnAlarm)
         setCounter(missionStampAddress, 4, quint32(now));
-    mem.replace(backupStart, 64, mem.mid(registerStart, 64));
-    nextSampleSecond = now + qint64(counter(startDelayAddress, 3)) * 60;
+    m_mem.replace(backupStart, 64, m_mem.mid(registerStart, 64));
+    m_nextSampleSecond = now + qint64(counter(startDelayAddress, 3)) * 60;
 }
 
 void Ds1925Chip::catchUp()
 {
-    const qint64 now = clock.nowMs();
-    if (now > lastCatchUpMs) {
-        const qint64 elapsed = now - lastCatchUpMs;
-        lastCatchUpMs = now;
+    const qint64 now = m_clock.nowMs();
+    if (now > m_lastCatchUpMs) {
+        const qint64 elapsed = now - m_lastCatchUpMs;
+        m_lastCatchUpMs = now;
         if (statusBit(clockControlAddress, oscillatorBit)) {
-            rtcMs += elapsed;
+            m_rtcMs += elapsed;
             runMission();
         }
     }
@@ -533,32 +533,32 @@ void Ds1925Chip::catchUp()
 
 void Ds1925Chip::runMission()
 {
-    while (statusBit(generalStatusAddress, missionBit) && nextSampleSecond * 1000 <= rtcMs) {
+    while (statusBit(generalStatusAddress, missionBit) && m_nextSampleSecond * 1000 <= m_rtcMs) {
         // Alarm tests before the mission starts are only counted when very many are due.
-        const qint64 due = (rtcMs / 1000 - nextSampleSecond) / intervalSeconds() + 1;
+        const qint64 due = (m_rtcMs / 1000 - m_nextSampleSecond) / intervalSeconds() + 1;
         if (statusBit(generalStatusAddress, waitingForAlarmBit) && due > maxCaughtUpSamples) {
             const qint64 skipped = due - maxCaughtUpSamples;
             setCounter(deviceCountAddress, 3, quint32((counter(deviceCountAddress, 3) + skipped) & 0xFFFFFF));
-            nextSampleSecond += skipped * intervalSeconds();
+            m_nextSampleSecond += skipped * intervalSeconds();
         }
-        const qint64 lineMs = lastCatchUpMs - (rtcMs - nextSampleSecond * 1000);
-        takeSample(nextSampleSecond, lineMs);
-        nextSampleSecond += intervalSeconds();
+        const qint64 lineMs = m_lastCatchUpMs - (m_rtcMs - m_nextSampleSecond * 1000);
+        takeSample(m_nextSampleSecond, lineMs);
+        m_nextSampleSecond += intervalSeconds();
     }
 }
 
 void Ds1925Chip::takeSample(qint64 sampleSecond, qint64 lineMs)
 {
     const quint16 code = sensorCode(lineMs);
-    mem[latestTemperatureAddress] = char(code & 0xFF);
-    mem[latestTemperatureAddress + 1] = char(code >> 8);
+    m_mem[latestTemperatureAddress] = char(code & 0xFF);
+    m_mem[latestTemperatureAddress + 1] = char(code >> 8);
     setCounter(deviceCountAddress, 3, counter(deviceCountAddress, 3) + 1);
 
     // Alarms compare the upper byte with the thresholds.
     const int upper = code >> 8;
-    const quint8 enables = quint8(mem[alarmEnableAddress]);
-    const bool low = (enables & lowAlarmEnable) && upper <= quint8(mem[lowThresholdAddress]);
-    const bool high = (enables & highAlarmEnable) && upper >= quint8(mem[highThresholdAddress]);
+    const quint8 enables = quint8(m_mem[alarmEnableAddress]);
+    const bool low = (enables & lowAlarmEnable) && upper <= quint8(m_mem[lowThresholdAddress]);
+    const bool high = (enables & highAlarmEnable) && upper >= quint8(m_mem[highThresholdAddress]);
     if (low)
         setStatusBit(alarmStatusAddress, lowFlag, true);
     if (high)
@@ -581,10 +581,10 @@ void Ds1925Chip::takeSample(qint64 sampleSecond, qint64 lineMs)
     }
     const int at = logStart + count * width;
     if (width == 2) {
-        mem[at] = char(code >> 8);
-        mem[at + 1] = char(code & 0xFF);
+        m_mem[at] = char(code >> 8);
+        m_mem[at + 1] = char(code & 0xFF);
     } else {
-        mem[at] = char(upper);
+        m_mem[at] = char(upper);
     }
     setCounter(missionCountAddress, 3, quint32(count + 1));
     if ((count + 1) * width >= logSize)
@@ -594,11 +594,11 @@ void Ds1925Chip::takeSample(qint64 sampleSecond, qint64 lineMs)
 quint16 Ds1925Chip::sensorCode(qint64 lineMs)
 {
     double celsius;
-    if (!queuedTemperatures.empty()) {
-        celsius = queuedTemperatures.front();
-        queuedTemperatures.pop_front();
+    if (!m_queuedTemperatures.empty()) {
+        celsius = m_queuedTemperatures.front();
+        m_queuedTemperatures.pop_front();
     } else {
-        celsius = temperatureSource(lineMs);
+        celsius = m_temperatureSource(lineMs);
     }
     // 11 significant bits, 1/16 °C, offset −41 °C; out of range reads 0000h or FFE0h.
     const long steps = std::lround((celsius + 41.0) * 16.0);
@@ -620,36 +620,36 @@ quint32 Ds1925Chip::counter(int address, int bytes) const
 {
     quint32 value = 0;
     for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | quint8(mem[address + i]);
+        value = (value << 8) | quint8(m_mem[address + i]);
     return value;
 }
 
 void Ds1925Chip::setCounter(int address, int bytes, quint32 value)
 {
     for (int i = 0; i < bytes; ++i)
-        mem[address + i] = char((value >> (8 * i)) & 0xFF);
+        m_mem[address + i] = char((value >> (8 * i)) & 0xFF);
 }
 
 bool Ds1925Chip::statusBit(int address, quint8 bit) const
 {
-    return quint8(mem[address]) & bit;
+    return quint8(m_mem[address]) & bit;
 }
 
 void Ds1925Chip::setStatusBit(int address, quint8 bit, bool on)
 {
-    const quint8 value = quint8(mem[address]);
-    mem[address] = char(on ? (value | bit) : (value & ~bit));
+    const quint8 value = quint8(m_mem[address]);
+    m_mem[address] = char(on ? (value | bit) : (value & ~bit));
 }
 
 void Ds1925Chip::renderClock()
 {
-    setCounter(clockAddress, 4, quint32(rtcMs / 1000));
+    setCounter(clockAddress, 4, quint32(m_rtcMs / 1000));
 }
 
 QByteArray Ds1925Chip::memory()
 {
     catchUp();
-    return mem;
+    return m_mem;
 }
 
 void Ds1925Chip::pokeMemory(int address, const QByteArray& bytes)
@@ -659,28 +659,28 @@ void Ds1925Chip::pokeMemory(int address, const QByteArray& bytes)
     for (int i = 0; i < bytes.size() && address + i < memorySize; ++i) {
         const int at = address + i;
         if (at >= readPasswordAddress && at < passwordEnd) {
-            QByteArray& password = at < fullPasswordAddress ? readPassword : fullPassword;
+            QByteArray& password = at < fullPasswordAddress ? m_readPassword : m_fullPassword;
             password[(at - readPasswordAddress) % 8] = bytes[i];
             continue;
         }
-        mem[at] = bytes[i];
+        m_mem[at] = bytes[i];
         clockWritten |= at >= clockAddress && at < clockAddress + 4;
     }
     if (clockWritten)
-        rtcMs = qint64(counter(clockAddress, 4)) * 1000;
+        m_rtcMs = qint64(counter(clockAddress, 4)) * 1000;
 }
 
 quint32 Ds1925Chip::clockCount()
 {
     catchUp();
-    return quint32(rtcMs / 1000);
+    return quint32(m_rtcMs / 1000);
 }
 
 void Ds1925Chip::setClock(const QDateTime& localTime)
 {
     catchUp();
     const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-    rtcMs = std::max<qint64>(0, epoch.msecsTo(localTime));
+    m_rtcMs = std::max<qint64>(0, epoch.msecsTo(localTime));
     setStatusBit(clockControlAddress, oscillatorBit, true);
     renderClock();
 }
@@ -698,29 +698,29 @@ int Ds1925Chip::thresholdCode(double celsius)
 
 void Ds1925Chip::setPasswords(const QByteArray& readPasswordBytes, const QByteArray& fullPasswordBytes, bool enabled)
 {
-    readPassword = readPasswordBytes.left(8).leftJustified(8, char(0));
-    fullPassword = fullPasswordBytes.left(8).leftJustified(8, char(0));
-    mem[passwordControlAddress] = char(enabled ? passwordsOn : 0x00);
+    m_readPassword = readPasswordBytes.left(8).leftJustified(8, char(0));
+    m_fullPassword = fullPasswordBytes.left(8).leftJustified(8, char(0));
+    m_mem[passwordControlAddress] = char(enabled ? passwordsOn : 0x00);
 }
 
 void Ds1925Chip::setTemperatureSource(std::function<double(qint64)> source)
 {
-    temperatureSource = std::move(source);
+    m_temperatureSource = std::move(source);
 }
 
 void Ds1925Chip::queueTemperatures(const QVector<double>& celsius)
 {
-    queuedTemperatures.insert(queuedTemperatures.end(), celsius.begin(), celsius.end());
+    m_queuedTemperatures.insert(m_queuedTemperatures.end(), celsius.begin(), celsius.end());
 }
 
 void Ds1925Chip::backdate(qint64 lineMs)
 {
     catchUp();
-    if (lineMs >= lastCatchUpMs)
+    if (lineMs >= m_lastCatchUpMs)
         return;
     if (statusBit(clockControlAddress, oscillatorBit))
-        rtcMs -= lastCatchUpMs - lineMs;
-    lastCatchUpMs = lineMs;
+        m_rtcMs -= m_lastCatchUpMs - lineMs;
+    m_lastCatchUpMs = lineMs;
     renderClock();
 }
 
@@ -729,11 +729,11 @@ void Ds1925Chip::startMission(const MissionSetup& setup)
     setStatusBit(generalStatusAddress, missionBit, false);
     clearLog();
     setCounter(rateAddress, 2, quint32(setup.rate & 0x3FFF));
-    mem[lowThresholdAddress] = char(setup.lowCode);
-    mem[highThresholdAddress] = char(setup.highCode);
-    mem[alarmEnableAddress] = char(lowAlarmEnable | highAlarmEnable);
-    mem[clockControlAddress] = char(oscillatorBit | (setup.secondsSampling ? secondsBit : 0));
-    mem[missionControlAddress] = char(logTemperatureBit | (setup.highResolution ? highResolutionBit : 0)
+    m_mem[lowThresholdAddress] = char(setup.lowCode);
+    m_mem[highThresholdAddress] = char(setup.highCode);
+    m_mem[alarmEnableAddress] = char(lowAlarmEnable | highAlarmEnable);
+    m_mem[clockControlAddress] = char(oscillatorBit | (setup.secondsSampling ? secondsBit : 0));
+    m_mem[missionControlAddress] = char(logTemperatureBit | (setup.highResolution ? highResolutionBit : 0)
                                       | (setup.startOnAlarm ? startOnAlarmBit : 0));
     setCounter(startDelayAddress, 3, quint32(setup.delayMinutes));
     beginMission();

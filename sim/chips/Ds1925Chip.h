@@ -72,7 +72,7 @@ public:
     /// Sets the passwords (8 bytes each) and switches them on or off.
     void setPasswords(const QByteArray& readPassword, const QByteArray& fullPassword, bool enabled);
     /// The supply voltage the battery measurement reports (default 3.0 V).
-    void setSupplyVoltage(double volts) { supplyVolts = volts; }
+    void setSupplyVoltage(double volts) { m_supplyVolts = volts; }
     /// Where the sensor's temperature comes from, as a function of the line time in ms since
     /// the epoch. The default is a constant 21 °C.
     void setTemperatureSource(std::function<double(qint64 lineMs)> source);
@@ -100,8 +100,8 @@ public:
 
     /// One past the highest memory address sent by a read since construction or the last call
     /// of clearReadExtent(); 0 when nothing was read.
-    int readExtent() const { return furthestRead; }
-    void clearReadExtent() { furthestRead = 0; }
+    int readExtent() const { return m_furthestRead; }
+    void clearReadExtent() { m_furthestRead = 0; }
 
 private:
     enum class Phase {
@@ -132,7 +132,7 @@ private:
     quint8 stopMissionCommand();
     quint8 measurementReply(quint16 value);
     int executionMs() const;
-    quint8 subCommand() const { return frame.size() > 2 ? quint8(frame[2]) : 0; }
+    quint8 subCommand() const { return m_frame.size() > 2 ? quint8(m_frame[2]) : 0; }
     bool passwordMatches(bool fullAccessOnly) const;
 
     void writeRegisters(int address, const QByteArray& bytes);
@@ -151,38 +151,38 @@ private:
     int intervalSeconds() const;
     void renderClock();
 
-    QByteArray romBytes;
-    QByteArray mem;
-    QByteArray readPassword;
-    QByteArray fullPassword;
+    QByteArray m_romBytes;
+    QByteArray m_mem;
+    QByteArray m_readPassword;
+    QByteArray m_fullPassword;
 
     // Scratchpad and its address registers.
-    QByteArray scratchpad;
-    quint16 targetAddress = 0;
-    quint8 endingStatus = 0;
+    QByteArray m_scratchpad;
+    quint16 m_targetAddress = 0;
+    quint8 m_endingStatus = 0;
 
     // Function-layer state of the command in progress.
-    Phase phase = Phase::FunctionCommand;
-    Phase afterSending = Phase::Loop;
-    int phaseIndex = 0;
-    quint8 loopByte = 0xFF;
-    QByteArray frame;
-    int frameLength = 0;
-    QByteArray pending;
-    int pendingPos = 0;
-    bool releasedWithPower = false;
-    qint64 releaseMs = 0;
-    bool readOpen = false;
-    int readAddress = 0;
-    int readPageLength = 32;
-    int furthestRead = 0;
+    Phase m_phase = Phase::FunctionCommand;
+    Phase m_afterSending = Phase::Loop;
+    int m_phaseIndex = 0;
+    quint8 m_loopByte = 0xFF;
+    QByteArray m_frame;
+    int m_frameLength = 0;
+    QByteArray m_pending;
+    int m_pendingPos = 0;
+    bool m_releasedWithPower = false;
+    qint64 m_releaseMs = 0;
+    bool m_readOpen = false;
+    int m_readAddress = 0;
+    int m_readPageLength = 32;
+    int m_furthestRead = 0;
 
     // Clock counter in ms, so that fractions of a second carry over between catch-ups.
-    qint64 rtcMs = 0;
-    qint64 lastCatchUpMs = 0;
-    qint64 nextSampleSecond = 0;
+    qint64 m_rtcMs = 0;
+    qint64 m_lastCatchUpMs = 0;
+    qint64 m_nextSampleSecond = 0;
 
-    double supplyVolts = 3.0;
-    std::function<double(qint64)> temperatureSource;
-    std::deque<double> queuedTemperatures;
+    double m_supplyVolts = 3.0;
+    std::function<double(qint64)> m_temperatureSource;
+    std::deque<double> m_queuedTemperatures;
 };

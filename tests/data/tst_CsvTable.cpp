@@ -25,7 +25,7 @@ class tst_CsvTable : public QObject
 
     static QString section(const QString& name) { return QStringLiteral("// %1 \\\\").arg(name); }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
 private slots:
     void init()
@@ -220,7 +220,7 @@ private slots:
     {
         const FakeLogger logger;
         const TabletDevice_Data snapshot(&logger);
-        const QString file = dir.filePath(QStringLiteral("table.csv"));
+        const QString file = m_dir.filePath(QStringLiteral("table.csv"));
         QCOMPARE(snapshot.saveCsv(file), QString());
 
         QFile written(file);
@@ -246,10 +246,10 @@ private slots:
         logger.channels[0].values = QVector<double>(2000, 20.0);
         const TabletDevice_Data snapshot(&logger);
 
-        QCOMPARE(snapshot.saveCsv(dir.filePath(QStringLiteral("missing/table.csv"))),
+        QCOMPARE(snapshot.saveCsv(m_dir.filePath(QStringLiteral("missing/table.csv"))),
                  QStringLiteral("Ошибка при записи файла: не удаётся создать файл"));
 
-        const QString file = dir.filePath(QStringLiteral("kept.csv"));
+        const QString file = m_dir.filePath(QStringLiteral("kept.csv"));
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old table\n");

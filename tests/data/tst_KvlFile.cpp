@@ -25,11 +25,11 @@ class tst_KvlFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
     static RomCode fakeRom() { return FakeLogger::makeRom(FakeLogger::FakeFamily, 0x00000000C0FFEE); }
 
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
 
     static void writeBytes(const QString& fileName, const QByteArray& bytes)
     {
@@ -135,7 +135,7 @@ private slots:
     {
         QCOMPARE(readKvl(path(QStringLiteral("missing.kvl"))), -1);
         QVERIFY(!loadKvl(path(QStringLiteral("missing.kvl"))));
-        QVERIFY(readKvl(dir.path()) <= 0);
+        QVERIFY(readKvl(m_dir.path()) <= 0);
     }
 
     void cipherKeyComesFromTheSettings()
@@ -193,7 +193,7 @@ private slots:
         }
         QCOMPARE(error, QStringLiteral("Ошибка при записи файла: не удаётся произвести запись в файл"));
         QCOMPARE(readBytes(file), before);
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("kept.kvl*")}, QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept.kvl*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("kept.kvl")});
     }
 };

@@ -47,30 +47,30 @@ class tst_KvlTool : public QObject
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
-    QString in;
-    QString good;
-    QString damaged;
-    QString text;
+    QTemporaryDir m_dir;
+    QString m_in;
+    QString m_good;
+    QString m_damaged;
+    QString m_text;
 
 private slots:
     // A folder with two good files, a damaged one and a text file.
     void initTestCase()
     {
         OneWirePort::addBackend(SimPort::backend());
-        in = dir.filePath(QStringLiteral("in"));
-        QVERIFY(QDir().mkpath(in));
+        m_in = m_dir.filePath(QStringLiteral("in"));
+        QVERIFY(QDir().mkpath(m_in));
         FakeLogger logger(FakeLogger::makeRom(FakeLogger::FakeFamily, 0x112233));
-        good = in + QStringLiteral("/a.kvl");
-        QCOMPARE(TabletDevice_Data(&logger).saveKvl(good), QString());
+        m_good = m_in + QStringLiteral("/a.kvl");
+        QCOMPARE(TabletDevice_Data(&logger).saveKvl(m_good), QString());
         logger.fields.missionSampleCount = 2;
-        QCOMPARE(TabletDevice_Data(&logger).saveKvl(in + QStringLiteral("/b.kvl")), QString());
-        damaged = in + QStringLiteral("/c.kvl");
-        QByteArray bytes = readBytes(good);
+        QCOMPARE(TabletDevice_Data(&logger).saveKvl(m_in + QStringLiteral("/b.kvl")), QString());
+        m_damaged = m_in + QStringLiteral("/c.kvl");
+        QByteArray bytes = readBytes(m_good);
         bytes[5] = char(bytes[5] ^ 0x40);
-        writeBytes(damaged, bytes);
-        text = in + QStringLiteral("/notes.txt");
-        writeBytes(text, "not a logger file\n");
+        writeBytes(m_damaged, bytes);
+        m_text = m_in + QStringLiteral("/notes.txt");
+        writeBytes(m_text, "not a logger file\n");
     }
 
     void badArguments_data()
@@ -121,23 +121,23 @@ private slots:
 
     void checkFolderListsEveryFile()
     {
-        const Result result = run({QStringLiteral("check"), in});
+        const Result result = run({QStringLiteral("check"), m_in});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QStringLiteral("%1/a.kvl\tOK\n%1/b.kvl\tOK\n%1/c.kvl\tINVALID\n%1/notes.txt\tINVALID\n")
-                                 .arg(in));
+                                 .arg(m_in));
     }
 
     void checkOfGoodFilesSucceeds()
     {
-        const Result result = run({QStringLiteral("check"), good, in + QStringLiteral("/b.kvl")});
+        const Result result = run({QStringLiteral("check"), m_good, m_in + QStringLiteral("/b.kvl")});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out.count(QStringLiteral("\tOK\n")), 2);
-        QCOMPARE(run({QStringLiteral("check"), good, dir.filePath(QStringLiteral("missing.kvl"))}).status, 1);
+        QCOMPARE(run({QStringLiteral("check"), m_good, m_dir.filePath(QStringLiteral("missing.kvl"))}).status, 1);
     }
 
     void infoJsonNamesFieldsAfterTheDeviceInterface()
     {
-        const Result result = run({QStringLiteral("info"), QStringLiteral("--json"), good});
+        const Result result = run({QStringLiteral("info"), QStringLiteral("--json"), m_good});
         QCOMPARE(result.status, 0);
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
@@ -173,7 +173,7 @@ private slots:
 
     void infoTextHasOneLinePerValue()
     {
-        const Result result = run({QStringLiteral("info"), good});
+        const Result result = run({QStringLiteral("info"), m_good});
         QCOMPARE(result.status, 0);
         const QStringList lines = result.out.split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("modelName: KV-2H (DS1923-F5)")));
@@ -185,18 +185,18 @@ private slots:
 
     void infoOfBadFilesFails()
     {
-        const Result damagedResult = run({QStringLiteral("info"), damaged});
+        const Result damagedResult = run({QStringLiteral("info"), m_damaged});
         QCOMPARE(damagedResult.status, 1);
-        QCOMPARE(damagedResult.err, damaged + QStringLiteral(": not a valid KVL file\n"));
-        const QString missing = dir.filePath(QStringLiteral("missing.kvl"));
+        QCOMPARE(damagedResult.err, m_damaged + QStringLiteral(": not a valid KVL file\n"));
+        const QString missing = m_dir.filePath(QStringLiteral("missing.kvl"));
         QCOMPARE(run({QStringLiteral("info"), missing}).err, missing + QStringLiteral(": cannot be opened\n"));
     }
 
     void convertFolderWritesTablesOfGoodFiles()
     {
-        const QString out = dir.filePath(QStringLiteral("out"));
+        const QString out = m_dir.filePath(QStringLiteral("out"));
         const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
-                                    out, in};
+                                    out, m_in};
         Result result = run(arguments);
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
@@ -215,46 +215,46 @@ private slots:
 
     void convertWritesReportsAndTables()
     {
-        const QString out = dir.filePath(QStringLiteral("reports"));
+        const QString out = m_dir.filePath(QStringLiteral("reports"));
         const Result result = run({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
                                    QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--mono"),
-                                   QStringLiteral("--out"), out, good});
+                                   QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tPDF CSV\n"));
         QVERIFY(readBytes(out + QStringLiteral("/a.pdf")).startsWith("%PDF-"));
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).startsWith("\n// "));
 
         const Result again = run({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
-                                  QStringLiteral("--overwrite"), QStringLiteral("--out"), out, good});
+                                  QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
         QCOMPARE(again.out, QStringLiteral("a.kvl\tPDF(замена) CSV(замена)\n"));
     }
 
     void convertNamesFilesOfARelativeFolderAlone()
     {
         const QString previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        QDir::setCurrent(m_dir.path());
         const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
                                    QStringLiteral("relative"), QStringLiteral("in")});
         QDir::setCurrent(previous);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("relative/a.csv"))));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("relative/a.csv"))));
     }
 
     void convertReportsAFileChosenOnItsOwn()
     {
-        const QString out = dir.filePath(QStringLiteral("single"));
+        const QString out = m_dir.filePath(QStringLiteral("single"));
         const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out,
-                                   text, good});
+                                   m_text, m_good});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QStringLiteral("notes.txt\tФайл не распознан.\na.kvl\tCSV\n"));
     }
 
     void convertThatCannotWriteSaysSo()
     {
-        const QString out = dir.filePath(QStringLiteral("blocked"));
+        const QString out = m_dir.filePath(QStringLiteral("blocked"));
         QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv")));  // a folder where the table should go
         const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--overwrite"),
-                                   QStringLiteral("--out"), out, good});
+                                   QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(ошибка)\n"));
     }

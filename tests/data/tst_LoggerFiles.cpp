@@ -38,7 +38,7 @@ class tst_LoggerFiles : public QObject
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
 private slots:
     void initTestCase()
@@ -85,7 +85,7 @@ private slots:
         DeviceAnswers::compareAnswers(*decoded, *snapshot);
         DeviceAnswers::compareAnswers(*snapshot, TabletDevice_Data(snapshot.get()));
 
-        const QString copy = dir.filePath(name + ".kvl");
+        const QString copy = m_dir.filePath(name + ".kvl");
         QCOMPARE(snapshot->saveKvl(copy), QString());
         QCOMPARE(readBytes(copy), readBytes(kvl));
 
@@ -125,7 +125,7 @@ private slots:
         RomCode rom;
         QByteArray image;
         QCOMPARE(readKvl(reference(name + ".kvl"), &rom, &image), 1);
-        const QString file = dir.filePath(name + "-short.kvl");
+        const QString file = m_dir.filePath(name + "-short.kvl");
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(KvlFormat::encode(image.left(kept >= 0 ? kept : image.size() + kept), rom, Settings::instance().kvlKey()));
@@ -143,7 +143,7 @@ private slots:
         printed.clear();
         QCOMPARE(tool.run({"info", file}), 1);
         QCOMPARE(errors, file + ": not a valid KVL file\n");
-        QCOMPARE(tool.run({"convert", "--csv", "--out", dir.filePath("short-out"), file}), 1);
+        QCOMPARE(tool.run({"convert", "--csv", "--out", m_dir.filePath("short-out"), file}), 1);
         QCOMPARE(printed, name + "-short.kvl\tФайл не распознан.\n");
     }
 
@@ -151,14 +151,14 @@ private slots:
     // reader says so.
     void damagedCalibrationIsReportedNotApplied()
     {
-        const QString scenario = dir.filePath("damaged.json");
+        const QString scenario = m_dir.filePath("damaged.json");
         QFile file(scenario);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"clock": "2024-05-01T10:00:00Z", "loggers": [
             {"model": "DS1922L", "serial": "0000001922A1", "temperature": 21.0, "calibration": "3DC0 3E00 8340 BF00",
              "mission": {"started": -3600, "rate": 10}}]})");
         file.close();
-        const QString out = dir.filePath("damaged");
+        const QString out = m_dir.filePath("damaged");
         QString printed;
         QString errors;
         QTextStream printedStream(&printed);
@@ -186,7 +186,7 @@ private slots:
     // A scenario kvltool cannot open is reported with its file, field and reason.
     void readOfABadScenarioNamesTheField()
     {
-        const QString scenario = dir.filePath("bad.json");
+        const QString scenario = m_dir.filePath("bad.json");
         QFile file(scenario);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"loggers": [{"model": "DS1925", "serial": "7", "memory": {"0x7FFFFFFF": "00"}}]})");
@@ -195,7 +195,7 @@ private slots:
         QString errors;
         QTextStream printedStream(&printed);
         QTextStream errorStream(&errors);
-        QCOMPARE(KvlTool(printedStream, errorStream).run({"read", "--port", "sim:" + scenario, "--out", dir.filePath("bad")}), 1);
+        QCOMPARE(KvlTool(printedStream, errorStream).run({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("bad")}), 1);
         QCOMPARE(errors, "kvltool: " + scenario
                              + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
     }
@@ -204,7 +204,7 @@ private slots:
     // read beside the first gets "_2") and shows the saved mission.
     void kvltoolReadsTheLine()
     {
-        const QString out = dir.filePath("read");
+        const QString out = m_dir.filePath("read");
         const QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", out, "--format",
                                "csv,kvl"};
         QString printed;
@@ -239,7 +239,7 @@ private slots:
         written.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& text) { written.append(text); });
-        QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", dir.filePath("quiet"),
+        QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", m_dir.filePath("quiet"),
                          "--format", "kvl"};
         QString printed;
         QString progress;

@@ -12,12 +12,12 @@
 class Ds1925Fixture
 {
 public:
-    Ds1925Fixture() : chipOnLine(new Ds1925Chip(line.bus().clock(), 0x00000019250AULL))
+    Ds1925Fixture() : m_chipOnLine(new Ds1925Chip(line.bus().clock(), 0x00000019250AULL))
     {
-        line.bus().addChip(std::unique_ptr<SimChip>(chipOnLine));
+        line.bus().addChip(std::unique_ptr<SimChip>(m_chipOnLine));
     }
 
-    Ds1925Chip& chip() { return *chipOnLine; }
+    Ds1925Chip& chip() { return *m_chipOnLine; }
 
     /// The device the session made for the chip; null when the factory gave none.
     TabletDevice_DS1925* device()
@@ -77,5 +77,5 @@ public:
     SimTestLine line;
 
 private:
-    Ds1925Chip* chipOnLine;
+    Ds1925Chip* m_chipOnLine;
 };

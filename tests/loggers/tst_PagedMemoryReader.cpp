@@ -17,8 +17,8 @@ class ReadingDevice : public TestDevice
 {
 public:
     using TestDevice::TestDevice;
-    PagedMemoryReader reader{*this, 0x69, Ds1922Chip::memorySize, readContinues, readStartTime};
-    bool continues() const { return readContinues; }
+    PagedMemoryReader reader{*this, 0x69, Ds1922Chip::memorySize, m_readContinues, m_readStartTime};
+    bool continues() const { return m_readContinues; }
 };
 
 struct Fixture

@@ -13,61 +13,61 @@ class ChunkedDevice : public TestDevice
 {
 public:
     ChunkedDevice(Journal& journal, bool identityReads, int failingChunk, bool memoryComplete)
-        : TestDevice(RomCode(), nullptr), journal(journal), identityReads(identityReads),
-          failingChunk(failingChunk), memoryComplete(memoryComplete)
+        : TestDevice(RomCode(), nullptr), m_journal(journal), m_identityReads(identityReads),
+          m_failingChunk(failingChunk), m_memoryComplete(memoryComplete)
     {
     }
 
-    bool readIdentity() override { return identityReads; }
-    bool isMemoryComplete() const override { return memoryComplete; }
+    bool readIdentity() override { return m_identityReads; }
+    bool isMemoryComplete() const override { return m_memoryComplete; }
     bool readNext(bool* finished, int* percent) override
     {
-        ++chunksRead;
-        if (chunksRead == failingChunk) {
-            journal << QStringLiteral("read failed");
+        ++m_chunksRead;
+        if (m_chunksRead == m_failingChunk) {
+            m_journal << QStringLiteral("read failed");
             return false;
         }
-        *percent = chunksRead * 25;
-        *finished = chunksRead == 4;
-        journal << QStringLiteral("read");
+        *percent = m_chunksRead * 25;
+        *finished = m_chunksRead == 4;
+        m_journal << QStringLiteral("read");
         return true;
     }
-    void clearData() override { journal << QStringLiteral("clear"); }
-    void decode() override { journal << QStringLiteral("decode"); }
+    void clearData() override { m_journal << QStringLiteral("clear"); }
+    void decode() override { m_journal << QStringLiteral("decode"); }
 
 private:
-    Journal& journal;
-    bool identityReads;
-    int failingChunk;
-    bool memoryComplete;
-    int chunksRead = 0;
+    Journal& m_journal;
+    bool m_identityReads;
+    int m_failingChunk;
+    bool m_memoryComplete;
+    int m_chunksRead = 0;
 };
 
 class JournalObserver : public DeviceLoader::Observer
 {
 public:
     JournalObserver(Journal& journal, int cancelBeforeChunk)
-        : journal(journal), cancelBeforeChunk(cancelBeforeChunk)
+        : m_journal(journal), m_cancelBeforeChunk(cancelBeforeChunk)
     {
     }
 
-    void started() override { journal << QStringLiteral("started"); }
+    void started() override { m_journal << QStringLiteral("started"); }
     bool mayContinue() override
     {
-        const bool goOn = ++asked != cancelBeforeChunk;
-        journal << (goOn ? QStringLiteral("may") : QStringLiteral("may not"));
+        const bool goOn = ++m_asked != m_cancelBeforeChunk;
+        m_journal << (goOn ? QStringLiteral("may") : QStringLiteral("may not"));
         return goOn;
     }
     void progressed(int percent, bool complete) override
     {
-        journal << QStringLiteral("%1%%2").arg(percent).arg(complete ? " complete" : "");
+        m_journal << QStringLiteral("%1%%2").arg(percent).arg(complete ? " complete" : "");
     }
-    void finished() override { journal << QStringLiteral("finished"); }
+    void finished() override { m_journal << QStringLiteral("finished"); }
 
 private:
-    Journal& journal;
-    int cancelBeforeChunk;
-    int asked = 0;
+    Journal& m_journal;
+    int m_cancelBeforeChunk;
+    int m_asked = 0;
 };
 
 QStringList split(const char* text) { return QString::fromLatin1(text).split(QStringLiteral(", ")); }

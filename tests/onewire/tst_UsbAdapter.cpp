@@ -93,26 +93,26 @@ struct ServedEmulator
 class ClockedTransport : public UsbTransport
 {
 public:
-    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus) : inner(std::move(inner)), bus(bus) {}
+    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus) : m_inner(std::move(inner)), m_bus(bus) {}
     Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override
     {
-        return inner->control(request, value, index, timeoutMs);
+        return m_inner->control(request, value, index, timeoutMs);
     }
-    Result bulkOut(const QByteArray& data, int timeoutMs) override { return inner->bulkOut(data, timeoutMs); }
+    Result bulkOut(const QByteArray& data, int timeoutMs) override { return m_inner->bulkOut(data, timeoutMs); }
     Result bulkIn(int maxLength, int timeoutMs, QByteArray* data) override
     {
-        return inner->bulkIn(maxLength, timeoutMs, data);
+        return m_inner->bulkIn(maxLength, timeoutMs, data);
     }
     Result interruptIn(int maxLength, int timeoutMs, QByteArray* data) override
     {
-        return inner->interruptIn(maxLength, timeoutMs, data);
+        return m_inner->interruptIn(maxLength, timeoutMs, data);
     }
     // The server thread is idle meanwhile: every transfer waits for its answer.
-    void sleep(int ms) override { bus.advance(ms); }
+    void sleep(int ms) override { m_bus.advance(ms); }
 
 private:
-    std::unique_ptr<UsbTransport> inner;
-    SimBus& bus;
+    std::unique_ptr<UsbTransport> m_inner;
+    SimBus& m_bus;
 };
 
 void TestUsbAdapter::overASocketByteForByte()

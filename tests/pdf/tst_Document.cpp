@@ -16,19 +16,19 @@ namespace {
 class TestDocument : public Document
 {
 public:
-    explicit TestDocument(std::function<void(TestDocument&)> draw = {}) : draw(std::move(draw))
+    explicit TestDocument(std::function<void(TestDocument&)> draw = {}) : m_draw(std::move(draw))
     {
     }
 
 protected:
     void buildPages() override
     {
-        if (draw)
-            draw(*this);
+        if (m_draw)
+            m_draw(*this);
     }
 
 private:
-    std::function<void(TestDocument&)> draw;
+    std::function<void(TestDocument&)> m_draw;
 };
 
 using PdfCheck::Written;
@@ -50,9 +50,9 @@ class TestDocumentWriter : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
-    QString pathFor(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+    QString pathFor(const char* name) { return m_dir.filePath(QString::fromLatin1(name)); }
 
     void verifyReadable(const Written& written)
     {

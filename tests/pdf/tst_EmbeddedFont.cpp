@@ -14,16 +14,16 @@ namespace {
 class TrueTypeReader
 {
 public:
-    explicit TrueTypeReader(QByteArray font) : font(std::move(font))
+    explicit TrueTypeReader(QByteArray font) : m_font(std::move(font))
     {
         const int tableCount = u16(4);
         for (int i = 0; i < tableCount; ++i) {
             const int record = 12 + 16 * i;
-            tables.insert(this->font.mid(record, 4), {int(u32(record + 8)), int(u32(record + 12))});
+            m_tables.insert(this->m_font.mid(record, 4), {int(u32(record + 8)), int(u32(record + 12))});
         }
     }
 
-    bool has(const char* tag) const { return tables.contains(tag); }
+    bool has(const char* tag) const { return m_tables.contains(tag); }
     int unitsPerEm() const { return u16(table("head") + 18); }
     int glyphCount() const { return u16(table("maxp") + 4); }
 
@@ -77,7 +77,7 @@ public:
             const int record = name + 6 + 12 * i;
             if (u16(record + 6) != nameId)
                 continue;
-            const QByteArray bytes = font.mid(strings + u16(record + 10), u16(record + 8));
+            const QByteArray bytes = m_font.mid(strings + u16(record + 10), u16(record + 8));
             if (u16(record) == 3) {
                 QString text;
                 for (int at = 0; at + 1 < bytes.size(); at += 2)
@@ -91,12 +91,12 @@ public:
     }
 
 private:
-    int table(const char* tag) const { return tables.value(tag).first; }
-    int u16(int at) const { return quint8(font[at]) << 8 | quint8(font[at + 1]); }
+    int table(const char* tag) const { return m_tables.value(tag).first; }
+    int u16(int at) const { return quint8(m_font[at]) << 8 | quint8(m_font[at + 1]); }
     quint32 u32(int at) const { return quint32(u16(at)) << 16 | quint32(u16(at + 2)); }
 
-    QByteArray font;
-    QMap<QByteArray, QPair<int, int>> tables;
+    QByteArray m_font;
+    QMap<QByteArray, QPair<int, int>> m_tables;
 };
 
 QByteArray uncompressedProgram()

@@ -17,7 +17,7 @@ class ReportDocument : public DynamicPdf::Document
 public:
     ReportDocument(const TabletDevice& device, const QDateTime& saveTime, int language,
                    bool colour)
-        : device(device), saveTime(saveTime), language(language), colour(colour)
+        : m_device(device), m_saveTime(saveTime), m_language(language), m_colour(colour)
     {
     }
 
@@ -26,16 +26,16 @@ public:
 protected:
     void buildPages() override
     {
-        MissionReport report(*this, device, saveTime, language, colour);
+        MissionReport report(*this, m_device, m_saveTime, m_language, m_colour);
         pagesPlanned = report.pageCount();
         report.draw();
     }
 
 private:
-    const TabletDevice& device;
-    QDateTime saveTime;
-    int language;
-    bool colour;
+    const TabletDevice& m_device;
+    QDateTime m_saveTime;
+    int m_language;
+    bool m_colour;
 };
 
 const QDateTime savedAt(QDate(2021, 9, 1), QTime(8, 30, 15));
@@ -47,7 +47,7 @@ class TestMissionReport : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
     // Writes the report, checks it with the readers and returns it with its text.
     PdfCheck::Written report(const FakeLogger& logger, int language = MissionReport::Russian,
@@ -56,7 +56,7 @@ private:
     {
         ReportDocument document(logger, saveTime, language, colour);
         const PdfCheck::Written written =
-            PdfCheck::write(document, dir.filePath(QStringLiteral("report.pdf")));
+            PdfCheck::write(document, m_dir.filePath(QStringLiteral("report.pdf")));
         const QString problems = PdfCheck::problems(written);
         if (!problems.isEmpty())
             qWarning("%s", qPrintable(problems));

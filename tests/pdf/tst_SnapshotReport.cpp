@@ -20,7 +20,7 @@ class TestSnapshotReport : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
     static QByteArray readFile(const QString& path)
     {
@@ -50,7 +50,7 @@ private slots:
         TabletDevice_Data snapshot(&logger);
         QVERIFY(!snapshot.saveTime().isValid());
 
-        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
         QCOMPARE(savePdf(snapshot, path), QString());
         QVERIFY(snapshot.saveTime().isValid());
         PdfCheck::Written written;
@@ -69,13 +69,13 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral("Temperature [°C]")), language == 1);
         // The temperature curve is orange only in colour.
         SnapshotReport report(snapshot, language, colour == 1);
-        PdfCheck::Written content = PdfCheck::write(report, dir.filePath(QStringLiteral("again.pdf")));
+        PdfCheck::Written content = PdfCheck::write(report, m_dir.filePath(QStringLiteral("again.pdf")));
         QCOMPARE(content.content.contains("\n1.00 0.50 0.00 RG\n"), colour == 1);
     }
 
     void failedSaveKeepsTheOldReport()
     {
-        const QString path = dir.filePath(QStringLiteral("kept.pdf"));
+        const QString path = m_dir.filePath(QStringLiteral("kept.pdf"));
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -89,7 +89,7 @@ private slots:
             QCOMPARE(savePdf(snapshot, path), QStringLiteral("Ошибка при записи файла"));
         }
         QCOMPARE(readFile(path), QByteArray("old report"));
-        QCOMPARE(savePdf(snapshot, dir.filePath(QStringLiteral("no folder/report.pdf"))),
+        QCOMPARE(savePdf(snapshot, m_dir.filePath(QStringLiteral("no folder/report.pdf"))),
                  QStringLiteral("Ошибка при записи файла"));
     }
 };

@@ -38,12 +38,12 @@ Run kvltool(const QStringList& arguments)
 class tst_KvlToolMission : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
     QString passwordFile(const QByteArray& text)
     {
         static int count = 0;
-        QFile file(dir.filePath(QStringLiteral("passwords%1").arg(++count)));
+        QFile file(m_dir.filePath(QStringLiteral("passwords%1").arg(++count)));
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write the password file");
         file.write(text);

@@ -47,10 +47,10 @@ using Pages = QList<int>;
 class tst_SequenceForm : public QObject {
     Q_OBJECT
 
-    MessageRecorder messages;
-    std::unique_ptr<SequenceForm> form;
+    MessageRecorder m_messages;
+    std::unique_ptr<SequenceForm> m_form;
 
-    template<typename T> T* widget(const char* name) { return form->findChild<T*>(QString::fromLatin1(name)); }
+    template<typename T> T* widget(const char* name) { return m_form->findChild<T*>(QString::fromLatin1(name)); }
     void next() { widget<QPushButton>("bt_com_next")->click(); }
     void type(const char* name, const QString& text)
     {
@@ -61,24 +61,24 @@ class tst_SequenceForm : public QObject {
     // Clicks "Вперёд ->" until the last page or a page that does not let the user on.
     Pages walk()
     {
-        Pages visited{form->currentPage()};
-        while (form->currentPage() < SequenceForm::PageEnd) {
+        Pages visited{m_form->currentPage()};
+        while (m_form->currentPage() < SequenceForm::PageEnd) {
             next();
-            if (form->currentPage() == visited.last())
+            if (m_form->currentPage() == visited.last())
                 break;
-            visited << form->currentPage();
+            visited << m_form->currentPage();
         }
         return visited;
     }
     // Moves to `page` with the values the pages open with.
     void goTo(int page)
     {
-        while (form->currentPage() < page) {
-            const int before = form->currentPage();
+        while (m_form->currentPage() < page) {
+            const int before = m_form->currentPage();
             next();
-            QVERIFY(form->currentPage() != before);
+            QVERIFY(m_form->currentPage() != before);
         }
-        QCOMPARE(form->currentPage(), page);
+        QCOMPARE(m_form->currentPage(), page);
     }
 
 private slots:
@@ -87,12 +87,12 @@ private slots:
 
     void init()
     {
-        messages.clear();
+        m_messages.clear();
         Settings::instance().setPasswordEnabled(false);
         Settings::instance().setPassword(std::nullopt);
-        form = std::make_unique<SequenceForm>();
+        m_form = std::make_unique<SequenceForm>();
     }
-    void cleanup() { form.reset(); }
+    void cleanup() { m_form.reset(); }
 
     void skipsPagesTheLoggerDoesNotOffer_data();
     void skipsPagesTheLoggerDoesNotOffer();
@@ -126,8 +126,8 @@ void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer()
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     Settings::instance().setPasswordEnabled(passwordEnabled);
-    form->setDevice(device);
-    QVERIFY(form->isVisible());
+    m_form->setDevice(device);
+    QVERIFY(m_form->isVisible());
     if (writePassword) {
         widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
         for (const char* name : {"ed_passwordW_input1", "ed_passwordW_input2"})
@@ -135,15 +135,15 @@ void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer()
     }
     const Pages visited = walk();
     QCOMPARE(visited, pages);
-    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messages().value(0).text));
+    QVERIFY2(m_messages.messages().isEmpty(), qPrintable(m_messages.messages().value(0).text));
     QVERIFY(widget<QPushButton>("bt_com_start")->isEnabled());
     QVERIFY(!widget<QPushButton>("bt_com_next")->isEnabled());
 
     // "<- Назад" goes back over the same pages without checks.
-    Pages back{form->currentPage()};
-    while (form->currentPage() > 0) {
+    Pages back{m_form->currentPage()};
+    while (m_form->currentPage() > 0) {
         widget<QPushButton>("bt_com_pref")->click();
-        back.prepend(form->currentPage());
+        back.prepend(m_form->currentPage());
     }
     QCOMPARE(back, pages);
 }
@@ -151,7 +151,7 @@ void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer()
 void tst_SequenceForm::skipsLogPagesWithoutAValidLog()
 {
     NoLogDevice device;
-    form->setDevice(&device);
+    m_form->setDevice(&device);
     QCOMPARE(walk(), (Pages{0, 2, 8, 11}));
 }
 
@@ -161,7 +161,7 @@ void tst_SequenceForm::passwordRules()
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     Settings::instance().setPasswordEnabled(true);
-    form->setDevice(device);
+    m_form->setDevice(device);
     goTo(SequenceForm::PageWritePassword);
     widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
     const struct {
@@ -172,17 +172,17 @@ void tst_SequenceForm::passwordRules()
         {QStringLiteral("12345678"), QStringLiteral("12345679"), QStringLiteral("Введёные пароли не совпадают")},
     };
     for (const auto& c : cases) {
-        messages.clear();
+        m_messages.clear();
         widget<QLineEdit>("ed_passwordW_input1")->setText(c.first);
         widget<QLineEdit>("ed_passwordW_input2")->setText(c.second);
         next();
-        QCOMPARE(form->currentPage(), int(SequenceForm::PageWritePassword));
-        QCOMPARE(messages.messages().value(0).text, c.message);
-        QCOMPARE(messages.messages().value(0).level, 3);
+        QCOMPARE(m_form->currentPage(), int(SequenceForm::PageWritePassword));
+        QCOMPARE(m_messages.messages().value(0).text, c.message);
+        QCOMPARE(m_messages.messages().value(0).level, 3);
     }
     widget<QLineEdit>("ed_passwordW_input2")->setText(QStringLiteral("12345678"));
     next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageReadPassword));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageReadPassword));
 
     // Unchecking clears the edits.
     widget<QPushButton>("bt_com_pref")->click();
@@ -196,18 +196,18 @@ void tst_SequenceForm::shortIntervalAsks()
     MissionLine line(oneLogger(QStringLiteral("DS1922L")));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
-    form->setDevice(device);
+    m_form->setDevice(device);
     goTo(SequenceForm::PageInterval);
     QVERIFY(widget<QSpinBox>("sb_interval_val_ss")->isEnabled());
     widget<QSpinBox>("sb_interval_val_mm")->setValue(0);
     widget<QSpinBox>("sb_interval_val_ss")->setValue(30);
     next();
-    QCOMPARE(messages.questions().size(), 1);
-    QVERIFY(messages.questions().first().startsWith(QStringLiteral("Установка интервала меньше одной минуты")));
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageInterval));
-    messages.answer(true);
+    QCOMPARE(m_messages.questions().size(), 1);
+    QVERIFY(m_messages.questions().first().startsWith(QStringLiteral("Установка интервала меньше одной минуты")));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageInterval));
+    m_messages.answer(true);
     next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageRollover));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageRollover));
     QCOMPARE(device->newSampleInterval(), 30);
 }
 
@@ -216,7 +216,7 @@ void tst_SequenceForm::delayedStartLimits()
     MissionLine line(oneLogger(QStringLiteral("DS1925")));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
-    form->setDevice(device);
+    m_form->setDevice(device);
     widget<QCheckBox>("cb_currDT_sinc")->setChecked(false);
     goTo(SequenceForm::PageDelay);
     widget<QCheckBox>("cb_delay_without")->setChecked(false);
@@ -228,8 +228,8 @@ void tst_SequenceForm::delayedStartLimits()
     widget<QDateEdit>("dt_delay_data")->setDate(beyond.date());
     widget<QTimeEdit>("dt_delay_time")->setTime(beyond.time());
     next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageDelay));
-    QCOMPARE(messages.messages().value(0).text,
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageDelay));
+    QCOMPARE(m_messages.messages().value(0).text,
              QStringLiteral("Слишком большая задержка. Максимальная отсрочка начала измерений: ")
                  + limit.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 
@@ -237,12 +237,12 @@ void tst_SequenceForm::delayedStartLimits()
     widget<QDateEdit>("dt_delay_data")->setDate(past.date());
     widget<QTimeEdit>("dt_delay_time")->setTime(past.time());
     next();
-    QCOMPARE(messages.questions().value(0),
+    QCOMPARE(m_messages.questions().value(0),
              QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.\nНачать измерения сразу?"));
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageDelay));
-    messages.answer(true);
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageDelay));
+    m_messages.answer(true);
     next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageInterval));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageInterval));
 }
 
 void tst_SequenceForm::fullRunOnEachFamily_data()
@@ -264,24 +264,24 @@ void tst_SequenceForm::fullRunOnEachFamily()
     QVERIFY(device);
     const bool heldSamples = device->missionSampleCount() > 0;
     Settings::instance().setPasswordEnabled(true);
-    QSignalSpy updated(form.get(), &SequenceForm::sg_updateDataDevice);
-    form->setDevice(device);
+    QSignalSpy updated(m_form.get(), &SequenceForm::sg_updateDataDevice);
+    m_form->setDevice(device);
 
     widget<QCheckBox>("cb_currDT_sinc")->setChecked(false);
     next();
-    if (form->currentPage() == SequenceForm::PageMode)
+    if (m_form->currentPage() == SequenceForm::PageMode)
         next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageTemperatureAlarm));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageTemperatureAlarm));
     type("ed_tAlarm_low", QStringLiteral("-5"));
     type("ed_tAlarm_high", QStringLiteral("30"));
     QCOMPARE(widget<QLineEdit>("ed_tAlarm_low")->text().section(QLatin1Char(' '), 0, 0).toDouble(), -5.0);
     next();
-    if (form->currentPage() == SequenceForm::PageHumidityAlarm) {
+    if (m_form->currentPage() == SequenceForm::PageHumidityAlarm) {
         type("ed_hAlarm_low", QStringLiteral("20"));
         type("ed_hAlarm_high", QStringLiteral("80"));
         next();
     }
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageDelay));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageDelay));
     widget<QCheckBox>("cb_delay_without")->setChecked(false);
     const QDateTime start = device->deviceTime().addSecs(30 * 60);
     widget<QDateEdit>("dt_delay_data")->setDate(start.date());
@@ -292,12 +292,12 @@ void tst_SequenceForm::fullRunOnEachFamily()
     const bool rollover = model != QLatin1String("DS1925");
     widget<QComboBox>("cb_roll_type")->setCurrentIndex(rollover ? 1 : 0);
     next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageSummary));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageSummary));
     next();
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageComment));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageComment));
     widget<QLineEdit>("ed_comment_text")->setText(QStringLiteral("Тест"));
     next();
-    const bool passwords = form->currentPage() == SequenceForm::PageWritePassword;
+    const bool passwords = m_form->currentPage() == SequenceForm::PageWritePassword;
     if (passwords) {
         widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
         widget<QLineEdit>("ed_passwordW_input1")->setText(QStringLiteral("full1"));
@@ -308,16 +308,16 @@ void tst_SequenceForm::fullRunOnEachFamily()
         widget<QLineEdit>("ed_passwordR_input2")->setText(QStringLiteral("read1"));
         next();
     }
-    QCOMPARE(form->currentPage(), int(SequenceForm::PageEnd));
-    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messages().value(0).text));
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageEnd));
+    QVERIFY2(m_messages.messages().isEmpty(), qPrintable(m_messages.messages().value(0).text));
 
     widget<QPushButton>("bt_com_start")->click();
-    QCOMPARE(messages.messages().size(), 1);
-    const QString success = messages.messages().first().text;
+    QCOMPARE(m_messages.messages().size(), 1);
+    const QString success = m_messages.messages().first().text;
     QVERIFY2(success.startsWith(QStringLiteral("Миссия успешно запущена!\nЖелаем приятной работы!")), qPrintable(success));
     QCOMPARE(success.contains(QStringLiteral("\nПрежние данные сохранены в файл ")), heldSamples);
     QCOMPARE(updated.count(), 1);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!m_form->isVisible());
 
     if (passwords)
         Settings::instance().setPassword(TabletDevice::passwordBytes(QStringLiteral("full1")));

@@ -130,14 +130,14 @@ class TestDs1922Chip : public QObject
     Q_OBJECT
 
 private:
-    const QDateTime start{QDate(2024, 3, 1), QTime(12, 0), Qt::UTC};
-    const QByteArray rom = bytes({0x41, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x00});
+    const QDateTime m_start{QDate(2024, 3, 1), QTime(12, 0), Qt::UTC};
+    const QByteArray m_rom = bytes({0x41, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x00});
 
 private slots:
     void readMemoryFramesAndCrcs()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         Line line(chip);
 
         // Data log page of an erased chip: the data-sheet test vector 69 00 10 + 32 x FF.
@@ -165,8 +165,8 @@ private slots:
 
     void crcFaultInjection()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         Line line(chip);
         chip.injectCrcError(0x10);
         QVERIFY(line.readMemory(0x200, 32).isEmpty());
@@ -175,8 +175,8 @@ private slots:
 
     void scratchpadFrames()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         Line line(chip);
 
         // Data-sheet vectors: write 00..1F at 0200h, then read the scratchpad back.
@@ -218,8 +218,8 @@ private slots:
         QFETCH(QByteArray, password);
         QFETCH(bool, copied);
 
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         chip.setPasswords(readPassword, fullPassword, passwordsOn);
         Line line(chip);
         const QByteArray before = chip.readableMemory();
@@ -234,8 +234,8 @@ private slots:
 
     void registerWritesKeepReadOnlyBytes()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1923);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1923);
         Line line(chip);
         const QByteArray before = chip.readableMemory();
 
@@ -268,8 +268,8 @@ private slots:
 
     void wrongPasswordSilencesUntilReset()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         chip.setPasswords(readPassword, fullPassword, true);
         Line line(chip);
         QCOMPARE(line.transact(bytes({0x69, 0x00, 0x02}) + QByteArray("wrong!!!"), 40), QByteArray(40, char(0xFF)));
@@ -280,8 +280,8 @@ private slots:
 
     void realTimeClockRunsAndStops()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         Line line(chip);
         chip.setChipTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58), Qt::LocalTime));
         advance(clock, chip, 3500);
@@ -302,9 +302,9 @@ private slots:
 
     void missionWithDelayAndRollover()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
-        chip.setTemperatureSensor([&](qint64 ms) { return -41.0 + double((ms - start.toMSecsSinceEpoch()) / 10000 % 200) / 2; });
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
+        chip.setTemperatureSensor([&](qint64 ms) { return -41.0 + double((ms - m_start.toMSecsSinceEpoch()) / 10000 % 200) / 2; });
         Line line(chip);
         // 8-bit temperature, rollover, every 10 s, after 2 minutes.
         QVERIFY(line.writeMemory(0x200, missionRegisters(10, true, 0x11, 2)));
@@ -339,8 +339,8 @@ private slots:
 
     void oneShotLogEndsTheMission()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         Line line(chip);
         QVERIFY(line.writeMemory(0x200, missionRegisters(1, true, 0x05, 0)));  // 16-bit, no rollover
         QVERIFY(line.passwordCommand(0x96));
@@ -368,8 +368,8 @@ private slots:
         QFETCH(int, control);
         QFETCH(int, humidityBase);
         QFETCH(int, capacity);
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1923);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1923);
         chip.setHumiditySensor([](qint64) { return 100.0; });
         Line line(chip);
         QVERIFY(line.writeMemory(0x200, missionRegisters(1, true, quint8(control | 0x10), 0)));
@@ -391,9 +391,9 @@ private slots:
 
     void startOnTemperatureAlarm()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
-        const qint64 warmFrom = start.toMSecsSinceEpoch() + 5 * 60000;
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
+        const qint64 warmFrom = m_start.toMSecsSinceEpoch() + 5 * 60000;
         chip.setTemperatureSensor([&](qint64 ms) { return ms >= warmFrom ? 30.0 : 10.0; });
         Line line(chip);
         // High threshold 25 °C = (25 + 41) × 2; SUTA, log temperature, one minute delay.
@@ -421,8 +421,8 @@ private slots:
 
     void alarmFlagsAndClearMemory()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1923);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1923);
         chip.setTemperatureSensor([](qint64) { return -30.0; });
         chip.setHumiditySensor([](qint64) { return 95.0; });
         Line line(chip);
@@ -447,8 +447,8 @@ private slots:
 
     void startMissionPreconditions()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1922L);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         chip.setPasswords(readPassword, fullPassword, true);
         Line line(chip);
         QVERIFY(line.writeMemory(0x200, missionRegisters(10, false, 0x00, 0), fullPassword));
@@ -466,8 +466,8 @@ private slots:
 
     void forcedConversion()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1923);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1923);
         chip.setTemperatureSensor([](qint64) { return 21.5; });
         chip.setHumiditySensor([](qint64) { return 100.0; });
         Line line(chip);
@@ -487,8 +487,8 @@ private slots:
 
     void calibrationBlock()
     {
-        SimClock clock(start);
-        Ds1922Chip chip(clock, rom, Ds1922Chip::DS1923);
+        SimClock clock(m_start);
+        Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1923);
         chip.setCalibration({0x3DC0, 0x3DE0, 0x8340, 0x8300});
         const QByteArray page = chip.readableMemory().mid(0x240, 32);
         QCOMPARE(page.left(8), bytes({0x3D, 0xC0, 0x3D, 0xE0, 0x83, 0x40, 0x83, 0x00}));
@@ -496,7 +496,7 @@ private slots:
         // The CRC-8 at 025Fh makes the CRC of the whole page zero.
         QCOMPARE(OneWireCrc::crc8(page), quint8(0));
 
-        Ds1922Chip plain(clock, rom, Ds1922Chip::DS1922E);
+        Ds1922Chip plain(clock, m_rom, Ds1922Chip::DS1922E);
         QCOMPARE(plain.readableMemory().mid(0x240, 64), QByteArray(64, char(0xFF)));
     }
 };

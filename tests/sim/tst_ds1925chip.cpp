@@ -103,12 +103,12 @@ class TestDs1925Chip : public QObject
     Q_OBJECT
 
 private:
-    SimClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
+    SimClock m_clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)};
 
 private slots:
     void romCarriesFamilyAndCrc()
     {
-        Ds1925Chip chip(clock, 0x0000123456789AULL);
+        Ds1925Chip chip(m_clock, 0x0000123456789AULL);
         const QByteArray rom = chip.rom();
         QCOMPARE(rom.size(), 8);
         QCOMPARE(quint8(rom[0]), quint8(0x53));
@@ -127,18 +127,18 @@ private slots:
     {
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, crc);
-        Ds1925Chip chip(clock, 1);
-        Master master{clock, chip};
+        Ds1925Chip chip(m_clock, 1);
+        Master master{m_clock, chip};
         master.send(frame);
         QCOMPARE(master.read(2), crc);
     }
 
     void readsRegisterPagesByAddressAndLogByPage()
     {
-        Ds1925Chip chip(clock, 1);
+        Ds1925Chip chip(m_clock, 1);
         chip.setPasswords(readPassword, fullPassword, false);
         chip.pokeMemory(0x1000, QByteArray(64, char(0x5A)) + QByteArray(64, char(0x6B)));
-        Master master{clock, chip};
+        Master master{m_clock, chip};
 
         quint8 result = 0;
         const QByteArray registers = master.readMemory(0x00, 0x02, blankPassword, 32, &result);
@@ -175,8 +175,8 @@ private slots:
     {
         QFETCH(int, ta1);
         QFETCH(int, ta2);
-        Ds1925Chip chip(clock, 1);
-        Master master{clock, chip};
+        Ds1925Chip chip(m_clock, 1);
+        Master master{m_clock, chip};
         quint8 result = 0;
         QVERIFY(master.readMemory(ta1, ta2, blankPassword, 32, &result).isEmpty());
         QCOMPARE(result, quint8(0x77));
@@ -184,9 +184,9 @@ private slots:
 
     void strongPullupIsRequired()
     {
-        Ds1925Chip chip(clock, 1);
+        Ds1925Chip chip(m_clock, 1);
         chip.startMission({});
-        Master master{clock, chip};
+        Master master{m_clock, chip};
 
         // Released without strong pull-up: a violation, and the mission goes on.
         QVERIFY(master.frame(0xBB, blankPassword));
@@ -209,10 +209,10 @@ private slots:
 
     void passwordsGuardReadsAndCommands()
     {
-        Ds1925Chip chip(clock, 1);
+        Ds1925Chip chip(m_clock, 1);
         chip.setPasswords(readPassword, fullPassword, true);
         chip.startMission({});
-        Master master{clock, chip};
+        Master master{m_clock, chip};
 
         quint8 result = 0;
         QVERIFY(master.readMemory(0x00, 0x02, blankPassword, 32, &result).isEmpty());
@@ -229,8 +229,8 @@ private slots:
 
     void userMemoryIsFlash()
     {
-        Ds1925Chip chip(clock, 1);
-        Master master{clock, chip};
+        Ds1925Chip chip(m_clock, 1);
+        Master master{m_clock, chip};
         const QByteArray first = QByteArrayLiteral("first comment").leftJustified(32, char(0xFF));
         const QByteArray second = QByteArrayLiteral("other text").leftJustified(32, char(0xFF));
 
@@ -249,8 +249,8 @@ private slots:
 
     void registersAreWritableOnlyBetweenMissions()
     {
-        Ds1925Chip chip(clock, 1);
-        Master master{clock, chip};
+        Ds1925Chip chip(m_clock, 1);
+        Master master{m_clock, chip};
         // Bytes 0x20C (latest temperature) and 0x215 (status) are read-only.
         QByteArray page = chip.memory().mid(0x200, 32);
         page[0x08] = char(0x40);
@@ -272,8 +272,8 @@ private slots:
 
     void passwordsAreWrittenWithTheControlByteAndReadAsZero()
     {
-        Ds1925Chip chip(clock, 1);
-        Master master{clock, chip};
+        Ds1925Chip chip(m_clock, 1);
+        Master master{m_clock, chip};
         QCOMPARE(master.write(0x227, bytes({0xAA}) + readPassword + fullPassword, blankPassword), quint8(0xAA));
         QCOMPARE(chip.memory().mid(0x227, 17), bytes({0xAA}) + QByteArray(16, char(0)));
 
@@ -332,8 +332,8 @@ private slots:
 
     void clearMemoryResetsTheMission()
     {
-        Ds1925Chip chip(clock, 1);
-        Master master{clock, chip};
+        Ds1925Chip chip(m_clock, 1);
+        Master master{m_clock, chip};
         chip.startMission({});
         QCOMPARE(master.command(0x96, bytes({0x01}) + blankPassword, 1500), quint8(0x22));
         QCOMPARE(master.command(0xBB, blankPassword, 5), quint8(0xAA));
@@ -349,9 +349,9 @@ private slots:
 
     void reportsSupplyVoltage()
     {
-        Ds1925Chip chip(clock, 1);
+        Ds1925Chip chip(m_clock, 1);
         chip.setSupplyVoltage(3.3);
-        Master master{clock, chip};
+        Master master{m_clock, chip};
         QCOMPARE(master.command(0x33, {}, 15), quint8(0xAA));
         const QByteArray value = master.page(2);
         QCOMPARE(value, bytes({3379 & 0xFF, 3379 >> 8}));

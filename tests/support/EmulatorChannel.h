@@ -16,44 +16,44 @@ class EmulatorChannel : public ByteChannel
 {
 public:
     explicit EmulatorChannel(std::shared_ptr<SimBus> bus)
-        : emulator_(std::move(bus), [this](char byte, int baud) { pending.append({byte, baud}); })
+        : m_emulator(std::move(bus), [this](char byte, int baud) { m_pending.append({byte, baud}); })
     {
     }
 
-    Ds2480bEmulator& emulator() { return emulator_; }
-    void unplug() { gone = true; }
+    Ds2480bEmulator& emulator() { return m_emulator; }
+    void unplug() { m_gone = true; }
 
     bool write(const QByteArray& bytes) override
     {
         for (char byte : bytes)
-            if (!gone)
-                emulator_.receive(quint8(byte), hostBaud);
-        return !gone;
+            if (!m_gone)
+                m_emulator.receive(quint8(byte), m_hostBaud);
+        return !m_gone;
     }
     QByteArray read(int count, int) override
     {
         QByteArray bytes;
-        while (!gone && !pending.isEmpty() && bytes.size() < count) {
-            const Answer answer = pending.takeFirst();
-            if (answer.baud == hostBaud)
+        while (!m_gone && !m_pending.isEmpty() && bytes.size() < count) {
+            const Answer answer = m_pending.takeFirst();
+            if (answer.baud == m_hostBaud)
                 bytes.append(answer.byte);
         }
         return bytes;
     }
     void drain() override {}
-    void discardInput() override { pending.clear(); }
+    void discardInput() override { m_pending.clear(); }
     bool setBaud(int baud) override
     {
-        hostBaud = baud;
+        m_hostBaud = baud;
         return true;
     }
-    void sendBreak() override { emulator_.masterReset(); }
+    void sendBreak() override { m_emulator.masterReset(); }
     void sleep(int ms) override
     {
-        if (!emulator_.bus().advance(ms) && ms > 0)
+        if (!m_emulator.bus().advance(ms) && ms > 0)
             QThread::msleep(ulong(ms));
     }
-    bool isGone() const override { return gone; }
+    bool isGone() const override { return m_gone; }
 
 private:
     struct Answer
@@ -62,8 +62,8 @@ private:
         int baud;
     };
 
-    Ds2480bEmulator emulator_;
-    QVector<Answer> pending;
-    int hostBaud = 9600;
-    bool gone = false;
+    Ds2480bEmulator m_emulator;
+    QVector<Answer> m_pending;
+    int m_hostBaud = 9600;
+    bool m_gone = false;
 };

@@ -182,6 +182,8 @@ public:
     bool startMission() override { return false; }
     bool stopMission() override { return false; }
 
+    const LoggerFields::Values& fieldValues() const { return fields; }
+
     LoggerFields::Values fields;
     QByteArray image;
     QVector<Channel> channels;

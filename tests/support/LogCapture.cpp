@@ -5,20 +5,20 @@ QStringList* currentLines = nullptr;
 QLoggingCategory::CategoryFilter outerFilter = nullptr;
 }
 
-LogCapture::LogCapture() : previous(qInstallMessageHandler(&LogCapture::handler))
+LogCapture::LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handler))
 {
-    currentLines = &lines_;
-    previousFilter = QLoggingCategory::installFilter(&LogCapture::enableProgramCategories);
-    if (previousFilter != &LogCapture::enableProgramCategories)
-        outerFilter = previousFilter;
+    currentLines = &m_lines;
+    m_previousFilter = QLoggingCategory::installFilter(&LogCapture::enableProgramCategories);
+    if (m_previousFilter != &LogCapture::enableProgramCategories)
+        outerFilter = m_previousFilter;
 }
 
 LogCapture::~LogCapture()
 {
-    QLoggingCategory::installFilter(previousFilter);
-    if (previousFilter != &LogCapture::enableProgramCategories)
+    QLoggingCategory::installFilter(m_previousFilter);
+    if (m_previousFilter != &LogCapture::enableProgramCategories)
         outerFilter = nullptr;
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(m_previous);
     currentLines = nullptr;
 }
 

@@ -14,15 +14,15 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const QStringList& lines() const { return lines_; }
-    bool contains(const QString& line) const { return lines_.contains(line); }
-    void clear() { lines_.clear(); }
+    const QStringList& lines() const { return m_lines; }
+    bool contains(const QString& line) const { return m_lines.contains(line); }
+    void clear() { m_lines.clear(); }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text);
     static void enableProgramCategories(QLoggingCategory* category);
 
-    QStringList lines_;
-    QtMessageHandler previous;
-    QLoggingCategory::CategoryFilter previousFilter;
+    QStringList m_lines;
+    QtMessageHandler m_previous;
+    QLoggingCategory::CategoryFilter m_previousFilter;
 };

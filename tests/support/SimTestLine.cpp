@@ -14,26 +14,26 @@ QDateTime SimTestLine::defaultStart()
 }
 
 SimTestLine::SimTestLine(const QDateTime& start, bool withAdapterChip)
-    : line_(std::make_shared<SimLine>(start)), portText(QStringLiteral("sim:test-line-%1").arg(++linesMade))
+    : m_line(std::make_shared<SimLine>(start)), m_portText(QStringLiteral("sim:test-line-%1").arg(++linesMade))
 {
     if (withAdapterChip)
-        line_->bus().addChip(std::make_unique<SimIdChip>(line_->bus().clock(), testAdapterSerial));
-    OneWirePort::install(portText, line_);
-    qputenv("KVMORVANE_PORT", portText.toUtf8());
+        m_line->bus().addChip(std::make_unique<SimIdChip>(m_line->bus().clock(), testAdapterSerial));
+    OneWirePort::install(m_portText, m_line);
+    qputenv("KVMORVANE_PORT", m_portText.toUtf8());
 }
 
 SimTestLine::~SimTestLine()
 {
-    session_.reset();
-    OneWirePort::install(portText, nullptr);
+    m_session.reset();
+    OneWirePort::install(m_portText, nullptr);
     qunsetenv("KVMORVANE_PORT");
 }
 
 OneWireSession& SimTestLine::session()
 {
-    if (!session_) {
-        session_ = std::make_unique<OneWireSession>();
-        session_->poll();
+    if (!m_session) {
+        m_session = std::make_unique<OneWireSession>();
+        m_session->poll();
     }
-    return *session_;
+    return *m_session;
 }

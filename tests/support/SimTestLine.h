@@ -20,8 +20,8 @@ public:
     SimTestLine(const SimTestLine&) = delete;
     SimTestLine& operator=(const SimTestLine&) = delete;
 
-    SimLine& line() { return *line_; }
-    SimBus& bus() { return line_->bus(); }
+    SimLine& line() { return *m_line; }
+    SimBus& bus() { return m_line->bus(); }
     SimClock& clock() { return bus().clock(); }
     int addChip(std::unique_ptr<SimChip> chip) { return bus().addChip(std::move(chip)); }
 
@@ -29,7 +29,7 @@ public:
     OneWireSession& session();
 
 private:
-    std::shared_ptr<SimLine> line_;
-    QString portText;
-    std::unique_ptr<OneWireSession> session_;
+    std::shared_ptr<SimLine> m_line;
+    QString m_portText;
+    std::unique_ptr<OneWireSession> m_session;
 };

@@ -10,9 +10,9 @@
 class TestChip : public SimChip
 {
 public:
-    TestChip(SimClock& clock, quint8 family, quint64 serial) : SimChip(clock), rom_(SimRom::make(family, serial)) {}
+    TestChip(SimClock& clock, quint8 family, quint64 serial) : SimChip(clock), m_rom(SimRom::make(family, serial)) {}
 
-    QByteArray rom() const override { return rom_; }
+    QByteArray rom() const override { return m_rom; }
     void reset() override { ++resets; }
     quint8 exchange(quint8 fromMaster, bool strongPullup) override
     {
@@ -26,5 +26,5 @@ public:
     int resets = 0;
 
 private:
-    QByteArray rom_;
+    QByteArray m_rom;
 };

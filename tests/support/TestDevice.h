@@ -15,7 +15,7 @@ public:
     static int requiredImageSize(const QByteArray&) { return 0; }
 
     bool isDevice() const override { return true; }
-    const QByteArray& memoryImage() const override { return image; }
+    const QByteArray& memoryImage() const override { return m_image; }
     QString familyName() const override { return QStringLiteral("Test"); }
     QString modelName() const override { return QStringLiteral("Test device"); }
     QDateTime deviceTime() const override { return QDateTime(); }
@@ -29,5 +29,5 @@ public:
     QDateTime missionEndTime() const override { return QDateTime(); }
 
 private:
-    QByteArray image;
+    QByteArray m_image;
 };

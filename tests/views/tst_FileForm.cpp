@@ -52,12 +52,12 @@ QStringList column(QTableWidget* table, int index)
 class tst_FileForm : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString ds1921;
-    QString ds1923;
-    QString ds1925;
-    QString damaged;
-    QString notes;
+    QTemporaryDir m_dir;
+    QString m_ds1921;
+    QString m_ds1923;
+    QString m_ds1925;
+    QString m_damaged;
+    QString m_notes;
 
     struct Pages {
         RecordingPage* graph = new RecordingPage;
@@ -74,17 +74,17 @@ private slots:
     void initTestCase()
     {
         for (const char* name : {"ds1921g.kvl", "ds1923.kvl", "ds1925.kvl"})
-            QVERIFY(QFile::copy(referenceFile(QLatin1String(name)), dir.filePath(QLatin1String(name))));
-        ds1921 = dir.filePath("ds1921g.kvl");
-        ds1923 = dir.filePath("ds1923.kvl");
-        ds1925 = dir.filePath("ds1925.kvl");
-        damaged = dir.filePath("damaged.kvl");
-        QByteArray bytes = readBytes(ds1923);
+            QVERIFY(QFile::copy(referenceFile(QLatin1String(name)), m_dir.filePath(QLatin1String(name))));
+        m_ds1921 = m_dir.filePath("ds1921g.kvl");
+        m_ds1923 = m_dir.filePath("ds1923.kvl");
+        m_ds1925 = m_dir.filePath("ds1925.kvl");
+        m_damaged = m_dir.filePath("damaged.kvl");
+        QByteArray bytes = readBytes(m_ds1923);
         bytes[40] = char(bytes[40] ^ 0x01);
-        writeBytes(damaged, bytes);
-        notes = dir.filePath("notes.txt");
-        writeBytes(notes, "not a logger file\n");
-        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        writeBytes(m_damaged, bytes);
+        m_notes = m_dir.filePath("notes.txt");
+        writeBytes(m_notes, "not a logger file\n");
+        QVERIFY(QDir(m_dir.path()).mkdir("sub"));
     }
 
     void familiesOpenWithTheirPages_data()
@@ -108,15 +108,15 @@ private slots:
         QVERIFY(!form.pageAvailable(FileForm::ModeTable));
         QSignalSpy offered(&form, &FileView::sg_currentFileChanged);
 
-        dialogs.names << dir.filePath(name);
+        dialogs.names << m_dir.filePath(name);
         form.findChild<QPushButton*>("bt_open")->click();
         QCOMPARE(dialogs.asked.size(), 1);
         QCOMPARE(dialogs.asked.first().section('|', 0, 0), QStringLiteral("Открыть файл"));
         QCOMPARE(dialogs.asked.first().section('|', 2), QStringLiteral("Бинарник (*.kvl);;Все файлы (*.*)"));
         QVERIFY(messages.messages().isEmpty());
-        QCOMPARE(text(form, "ed_filename"), dir.filePath(name));
+        QCOMPARE(text(form, "ed_filename"), m_dir.filePath(name));
         QCOMPARE(text(form, "ed_state_caption"), model);
-        QCOMPARE(Settings::instance().openDir(), dir.path());
+        QCOMPARE(Settings::instance().openDir(), m_dir.path());
         QCOMPARE(offered.count(), 1);
         QCOMPARE(form.pageAvailable(FileForm::ModeHistogram), form.snapshot()->hasHistogram());
         QCOMPARE(form.pageAvailable(FileForm::ModeTable), form.snapshot()->hasAlarmList());
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(pages.graph->shown(), nullptr);  // let go when the table was chosen
         // The next dialog starts in the remembered folder.
         form.openFile();
-        QCOMPARE(dialogs.asked.last().section('|', 1, 1), dir.path());
+        QCOMPARE(dialogs.asked.last().section('|', 1, 1), m_dir.path());
     }
 
     void modesPickPagesAndHandOutTheSnapshot_data()
@@ -162,7 +162,7 @@ private slots:
         pages.table->setObjectName("table");
         FileForm form(pages.wiring());
         form.show();
-        QVERIFY(form.openPath(ds1925));
+        QVERIFY(form.openPath(m_ds1925));
         form.showPage(3);
         form.showPage(mode);
 
@@ -187,17 +187,17 @@ private slots:
         MessageRecorder messages;
         Pages pages;
         FileForm form(pages.wiring());
-        QVERIFY(form.openPath(ds1923));
+        QVERIFY(form.openPath(m_ds1923));
         form.showPage(3);
         TabletDevice_Data* before = form.snapshot();
-        for (const QString& bad : {damaged, notes, dir.filePath("missing.kvl")}) {
+        for (const QString& bad : {m_damaged, m_notes, m_dir.filePath("missing.kvl")}) {
             QVERIFY(!form.openPath(bad));
             QCOMPARE(texts(messages), QStringList({"Ошибка обработки файла"}));
             QCOMPARE(messages.messages().first().level, 3);
             messages.clear();
         }
         QCOMPARE(form.snapshot(), before);
-        QCOMPARE(text(form, "ed_filename"), ds1923);
+        QCOMPARE(text(form, "ed_filename"), m_ds1923);
         QCOMPARE(pages.graph->shown(), before);
         form.showPage(2);
         QCOMPARE(text(form, "ed_state_caption"), QStringLiteral("KV-2V (DS1923-F5)"));
@@ -209,7 +209,7 @@ private slots:
     {
         MessageRecorder messages;
         FileForm form;
-        QVERIFY(form.openPath(ds1925));
+        QVERIFY(form.openPath(m_ds1925));
         for (int mode : {3, 4, 5})
             QVERIFY(!form.pageAvailable(mode));
         for (int mode : {2, 6, 7})
@@ -234,7 +234,7 @@ private slots:
         MessageRecorder messages;
         FileDialogAnswers dialogs;
         FileForm form;
-        QVERIFY(form.openPath(ds1921));
+        QVERIFY(form.openPath(m_ds1921));
         QTemporaryDir out;
         const QString previousFolder = Settings::instance().saveDir();
         dialogs.names << out.filePath(name);
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(dialogs.asked.isEmpty());
         messages.clear();
 
-        QVERIFY(form.openPath(ds1921));
+        QVERIFY(form.openPath(m_ds1921));
         form.exportFile();  // cancelled
         QVERIFY(messages.messages().isEmpty());
 
@@ -278,12 +278,12 @@ private slots:
         FileDialogAnswers dialogs;
         CheckFileForm form;
         auto* table = form.findChild<QTableWidget*>("tb_table");
-        dialogs.names << dir.path();
+        dialogs.names << m_dir.path();
         form.on_check_folder_clicked();
         QCOMPARE(dialogs.asked, QStringList({"Выбор папки||"}));
-        QCOMPARE(Settings::instance().validationDir(), dir.path());
+        QCOMPARE(Settings::instance().validationDir(), m_dir.path());
 
-        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
         QCOMPARE(column(table, 1), files);
         QStringList expected;
         QStringList numbers;
@@ -301,9 +301,9 @@ private slots:
         QCOMPARE(table->item(0, 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
 
         // One file replaces the list with its own row; a cancelled dialog changes nothing.
-        dialogs.names << notes;
+        dialogs.names << m_notes;
         form.on_check_file_clicked();
-        QCOMPARE(dialogs.asked.last().section('|', 1), dir.path() + "|Бинарник (*.kvl);;Все файлы (*.*)");
+        QCOMPARE(dialogs.asked.last().section('|', 1), m_dir.path() + "|Бинарник (*.kvl);;Все файлы (*.*)");
         QCOMPARE(column(table, 1), QStringList({"notes.txt"}));
         QCOMPARE(column(table, 2), QStringList({"Подпись недействительна"}));
         form.on_check_folder_clicked();
@@ -318,17 +318,17 @@ private slots:
         LogCapture log;
         auto* files = new FileForm;
         MainForm window(new IdleDeviceView, files, nullptr);
-        window.openFromCommandLine({ds1923, ds1925});
+        window.openFromCommandLine({m_ds1923, m_ds1925});
         auto* stack = window.findChild<QStackedWidget*>("stackedWidget");
         QCOMPARE(stack->currentWidget(), files);
         QCOMPARE(files->mode(), 2);
-        QCOMPARE(text(*files, "ed_filename"), ds1923);
+        QCOMPARE(text(*files, "ed_filename"), m_ds1923);
         QCOMPARE(text(*files, "ed_state_caption"), QStringLiteral("KV-2V (DS1923-F5)"));
         QVERIFY(messages.messages().isEmpty());
-        QCOMPARE(log.lines().filter(ds1925).size(), 1);
+        QCOMPARE(log.lines().filter(m_ds1925).size(), 1);
 
         MainForm other(new IdleDeviceView, new FileForm, nullptr);
-        other.openFromCommandLine({notes});
+        other.openFromCommandLine({m_notes});
         QCOMPARE(texts(messages), QStringList({"Ошибка обработки файла"}));
         QCOMPARE(other.findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 0);
     }

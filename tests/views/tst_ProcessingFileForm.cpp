@@ -58,18 +58,18 @@ struct ConflictAnswers {
 class tst_ProcessingFileForm : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString in;
+    QTemporaryDir m_dir;
+    QString m_in;
 
 private slots:
     // Two KVL files and a text file.
     void initTestCase()
     {
-        in = dir.filePath("in");
-        QVERIFY(QDir().mkpath(in));
-        QVERIFY(QFile::copy(referenceFile("ds1921g.kvl"), in + "/a.kvl"));
-        QVERIFY(QFile::copy(referenceFile("ds1923.kvl"), in + "/b.kvl"));
-        writeBytes(in + "/notes.txt", "not a logger file\n");
+        m_in = m_dir.filePath("in");
+        QVERIFY(QDir().mkpath(m_in));
+        QVERIFY(QFile::copy(referenceFile("ds1921g.kvl"), m_in + "/a.kvl"));
+        QVERIFY(QFile::copy(referenceFile("ds1923.kvl"), m_in + "/b.kvl"));
+        writeBytes(m_in + "/notes.txt", "not a logger file\n");
     }
 
     void startsWithTheStoredChoicesOrTheDefaultFolder()
@@ -83,12 +83,12 @@ private slots:
         BatchSettings stored;
         stored.toPdf = false;
         stored.toCsv = true;
-        stored.outDir = dir.path();
+        stored.outDir = m_dir.path();
         Settings::instance().setBatchSettings(stored);
         ProcessingFileForm form;
-        QCOMPARE(text(form, "ed_outPath"), dir.path());
+        QCOMPARE(text(form, "ed_outPath"), m_dir.path());
         QVERIFY(!form.findChild<QCheckBox*>("cb_pdfFlag")->isChecked());
-        stored.outDir = dir.filePath("gone");
+        stored.outDir = m_dir.filePath("gone");
         Settings::instance().setBatchSettings(stored);
         ProcessingFileForm again;
         QCOMPARE(text(again, "ed_outPath"), ProcessingFileForm::defaultOutputFolder());
@@ -102,14 +102,14 @@ private slots:
         ProcessingFileForm form;
         setFormats(form, true, false);
         setOutput(form, ProcessingFileForm::defaultOutputFolder());
-        dialogs.names << in;
+        dialogs.names << m_in;
         form.on_bt_procFolder_clicked();
         QCOMPARE(rows(form), QStringList({"a.kvl\tPDF", "b.kvl\tPDF"}));
         QCOMPARE(QDir(ProcessingFileForm::defaultOutputFolder()).entryList(QDir::Files),
                  QStringList({"a.pdf", "b.pdf"}));
         QVERIFY(messages.messages().isEmpty());
         const BatchSettings stored = Settings::instance().batchSettings();
-        QCOMPARE(stored.inDir, in);
+        QCOMPARE(stored.inDir, m_in);
         QVERIFY(stored.toPdf && !stored.toCsv);
         QCOMPARE(stored.outDir, ProcessingFileForm::defaultOutputFolder());
     }
@@ -118,13 +118,13 @@ private slots:
     {
         MessageRecorder messages;
         FileDialogAnswers dialogs;
-        const QString out = dir.filePath("twice");
+        const QString out = m_dir.filePath("twice");
         QVERIFY(QDir().mkpath(out));
         ProcessingFileForm form;
         ConflictAnswers answers(form);
         setFormats(form, true, true);
         setOutput(form, out);
-        dialogs.names << in + "/a.kvl" << in + "/a.kvl" << in + "/a.kvl";
+        dialogs.names << m_in + "/a.kvl" << m_in + "/a.kvl" << m_in + "/a.kvl";
         form.on_bt_procFile_clicked();
         answers.choices << Conflict::Skip << Conflict::Replace;
         form.on_bt_procFile_clicked();
@@ -145,15 +145,15 @@ private slots:
     {
         MessageRecorder messages;
         FileDialogAnswers dialogs;
-        const QString out = dir.filePath("abort");
+        const QString out = m_dir.filePath("abort");
         QVERIFY(QDir().mkpath(out));
-        QVERIFY(QFile::copy(in + "/b.kvl", out + "/a.pdf"));
+        QVERIFY(QFile::copy(m_in + "/b.kvl", out + "/a.pdf"));
         ProcessingFileForm form;
         ConflictAnswers answers(form);
         setFormats(form, true, true);
         setOutput(form, out);
         answers.choices << Conflict::Abort;
-        dialogs.names << in;
+        dialogs.names << m_in;
         form.on_bt_procFolder_clicked();
         QCOMPARE(rows(form), QStringList({"a.kvl\tPDF(прервано)"}));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"a.pdf"}));
@@ -164,16 +164,16 @@ private slots:
         MessageRecorder messages;
         FileDialogAnswers dialogs;
         QTemporaryDir out;
-        QVERIFY(QFile::copy(in + "/a.kvl", dir.filePath("nodot")));
+        QVERIFY(QFile::copy(m_in + "/a.kvl", m_dir.filePath("nodot")));
         ProcessingFileForm form;
         setFormats(form, false, true);
         setOutput(form, out.path());
-        dialogs.names << dir.filePath("nodot") << in + "/notes.txt";
+        dialogs.names << m_dir.filePath("nodot") << m_in + "/notes.txt";
         form.on_bt_procFile_clicked();
         form.on_bt_procFile_clicked();
         QCOMPARE(rows(form), QStringList({"nodot\tCSV", "notes.txt\tФайл не распознан."}));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"nodot.csv"}));
-        QCOMPARE(Settings::instance().batchSettings().inDir, in);
+        QCOMPARE(Settings::instance().batchSettings().inDir, m_in);
     }
 
     void noFormatChosen()
@@ -182,14 +182,14 @@ private slots:
         FileDialogAnswers dialogs;
         ProcessingFileForm form;
         setFormats(form, false, false);
-        dialogs.names << in + "/a.kvl" << in;
+        dialogs.names << m_in + "/a.kvl" << m_in;
         form.on_bt_procFile_clicked();
         form.on_bt_procFolder_clicked();
         QCOMPARE(texts(messages), QStringList({"Ошибка: Не выбран целевой формат преобразования файла.",
                                                "Ошибка: Не выбран целевой формат преобразования файлов."}));
         QCOMPARE(messages.messages().first().level, 3);
         QCOMPARE(rows(form), QStringList());
-        QCOMPARE(Settings::instance().batchSettings().inDir, in);
+        QCOMPARE(Settings::instance().batchSettings().inDir, m_in);
     }
 
     void missingOutputFolderIsCreatedOnlyWhenAgreed()
@@ -197,7 +197,7 @@ private slots:
         MessageRecorder messages;
         FileDialogAnswers dialogs;
         ProcessingFileForm form;
-        const QString wanted = dir.filePath("new/deeper");
+        const QString wanted = m_dir.filePath("new/deeper");
         setOutput(form, wanted);
         form.on_bt_procFile_clicked();  // "Нет": no dialog, no folder
         QCOMPARE(messages.questions(),
@@ -211,8 +211,8 @@ private slots:
         QCOMPARE(dialogs.asked.size(), 1);
 
         // A path that cannot be made: back to the default folder when agreed.
-        writeBytes(dir.filePath("blocker"), "");
-        setOutput(form, dir.filePath("blocker/out"));
+        writeBytes(m_dir.filePath("blocker"), "");
+        setOutput(form, m_dir.filePath("blocker/out"));
         messages.clear();
         messages.answer(true);
         messages.answer(true);
@@ -226,10 +226,10 @@ private slots:
     {
         MessageRecorder messages;
         FileDialogAnswers dialogs;
-        const QString many = dir.filePath("many");
+        const QString many = m_dir.filePath("many");
         QVERIFY(QDir().mkpath(many));
         for (int i = 0; i < 20; ++i)
-            QVERIFY(QFile::copy(in + "/a.kvl", many + QStringLiteral("/f%1.kvl").arg(i, 2, 10, QLatin1Char('0'))));
+            QVERIFY(QFile::copy(m_in + "/a.kvl", many + QStringLiteral("/f%1.kvl").arg(i, 2, 10, QLatin1Char('0'))));
         QTemporaryDir out;
         ProcessingFileForm form;
         setFormats(form, false, true);

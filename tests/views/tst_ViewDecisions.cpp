@@ -12,7 +12,7 @@ class tst_ViewDecisions : public QObject {
     Q_OBJECT
 
 private:
-    const QVector<DeviceListEntry> loggers{
+    const QVector<DeviceListEntry> m_loggers{
         {QStringLiteral("KV-1 (DS1921)"), QStringLiteral("A100000000000021"), QStringLiteral("KV-1G (DS1921G-F5)")},
         {QStringLiteral("KV-2 (DS1922)"), QStringLiteral("B200000000000041"), QStringLiteral("KV-2L (DS1922L-F5)")},
         {QStringLiteral("KV-1 (DS1921)"), QStringLiteral("C300000000000021"), QStringLiteral("KV-1H (DS1921H-F5)")},
@@ -22,8 +22,8 @@ private slots:
     void listShowsEveryLoggerWithoutFilter()
     {
         DeviceListFilter filter;
-        filter.rebuildFamilies(loggers);
-        filter.rebuildRows(loggers);
+        filter.rebuildFamilies(m_loggers);
+        filter.rebuildRows(m_loggers);
         QCOMPARE(filter.families(),
                  QStringList({QStringLiteral("Все семейства"), QStringLiteral("KV-1 (DS1921)"), QStringLiteral("KV-2 (DS1922)")}));
         QCOMPARE(filter.rows().size(), 3);
@@ -34,31 +34,31 @@ private slots:
     void familyFilterHidesOtherLoggersAndKeepsItsChoice()
     {
         DeviceListFilter filter;
-        filter.rebuildFamilies(loggers);
+        filter.rebuildFamilies(m_loggers);
         filter.choose(1);
-        filter.rebuildRows(loggers);
+        filter.rebuildRows(m_loggers);
         QCOMPARE(filter.rows().size(), 2);
         QCOMPARE(filter.deviceOfRow(1), 2);
         QCOMPARE(filter.rowOfDevice(1), -1);
 
         // The family leaves the line and comes back: the filter follows it.
-        const QVector<DeviceListEntry> onlyKv2{loggers.at(1)};
+        const QVector<DeviceListEntry> onlyKv2{m_loggers.at(1)};
         filter.rebuildFamilies(onlyKv2);
         QCOMPARE(filter.currentFamily(), 0);
-        filter.rebuildFamilies(loggers);
+        filter.rebuildFamilies(m_loggers);
         QCOMPARE(filter.currentFamily(), 1);
     }
 
     void choosingAllFamiliesSticks()
     {
         DeviceListFilter filter;
-        filter.rebuildFamilies(loggers);
+        filter.rebuildFamilies(m_loggers);
         filter.choose(2);
-        filter.rebuildFamilies(loggers);
+        filter.rebuildFamilies(m_loggers);
         QCOMPARE(filter.currentFamily(), 2);
         filter.choose(0);
-        filter.rebuildFamilies(loggers);
-        filter.rebuildRows(loggers);
+        filter.rebuildFamilies(m_loggers);
+        filter.rebuildRows(m_loggers);
         QCOMPARE(filter.currentFamily(), 0);
         QCOMPARE(filter.rows().size(), 3);
     }
