@@ -2,19 +2,19 @@
 
 #include <QMenu>
 
-#include "widgets/CompatibilityForm.h"
-#include "widgets/DeviceView.h"
 #include "core/DisplayChoices.h"
 #include "core/DisplayFormat.h"
+#include "core/ProgramSettings.h"
+#include "core/ProgramVersion.h"
+#include "core/Settings.h"
+#include "ui_MainForm.h"
+#include "widgets/CompatibilityForm.h"
+#include "widgets/DeviceView.h"
 #include "widgets/FileView.h"
 #include "widgets/MeasurementForm.h"
 #include "widgets/ProgVersionForm.h"
-#include "core/ProgramVersion.h"
-#include "core/ProgramSettings.h"
-#include "core/Settings.h"
 #include "widgets/SupportedListForm.h"
 #include "widgets/VendorForm.h"
-#include "ui_MainForm.h"
 
 #include <QDebug>
 
@@ -38,16 +38,15 @@ void showWindow(QWidget* window)
 
 } // namespace
 
-MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* passwordWindow,
-                   QWidget* parent)
+MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* passwordWindow, QWidget* parent)
     : QMainWindow(parent)
     , m_ui(new Ui::MainForm)
     , m_deviceView(deviceView)
     , m_fileView(fileView)
 {
     m_ui->setupUi(this);
-    setWindowTitle(QStringLiteral("KV") + QLatin1Char(' ') + QStringLiteral("Morvane")
-                   + QStringLiteral(" v") + kProgramVersion);
+    setWindowTitle(QStringLiteral("KV") + QLatin1Char(' ') + QStringLiteral("Morvane") + QStringLiteral(" v")
+                   + kProgramVersion);
 
     if (m_deviceView)
         m_ui->stackedWidget->addWidget(m_deviceView);
@@ -60,17 +59,14 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     m_compatibilityForm.reset(new CompatibilityForm);
     m_passwordForm.reset(passwordWindow);
 
-    m_viewActions = {m_ui->a_device_short, m_ui->a_device_state, m_ui->a_device_curve,
-                     m_ui->a_device_histogram, m_ui->a_device_table, m_ui->a_device_autoProg,
-                     m_ui->a_file_info, m_ui->a_file_curve, m_ui->a_file_histogram, m_ui->a_file_table,
-                     m_ui->a_file_processing,
-                     m_ui->a_file_validation};
+    m_viewActions = {m_ui->a_device_short,   m_ui->a_device_state,    m_ui->a_device_curve,    m_ui->a_device_histogram,
+                     m_ui->a_device_table,   m_ui->a_device_autoProg, m_ui->a_file_info,       m_ui->a_file_curve,
+                     m_ui->a_file_histogram, m_ui->a_file_table,      m_ui->a_file_processing, m_ui->a_file_validation};
     m_deviceActions = {m_ui->a_device_newMission, m_ui->a_device_stopMission, m_ui->a_device_save};
     m_unitActions = {m_ui->a_temperature_d1, m_ui->a_temperature_d2, m_ui->a_temperature_d3};
-    m_temperaturePrecisionActions = {m_ui->a_temperature_p1, m_ui->a_temperature_p2,
-                                     m_ui->a_temperature_p3, m_ui->a_temperature_p4};
-    m_humidityPrecisionActions = {m_ui->a_humidity_p1, m_ui->a_humidity_p2, m_ui->a_humidity_p3,
-                                  m_ui->a_humidity_p4};
+    m_temperaturePrecisionActions
+        = {m_ui->a_temperature_p1, m_ui->a_temperature_p2, m_ui->a_temperature_p3, m_ui->a_temperature_p4};
+    m_humidityPrecisionActions = {m_ui->a_humidity_p1, m_ui->a_humidity_p2, m_ui->a_humidity_p3, m_ui->a_humidity_p4};
 
     on_a_device_short_triggered(false);
     applyStoredSettings();
@@ -139,7 +135,8 @@ void MainForm::updateViewEntries()
         return;
     if (*lostFilePage && m_fileView && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
         on_a_file_info_triggered(false);
-    else if (!*lostFilePage && m_deviceView && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
+    else if (!*lostFilePage && m_deviceView
+             && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
         on_a_device_short_triggered(false);
 }
 
@@ -179,12 +176,30 @@ void MainForm::refreshViews()
         m_fileView->showPage(0);
 }
 
-void MainForm::on_a_device_short_triggered(bool) { showView(ViewAction::DeviceShort); }
-void MainForm::on_a_device_state_triggered(bool) { showView(ViewAction::DeviceState); }
-void MainForm::on_a_device_curve_triggered(bool) { showView(ViewAction::DeviceCurve); }
-void MainForm::on_a_device_histogram_triggered(bool) { showView(ViewAction::DeviceHistogram); }
-void MainForm::on_a_device_table_triggered(bool) { showView(ViewAction::DeviceTable); }
-void MainForm::on_a_device_autoProg_triggered(bool) { showView(ViewAction::DeviceAutoProg); }
+void MainForm::on_a_device_short_triggered(bool)
+{
+    showView(ViewAction::DeviceShort);
+}
+void MainForm::on_a_device_state_triggered(bool)
+{
+    showView(ViewAction::DeviceState);
+}
+void MainForm::on_a_device_curve_triggered(bool)
+{
+    showView(ViewAction::DeviceCurve);
+}
+void MainForm::on_a_device_histogram_triggered(bool)
+{
+    showView(ViewAction::DeviceHistogram);
+}
+void MainForm::on_a_device_table_triggered(bool)
+{
+    showView(ViewAction::DeviceTable);
+}
+void MainForm::on_a_device_autoProg_triggered(bool)
+{
+    showView(ViewAction::DeviceAutoProg);
+}
 
 void MainForm::on_a_device_newMission_triggered(bool)
 {
@@ -211,10 +226,22 @@ void MainForm::on_a_file_open_triggered(bool)
         m_fileView->openFile();
 }
 
-void MainForm::on_a_file_info_triggered(bool) { showView(ViewAction::FileInfo); }
-void MainForm::on_a_file_curve_triggered(bool) { showView(ViewAction::FileCurve); }
-void MainForm::on_a_file_histogram_triggered(bool) { showView(ViewAction::FileHistogram); }
-void MainForm::on_a_file_table_triggered(bool) { showView(ViewAction::FileTable); }
+void MainForm::on_a_file_info_triggered(bool)
+{
+    showView(ViewAction::FileInfo);
+}
+void MainForm::on_a_file_curve_triggered(bool)
+{
+    showView(ViewAction::FileCurve);
+}
+void MainForm::on_a_file_histogram_triggered(bool)
+{
+    showView(ViewAction::FileHistogram);
+}
+void MainForm::on_a_file_table_triggered(bool)
+{
+    showView(ViewAction::FileTable);
+}
 
 void MainForm::on_a_file_export_triggered(bool)
 {
@@ -222,8 +249,14 @@ void MainForm::on_a_file_export_triggered(bool)
         m_fileView->exportFile();
 }
 
-void MainForm::on_a_file_processing_triggered(bool) { showView(ViewAction::FileProcessing); }
-void MainForm::on_a_file_validation_triggered(bool) { showView(ViewAction::FileValidation); }
+void MainForm::on_a_file_processing_triggered(bool)
+{
+    showView(ViewAction::FileProcessing);
+}
+void MainForm::on_a_file_validation_triggered(bool)
+{
+    showView(ViewAction::FileValidation);
+}
 
 void MainForm::on_a_sensType_kv_triggered(bool checked)
 {
@@ -255,17 +288,50 @@ void MainForm::setHumidityPrecision(int index)
     refreshViews();
 }
 
-void MainForm::on_a_temperature_d1_triggered(bool) { setTemperatureUnit(0); }
-void MainForm::on_a_temperature_d2_triggered(bool) { setTemperatureUnit(1); }
-void MainForm::on_a_temperature_d3_triggered(bool) { setTemperatureUnit(2); }
-void MainForm::on_a_temperature_p1_triggered(bool) { setTemperaturePrecision(0); }
-void MainForm::on_a_temperature_p2_triggered(bool) { setTemperaturePrecision(1); }
-void MainForm::on_a_temperature_p3_triggered(bool) { setTemperaturePrecision(2); }
-void MainForm::on_a_temperature_p4_triggered(bool) { setTemperaturePrecision(3); }
-void MainForm::on_a_humidity_p1_triggered(bool) { setHumidityPrecision(0); }
-void MainForm::on_a_humidity_p2_triggered(bool) { setHumidityPrecision(1); }
-void MainForm::on_a_humidity_p3_triggered(bool) { setHumidityPrecision(2); }
-void MainForm::on_a_humidity_p4_triggered(bool) { setHumidityPrecision(3); }
+void MainForm::on_a_temperature_d1_triggered(bool)
+{
+    setTemperatureUnit(0);
+}
+void MainForm::on_a_temperature_d2_triggered(bool)
+{
+    setTemperatureUnit(1);
+}
+void MainForm::on_a_temperature_d3_triggered(bool)
+{
+    setTemperatureUnit(2);
+}
+void MainForm::on_a_temperature_p1_triggered(bool)
+{
+    setTemperaturePrecision(0);
+}
+void MainForm::on_a_temperature_p2_triggered(bool)
+{
+    setTemperaturePrecision(1);
+}
+void MainForm::on_a_temperature_p3_triggered(bool)
+{
+    setTemperaturePrecision(2);
+}
+void MainForm::on_a_temperature_p4_triggered(bool)
+{
+    setTemperaturePrecision(3);
+}
+void MainForm::on_a_humidity_p1_triggered(bool)
+{
+    setHumidityPrecision(0);
+}
+void MainForm::on_a_humidity_p2_triggered(bool)
+{
+    setHumidityPrecision(1);
+}
+void MainForm::on_a_humidity_p3_triggered(bool)
+{
+    setHumidityPrecision(2);
+}
+void MainForm::on_a_humidity_p4_triggered(bool)
+{
+    setHumidityPrecision(3);
+}
 
 void MainForm::on_a_autoiSave_addComment_triggered(bool)
 {
@@ -311,13 +377,40 @@ void MainForm::setPdfLanguage(int language)
     Settings::instance().setPdfLanguage(language);
 }
 
-void MainForm::on_a_pdf_black_triggered(bool) { setPdfColour(0); }
-void MainForm::on_a_pdf_colourful_triggered(bool) { setPdfColour(1); }
-void MainForm::on_a_pdf_ru_triggered(bool) { setPdfLanguage(0); }
-void MainForm::on_a_pdf_en_triggered(bool) { setPdfLanguage(1); }
+void MainForm::on_a_pdf_black_triggered(bool)
+{
+    setPdfColour(0);
+}
+void MainForm::on_a_pdf_colourful_triggered(bool)
+{
+    setPdfColour(1);
+}
+void MainForm::on_a_pdf_ru_triggered(bool)
+{
+    setPdfLanguage(0);
+}
+void MainForm::on_a_pdf_en_triggered(bool)
+{
+    setPdfLanguage(1);
+}
 
-void MainForm::on_a_info_progVersion_triggered(bool) { showWindow(m_progVersionForm.get()); }
-void MainForm::on_a_info_supportedDevice_triggered(bool) { showWindow(m_supportedListForm.get()); }
-void MainForm::on_a_info_measurement_triggered(bool) { showWindow(m_measurementForm.get()); }
-void MainForm::on_a_info_vendor_triggered(bool) { showWindow(m_vendorForm.get()); }
-void MainForm::on_a_info_compatibility_triggered(bool) { showWindow(m_compatibilityForm.get()); }
+void MainForm::on_a_info_progVersion_triggered(bool)
+{
+    showWindow(m_progVersionForm.get());
+}
+void MainForm::on_a_info_supportedDevice_triggered(bool)
+{
+    showWindow(m_supportedListForm.get());
+}
+void MainForm::on_a_info_measurement_triggered(bool)
+{
+    showWindow(m_measurementForm.get());
+}
+void MainForm::on_a_info_vendor_triggered(bool)
+{
+    showWindow(m_vendorForm.get());
+}
+void MainForm::on_a_info_compatibility_triggered(bool)
+{
+    showWindow(m_compatibilityForm.get());
+}

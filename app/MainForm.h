@@ -3,8 +3,8 @@
 #include "app/ViewSwitch.h"
 
 #include <QList>
-#include <QStringList>
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 
 class CompatibilityForm;
@@ -22,14 +22,14 @@ class MainForm;
 
 /// The main window: a stacked widget with the device view and the file view, and the menus that
 /// pick their pages, carry the display settings and open the information windows.
-class MainForm : public QMainWindow {
+class MainForm : public QMainWindow
+{
     Q_OBJECT
 
 public:
     /// Takes ownership of the two views and the password window. A missing one (null) leaves
     /// the menu entries that lead to it disabled.
-    MainForm(DeviceView* deviceView, FileView* fileView, QWidget* passwordWindow,
-             QWidget* parent = nullptr);
+    MainForm(DeviceView* deviceView, FileView* fileView, QWidget* passwordWindow, QWidget* parent = nullptr);
     ~MainForm() override;
 
     /// Opens the first of the paths given on the command line in the file view and shows it;

@@ -18,7 +18,8 @@ enum class ViewAction {
 };
 
 /// What the main window does when the user picks a view entry.
-struct ViewSwitch {
+struct ViewSwitch
+{
     /// The device view's page to show; the file entries hand it 1, which detaches the live logger.
     int devicePage;
     /// The file view's page to show, or -1 when the device view is shown.

@@ -1,11 +1,10 @@
-#include "core/Settings.h"
-#include "widgets/ToolkitTranslation.h"
 #include "app/MainForm.h"
+#include "autoprog/AutoProgForm.h"
+#include "core/Settings.h"
 #include "onewire/OneWirePort.h"
 #include "serial/SerialPort.h"
-#include "usb/UsbPort.h"
-#include "autoprog/AutoProgForm.h"
 #include "sim/SimPort.h"
+#include "usb/UsbPort.h"
 #include "usbsim/UsbSimPort.h"
 #include "views/CurveForm.h"
 #include "views/DeviceForm.h"
@@ -13,6 +12,7 @@
 #include "views/HistogramForm.h"
 #include "views/PasswordForm.h"
 #include "views/TableForm.h"
+#include "widgets/ToolkitTranslation.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,28 +2,28 @@
 
 #include "ui_AutoProgForm.h"
 
-#include "widgets/MsgForm.h"
 #include "autoprog/CommentProgForm.h"
 #include "autoprog/ResultSounds.h"
 #include "autoprog/TabletProgSettingsForm.h"
 #include "autoprog/TabletSaveSettingsForm.h"
 #include "views/LoadingForm.h"
+#include "widgets/MsgForm.h"
 
 #include <QHeaderView>
 
 AutoProgForm::AutoProgForm(QWidget* parent)
-    : AutoProcessingPage(parent),
-      m_ui(new Ui::AutoProgForm),
-      m_loadingForm(new LoadingForm),
-      m_msgForm(new MsgForm),
-      m_progSettings(new TabletProgSettingsForm),
-      m_saveSettings(new TabletSaveSettingsForm),
-      m_commentForm(new CommentProgForm),
-      m_sounds(new ResultSounds(this)),
-      m_processor({[this](TabletDevice* device) { return m_loadingForm->loadDevice(device); },
-                  [this](const QString& text) { m_msgForm->showWaitText(text); },
-                  [this] { m_msgForm->hideWaitText(); },
-                  [this](TabletDevice* device) { m_commentForm->showFor(device); }})
+    : AutoProcessingPage(parent)
+    , m_ui(new Ui::AutoProgForm)
+    , m_loadingForm(new LoadingForm)
+    , m_msgForm(new MsgForm)
+    , m_progSettings(new TabletProgSettingsForm)
+    , m_saveSettings(new TabletSaveSettingsForm)
+    , m_commentForm(new CommentProgForm)
+    , m_sounds(new ResultSounds(this))
+    , m_processor({[this](TabletDevice* device) { return m_loadingForm->loadDevice(device); },
+                   [this](const QString& text) { m_msgForm->showWaitText(text); },
+                   [this] { m_msgForm->hideWaitText(); },
+                   [this](TabletDevice* device) { m_commentForm->showFor(device); }})
 {
     m_ui->setupUi(this);
     resetTable();
@@ -93,8 +93,8 @@ void AutoProgForm::resetTable()
     QTableWidget* table = m_ui->tb_table;
     table->setRowCount(0);
     table->setColumnCount(4);
-    table->setHorizontalHeaderLabels({QString(), QStringLiteral("Регистратор"), QStringLiteral("Номер"),
-                                      QStringLiteral("Статус")});
+    table->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Регистратор"), QStringLiteral("Номер"), QStringLiteral("Статус")});
     const int widths[] = {50, 120, 170, 350};
     for (int column = 0; column < 4; ++column)
         table->setColumnWidth(column, widths[column]);

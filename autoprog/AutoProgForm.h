@@ -9,11 +9,14 @@ class MsgForm;
 class ResultSounds;
 class TabletProgSettingsForm;
 class TabletSaveSettingsForm;
-namespace Ui { class AutoProgForm; }
+namespace Ui {
+class AutoProgForm;
+}
 
 /// The automatic-processing page of the device view: each newly touched logger is read, saved
 /// and programmed with the preset, one table row per step and a sound per logger.
-class AutoProgForm : public AutoProcessingPage {
+class AutoProgForm : public AutoProcessingPage
+{
     Q_OBJECT
 public:
     explicit AutoProgForm(QWidget* parent = nullptr);

@@ -2,13 +2,14 @@
 
 #include "ui_CommentProgForm.h"
 
-#include "widgets/Messages.h"
 #include "onewire/TabletDevice.h"
+#include "widgets/Messages.h"
 
 #include <QCloseEvent>
 
 CommentProgForm::CommentProgForm(QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::CommentProgForm)
+    : QWidget(parent)
+    , m_ui(new Ui::CommentProgForm)
 {
     m_ui->setupUi(this);
 }

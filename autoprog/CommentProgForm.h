@@ -3,10 +3,13 @@
 #include <QWidget>
 
 class TabletDevice;
-namespace Ui { class CommentProgForm; }
+namespace Ui {
+class CommentProgForm;
+}
 
 /// Asks for the comment of one logger while automatic processing starts its mission.
-class CommentProgForm : public QWidget {
+class CommentProgForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit CommentProgForm(QWidget* parent = nullptr);

@@ -26,8 +26,7 @@ static void initSoundResources()
 
 ResultSounds::ResultSounds(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 void ResultSounds::load()
 {

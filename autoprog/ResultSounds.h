@@ -6,7 +6,8 @@ class QSoundEffect;
 
 /// The success and failure sounds of automatic processing, built into the program. The audio
 /// output is looked for at the first sound; without one nothing is played and processing goes on.
-class ResultSounds : public QObject {
+class ResultSounds : public QObject
+{
     Q_OBJECT
 public:
     explicit ResultSounds(QObject* parent = nullptr);

@@ -3,11 +3,11 @@
 #include "ui_TabletProgSettingsForm.h"
 
 #include "core/DisplayFormat.h"
-#include "widgets/Messages.h"
 #include "core/Settings.h"
 #include "mission/AutoProcessor.h"
-#include "programming/CalendarForm.h"
 #include "mission/MissionWriter.h"
+#include "programming/CalendarForm.h"
+#include "widgets/Messages.h"
 
 #include <QTimerEvent>
 
@@ -18,10 +18,10 @@ constexpr int kComputerTimePeriodMs = 5000;
 } // namespace
 
 TabletProgSettingsForm::TabletProgSettingsForm(QWidget* parent)
-    : QWidget(parent),
-      m_ui(new Ui::TabletProgSettingsForm),
-      m_calendar(new CalendarForm),
-      m_settings(Settings::instance().autoProgSettings())
+    : QWidget(parent)
+    , m_ui(new Ui::TabletProgSettingsForm)
+    , m_calendar(new CalendarForm)
+    , m_settings(Settings::instance().autoProgSettings())
 {
     m_ui->setupUi(this);
     m_settings.progMode = AutoProcessor::ProgNone;
@@ -48,7 +48,8 @@ void TabletProgSettingsForm::open()
     m_ui->ed_mPcTz->setValue(m_settings.utcOffsetHours);
     m_ui->cb_mSyncDt->setChecked(m_settings.syncClock);
     m_ui->cb_mStartDtDisable->setChecked(m_settings.startImmediately);
-    m_ui->ed_mStartDt->setDateTime(m_settings.startImmediately ? QDateTime::currentDateTime() : m_settings.startDateTime);
+    m_ui->ed_mStartDt->setDateTime(m_settings.startImmediately ? QDateTime::currentDateTime()
+                                                               : m_settings.startDateTime);
     m_ui->cb_mMode->setCurrentIndex(m_settings.rollover ? 1 : 0);
     m_ui->sb_mInterval_hh->setValue(m_settings.intervalSeconds / 3600);
     m_ui->sb_mInterval_mm->setValue(m_settings.intervalSeconds % 3600 / 60);
@@ -101,10 +102,22 @@ void TabletProgSettingsForm::readThreshold(QLineEdit* edit, const DisplayFormat&
     edit->setText(QStringLiteral("%1 %2").arg(format.text(value), format.unitText()));
 }
 
-void TabletProgSettingsForm::on_ed_tLow_editingFinished() { readThreshold(m_ui->ed_tLow, temperatureFormat(), m_tLow); }
-void TabletProgSettingsForm::on_ed_tHigh_editingFinished() { readThreshold(m_ui->ed_tHigh, temperatureFormat(), m_tHigh); }
-void TabletProgSettingsForm::on_ed_hLow_editingFinished() { readThreshold(m_ui->ed_hLow, humidityFormat(), m_hLow); }
-void TabletProgSettingsForm::on_ed_hHigh_editingFinished() { readThreshold(m_ui->ed_hHigh, humidityFormat(), m_hHigh); }
+void TabletProgSettingsForm::on_ed_tLow_editingFinished()
+{
+    readThreshold(m_ui->ed_tLow, temperatureFormat(), m_tLow);
+}
+void TabletProgSettingsForm::on_ed_tHigh_editingFinished()
+{
+    readThreshold(m_ui->ed_tHigh, temperatureFormat(), m_tHigh);
+}
+void TabletProgSettingsForm::on_ed_hLow_editingFinished()
+{
+    readThreshold(m_ui->ed_hLow, humidityFormat(), m_hLow);
+}
+void TabletProgSettingsForm::on_ed_hHigh_editingFinished()
+{
+    readThreshold(m_ui->ed_hHigh, humidityFormat(), m_hHigh);
+}
 
 void TabletProgSettingsForm::on_cb_progMode_activated(int index)
 {
@@ -171,7 +184,8 @@ bool TabletProgSettingsForm::checksPass()
         refreshComputerTime();
         if (m_ui->ed_mStartDt->dateTime() < m_ui->ed_mPcDt->dateTime()) {
             if (m_ui->cb_mSyncDt->isChecked()) {
-                showMessage(QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты"), MessageCritical);
+                showMessage(QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты"),
+                            MessageCritical);
                 return false;
             }
             if (!askYesNo(QStringLiteral("Дата отложенного запуска меньшене текущей даты.\nПродолжыть?")))
@@ -182,8 +196,8 @@ bool TabletProgSettingsForm::checksPass()
         showMessage(QStringLiteral("Максимальный размер комментария: 31"), MessageCritical);
         return false;
     }
-    const int interval = m_ui->sb_mInterval_hh->value() * 3600 + m_ui->sb_mInterval_mm->value() * 60
-        + m_ui->sb_mInterval_ss->value();
+    const int interval
+        = m_ui->sb_mInterval_hh->value() * 3600 + m_ui->sb_mInterval_mm->value() * 60 + m_ui->sb_mInterval_ss->value();
     if (interval <= 0) {
         showMessage(QStringLiteral("Интервал измерений не может быть меньше секунды"), MessageCritical);
         return false;
@@ -202,8 +216,8 @@ void TabletProgSettingsForm::store()
     m_settings.temperatureHigh = m_tHigh;
     m_settings.humidityLow = m_hLow;
     m_settings.humidityHigh = m_hHigh;
-    m_settings.intervalSeconds = m_ui->sb_mInterval_hh->value() * 3600 + m_ui->sb_mInterval_mm->value() * 60
-        + m_ui->sb_mInterval_ss->value();
+    m_settings.intervalSeconds
+        = m_ui->sb_mInterval_hh->value() * 3600 + m_ui->sb_mInterval_mm->value() * 60 + m_ui->sb_mInterval_ss->value();
     m_settings.utcOffsetHours = m_ui->ed_mPcTz->value();
     m_settings.rollover = m_ui->cb_mMode->currentIndex() == 1;
     m_settings.syncClock = m_ui->cb_mSyncDt->isChecked();

@@ -7,11 +7,14 @@
 class CalendarForm;
 class DisplayFormat;
 class QLineEdit;
-namespace Ui { class TabletProgSettingsForm; }
+namespace Ui {
+class TabletProgSettingsForm;
+}
 
 /// Edits the preset automatic processing writes to every logger. The programming mode starts
 /// as "Не выбрано" at every program start; the other fields keep their stored values.
-class TabletProgSettingsForm : public QWidget {
+class TabletProgSettingsForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit TabletProgSettingsForm(QWidget* parent = nullptr);

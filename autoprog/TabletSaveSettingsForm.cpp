@@ -2,8 +2,8 @@
 
 #include "ui_TabletSaveSettingsForm.h"
 
-#include "widgets/Messages.h"
 #include "core/Settings.h"
+#include "widgets/Messages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -12,7 +12,9 @@
 #include <QUrl>
 
 TabletSaveSettingsForm::TabletSaveSettingsForm(QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::TabletSaveSettingsForm), m_settings(Settings::instance().autoSaveSettings())
+    : QWidget(parent)
+    , m_ui(new Ui::TabletSaveSettingsForm)
+    , m_settings(Settings::instance().autoSaveSettings())
 {
     m_ui->setupUi(this);
     if (m_settings.path.isEmpty() || !QFileInfo(m_settings.path).isDir())
@@ -57,8 +59,9 @@ bool TabletSaveSettingsForm::checkPath()
 
 void TabletSaveSettingsForm::on_bt_changePath_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор папки"), m_ui->ed_path->text(),
-                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, QStringLiteral("Выбор папки"), m_ui->ed_path->text(),
+                                            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty())
         m_ui->ed_path->setText(folder);
 }

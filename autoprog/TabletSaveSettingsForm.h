@@ -4,10 +4,13 @@
 
 #include <QWidget>
 
-namespace Ui { class TabletSaveSettingsForm; }
+namespace Ui {
+class TabletSaveSettingsForm;
+}
 
 /// Edits what automatic processing saves of every logger and where.
-class TabletSaveSettingsForm : public QWidget {
+class TabletSaveSettingsForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit TabletSaveSettingsForm(QWidget* parent = nullptr);

@@ -88,16 +88,19 @@ inline bool run(const Job& job, OneWireSession& session, bool overdrive)
 
 inline QJsonObject logger(const QString& model, const QString& serial, const QJsonObject& mission)
 {
-    return QJsonObject{{QStringLiteral("model"), model}, {QStringLiteral("serial"), serial}, {QStringLiteral("mission"), mission}};
+    return QJsonObject{
+        {QStringLiteral("model"), model}, {QStringLiteral("serial"), serial}, {QStringLiteral("mission"), mission}};
 }
-
 
 /// Calls `bench` with every job and speed.
 inline void forEachJob(const std::function<void(const Job&, bool overdrive)>& bench)
 {
-    const QJsonObject ds1921Mission{{QStringLiteral("started"), -1209600}, {QStringLiteral("rate"), 1}, {QStringLiteral("rollover"), true}};
-    const QJsonObject ds1922Mission{{QStringLiteral("started"), -172800}, {QStringLiteral("rate"), 1}, {QStringLiteral("rollover"), true}};
-    const QJsonObject fullDs1925Log{{QStringLiteral("started"), -125440.0}, {QStringLiteral("rate"), 1}, {QStringLiteral("seconds"), true}};
+    const QJsonObject ds1921Mission{
+        {QStringLiteral("started"), -1209600}, {QStringLiteral("rate"), 1}, {QStringLiteral("rollover"), true}};
+    const QJsonObject ds1922Mission{
+        {QStringLiteral("started"), -172800}, {QStringLiteral("rate"), 1}, {QStringLiteral("rollover"), true}};
+    const QJsonObject fullDs1925Log{
+        {QStringLiteral("started"), -125440.0}, {QStringLiteral("rate"), 1}, {QStringLiteral("seconds"), true}};
     const QJsonArray five{logger(QStringLiteral("DS1921G"), QStringLiteral("A1"), ds1921Mission),
                           logger(QStringLiteral("DS1921H"), QStringLiteral("A2"), ds1921Mission),
                           logger(QStringLiteral("DS1922L"), QStringLiteral("A3"), ds1922Mission),

@@ -34,7 +34,8 @@ void benchSearch(int loggers)
     QElapsedTimer timer;
     timer.start();
     session.poll();
-    report(QStringLiteral("search, adapter chip + %1 other(s)").arg(loggers), test.line().bus().lineTimeUs(), timer.nsecsElapsed());
+    report(QStringLiteral("search, adapter chip + %1 other(s)").arg(loggers), test.line().bus().lineTimeUs(),
+           timer.nsecsElapsed());
 }
 
 void benchFullRead(const SimChipRegistry::Entry& entry, const QString& model, bool overdrive,

@@ -48,7 +48,8 @@ double medianMs(QwtPlot* plot, const std::function<void(int run)>& step)
 }
 
 // The three steps as the graph page takes them.
-struct Steps {
+struct Steps
+{
     std::function<void()> zoomIn;
     std::function<void()> zoomOut;
     std::function<void(int position)> scroll;

@@ -13,10 +13,10 @@
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "report/SnapshotReport.h"
 #include "sim/SimChipRegistry.h"
 #include "sim/SimRom.h"
 #include "tests/support/SimTestLine.h"
-#include "report/SnapshotReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,8 +74,7 @@ std::unique_ptr<TabletDevice_Data> readSnapshot(const LogCase& log)
     QJsonObject scenario = log.scenario;
     scenario.insert(QStringLiteral("model"), QString::fromLatin1(log.model));
     QString error;
-    std::unique_ptr<SimChip> chip =
-        entry->factory(SimRom::make(entry->family, 1), scenario, test.clock(), &error);
+    std::unique_ptr<SimChip> chip = entry->factory(SimRom::make(entry->family, 1), scenario, test.clock(), &error);
     if (!chip) {
         std::printf("%-24s emulator refused the log: %s\n", log.name, qPrintable(error));
         return nullptr;
@@ -97,7 +96,7 @@ std::unique_ptr<TabletDevice_Data> readSnapshot(const LogCase& log)
 }
 
 // The content streams of a written report, decompressed one at a time, handed to `use`.
-template<typename Use>
+template <typename Use>
 bool forEachContentLoad(const QByteArray& pdf, Use use)
 {
     const QByteArray marker = ">> \nstream\n";
@@ -109,8 +108,7 @@ bool forEachContentLoad(const QByteArray& pdf, Use use)
         QByteArray load(length, '\0');
         uLongf loadLength = uLongf(length);
         if (uncompress(reinterpret_cast<Bytef*>(load.data()), &loadLength,
-                       reinterpret_cast<const Bytef*>(pdf.constData() + at + marker.size()),
-                       uLong(compressedLength))
+                       reinterpret_cast<const Bytef*>(pdf.constData() + at + marker.size()), uLong(compressedLength))
                 != Z_OK
             || loadLength != uLongf(length))
             return false;
@@ -176,8 +174,7 @@ struct ProcessRun
 // turns into kvltool.
 ProcessRun convertProcess(const QString& kvl, const QString& folder)
 {
-    const QByteArray tool = QFile::encodeName(QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/kvltool"));
+    const QByteArray tool = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/kvltool"));
     const QByteArray out = QFile::encodeName(folder);
     const QByteArray file = QFile::encodeName(kvl);
     ProcessRun best;
@@ -188,18 +185,17 @@ ProcessRun convertProcess(const QString& kvl, const QString& folder)
         if (child == 0) {
             if (!std::freopen("/dev/null", "w", stdout))
                 _exit(127);
-            execl(tool.constData(), tool.constData(), "convert", "--pdf", "--overwrite", "--out",
-                  out.constData(), file.constData(), static_cast<char*>(nullptr));
+            execl(tool.constData(), tool.constData(), "convert", "--pdf", "--overwrite", "--out", out.constData(),
+                  file.constData(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
         rusage usage{};
-        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return {};
         const qint64 wall = timer.nsecsElapsed();
         const qint64 cpu = (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000
-                           + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+            + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
         best.wallNs = run == 0 ? wall : qMin(best.wallNs, wall);
         best.cpuNs = run == 0 ? cpu : qMin(best.cpuNs, cpu);
         best.peakMiB = qMax(best.peakMiB, usage.ru_maxrss / 1024.0);
@@ -257,15 +253,14 @@ void benchReport(const LogCase& log, const QString& folder)
                 "operators %lld bytes\n"
                 "%-24s   in process: wall %7.1f ms, CPU %7.1f ms\n"
                 "%-24s   zlib alone, one reused stream: wall %7.1f ms, CPU %7.1f ms\n",
-                log.name, pageCount(pdf), pdf.size() / 1024.0, peak, before, operatorBytes, "",
-                best / 1e6, bestCpu / 1e6, "", zlib.wallNs / 1e6, zlib.cpuNs / 1e6);
+                log.name, pageCount(pdf), pdf.size() / 1024.0, peak, before, operatorBytes, "", best / 1e6,
+                bestCpu / 1e6, "", zlib.wallNs / 1e6, zlib.cpuNs / 1e6);
     if (tool.ok) {
         std::printf("%-24s   kvltool convert --pdf: wall %7.1f ms, CPU %7.1f ms, peak %5.1f MiB "
                     "(%s 64 MiB)\n"
                     "%-24s   ratio to zlib alone (at most 1.50): wall %.2f, CPU %.2f\n",
-                    "", tool.wallNs / 1e6, tool.cpuNs / 1e6, tool.peakMiB,
-                    tool.peakMiB < 64 ? "under" : "NOT under", "",
-                    double(tool.wallNs) / double(zlib.wallNs), double(tool.cpuNs) / double(zlib.cpuNs));
+                    "", tool.wallNs / 1e6, tool.cpuNs / 1e6, tool.peakMiB, tool.peakMiB < 64 ? "under" : "NOT under",
+                    "", double(tool.wallNs) / double(zlib.wallNs), double(tool.cpuNs) / double(zlib.cpuNs));
     } else {
         std::printf("%-24s   kvltool convert --pdf failed (%s)\n", "",
                     kvlFailure.isEmpty() ? "see its exit status" : qPrintable(kvlFailure));
@@ -291,12 +286,12 @@ void benchCsv(const LogCase& log, const QString& folder)
         }
         best = run == 0 ? elapsed : qMin(best, elapsed);
     }
-    std::printf("%-24s table  %7.1f KiB, peak %5.1f MiB (%5.1f before the table), wall %7.1f ms\n",
-                log.name, QFile(path).size() / 1024.0, peakMiB(), before, best / 1e6);
+    std::printf("%-24s table  %7.1f KiB, peak %5.1f MiB (%5.1f before the table), wall %7.1f ms\n", log.name,
+                QFile(path).size() / 1024.0, peakMiB(), before, best / 1e6);
 }
 
 // Runs one measurement in a child process of its own.
-template<typename Bench>
+template <typename Bench>
 void inChild(Bench bench, int argc, char** argv)
 {
     std::fflush(stdout);
@@ -311,13 +306,12 @@ void inChild(Bench bench, int argc, char** argv)
     waitpid(child, &status, 0);
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const QJsonObject sine{{QStringLiteral("mean"), 21.0},
-                           {QStringLiteral("swing"), 6.0},
-                           {QStringLiteral("periodHours"), 2.0}};
+    const QJsonObject sine{
+        {QStringLiteral("mean"), 21.0}, {QStringLiteral("swing"), 6.0}, {QStringLiteral("periodHours"), 2.0}};
     // Missions sampling every second, started as many seconds ago as the log holds samples.
     const auto fullLog = [&sine](double samples, bool highResolution) {
         return QJsonObject{{QStringLiteral("temperature"), sine},
@@ -325,8 +319,7 @@ int main(int argc, char** argv)
                             QJsonObject{{QStringLiteral("started"), -samples},
                                         {QStringLiteral("rate"), 1},
                                         {QStringLiteral("seconds"), true},
-                                        {QStringLiteral("temperatureHighResolution"),
-                                         highResolution}}}};
+                                        {QStringLiteral("temperatureHighResolution"), highResolution}}}};
     };
     const LogCase logs[] = {
         // A DS1925 log holds 125,440 samples at 8 bits or 62,720 at 16 bits; 70,000 samples

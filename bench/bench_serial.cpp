@@ -7,11 +7,11 @@
 // longer of the bytes sent and the bytes answered, one byte time more for the answer to the
 // last byte, or the exchange's line time when that is longer.
 
+#include "bench/LineJobs.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 #include "serial/Ds2480bAdapter.h"
 #include "sim/SimScenario.h"
-#include "bench/LineJobs.h"
 #include "tests/support/EmulatorChannel.h"
 
 #include <QCoreApplication>

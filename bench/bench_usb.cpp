@@ -5,8 +5,8 @@
 // up to 64 bytes) to line time, one after the other.
 
 #include "bench/LineJobs.h"
-#include "usb/Ds2490Adapter.h"
 #include "sim/Ds2490Emulator.h"
+#include "usb/Ds2490Adapter.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +23,8 @@ constexpr double blockUs = 3000.0;
 void bench(const Job& job, bool overdrive)
 {
     QString error;
-    auto reference = std::make_shared<CountingLine>(SimScenario::fromJson(LineJobs::scenario(job.loggers), &error)->sharedBus());
+    auto reference
+        = std::make_shared<CountingLine>(SimScenario::fromJson(LineJobs::scenario(job.loggers), &error)->sharedBus());
     auto usbLine = SimScenario::fromJson(LineJobs::scenario(job.loggers), &error);
     auto emulator = std::make_unique<Ds2490Emulator>(usbLine->sharedBus());
     Ds2490Emulator& chip = *emulator;

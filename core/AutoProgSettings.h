@@ -4,7 +4,8 @@
 #include <QString>
 
 /// The mission preset that automatic processing writes to each logger.
-struct AutoProgSettings {
+struct AutoProgSettings
+{
     int progMode = 0;
     int temperatureMode = 1;
     double temperatureHigh = 15.0;
@@ -27,10 +28,9 @@ struct AutoProgSettings {
             && temperatureHigh == other.temperatureHigh && temperatureLow == other.temperatureLow
             && humidityMode == other.humidityMode && humidityHigh == other.humidityHigh
             && humidityLow == other.humidityLow && intervalSeconds == other.intervalSeconds
-            && utcOffsetHours == other.utcOffsetHours && rollover == other.rollover
-            && syncClock == other.syncClock && startImmediately == other.startImmediately
-            && startDateTime == other.startDateTime && commentMode == other.commentMode
-            && commentText == other.commentText;
+            && utcOffsetHours == other.utcOffsetHours && rollover == other.rollover && syncClock == other.syncClock
+            && startImmediately == other.startImmediately && startDateTime == other.startDateTime
+            && commentMode == other.commentMode && commentText == other.commentText;
     }
     bool operator!=(const AutoProgSettings& other) const { return !(*this == other); }
 };

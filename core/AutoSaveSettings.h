@@ -3,7 +3,8 @@
 #include <QString>
 
 /// What automatic processing saves for each logger, and where.
-struct AutoSaveSettings {
+struct AutoSaveSettings
+{
     bool saveKvl = false;
     bool savePdf = false;
     bool saveCsv = false;
@@ -11,8 +12,7 @@ struct AutoSaveSettings {
 
     bool operator==(const AutoSaveSettings& other) const
     {
-        return saveKvl == other.saveKvl && savePdf == other.savePdf && saveCsv == other.saveCsv
-            && path == other.path;
+        return saveKvl == other.saveKvl && savePdf == other.savePdf && saveCsv == other.saveCsv && path == other.path;
     }
     bool operator!=(const AutoSaveSettings& other) const { return !(*this == other); }
 };

@@ -3,7 +3,8 @@
 #include <QString>
 
 /// The last choices of the batch conversion of KVL files.
-struct BatchSettings {
+struct BatchSettings
+{
     bool toPdf = true;
     bool toCsv = false;
     QString inDir;
@@ -11,8 +12,7 @@ struct BatchSettings {
 
     bool operator==(const BatchSettings& other) const
     {
-        return toPdf == other.toPdf && toCsv == other.toCsv && inDir == other.inDir
-            && outDir == other.outDir;
+        return toPdf == other.toPdf && toCsv == other.toCsv && inDir == other.inDir && outDir == other.outDir;
     }
     bool operator!=(const BatchSettings& other) const { return !(*this == other); }
 };

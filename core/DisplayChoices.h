@@ -12,18 +12,18 @@ struct DisplayChoices
     static constexpr int PrecisionCount = 4;
 
     // The initial values are a fresh installation's choices.
-    int temperatureUnit = 0;      ///< 0 Celsius, 1 Fahrenheit, 2 Kelvin
+    int temperatureUnit = 0; ///< 0 Celsius, 1 Fahrenheit, 2 Kelvin
     int temperaturePrecision = 3; ///< menu index; decimals shown = index + 1
-    int humidityPrecision = 3;    ///< menu index; decimals shown = index + 1
+    int humidityPrecision = 3; ///< menu index; decimals shown = index + 1
     bool pdfColour = true;
-    int pdfLanguage = 0;          ///< 0 Russian, 1 English
+    int pdfLanguage = 0; ///< 0 Russian, 1 English
 
     static DisplayChoices from(const Settings& settings);
     bool operator==(const DisplayChoices& other) const
     {
         return temperatureUnit == other.temperatureUnit && temperaturePrecision == other.temperaturePrecision
-               && humidityPrecision == other.humidityPrecision && pdfColour == other.pdfColour
-               && pdfLanguage == other.pdfLanguage;
+            && humidityPrecision == other.humidityPrecision && pdfColour == other.pdfColour
+            && pdfLanguage == other.pdfLanguage;
     }
     /// Sets the process-wide temperature and humidity display formats.
     void applyToFormats() const;

@@ -3,12 +3,11 @@
 namespace {
 enum TemperatureUnit { Celsius = 0, Fahrenheit = 1, Kelvin = 2 };
 constexpr double kKelvinOffset = 273.15;
-}
+} // namespace
 
 DisplayFormat::DisplayFormat(Quantity quantity)
     : m_quantity(quantity)
-{
-}
+{ }
 
 int DisplayFormat::temperatureUnit() const
 {
@@ -18,18 +17,24 @@ int DisplayFormat::temperatureUnit() const
 double DisplayFormat::toUnit(double value) const
 {
     switch (temperatureUnit()) {
-    case Fahrenheit: return value * 9 / 5 + 32;
-    case Kelvin: return value + kKelvinOffset;
-    default: return value;
+    case Fahrenheit:
+        return value * 9 / 5 + 32;
+    case Kelvin:
+        return value + kKelvinOffset;
+    default:
+        return value;
     }
 }
 
 double DisplayFormat::fromUnit(double value) const
 {
     switch (temperatureUnit()) {
-    case Fahrenheit: return (value - 32) * 5 / 9;
-    case Kelvin: return value - kKelvinOffset;
-    default: return value;
+    case Fahrenheit:
+        return (value - 32) * 5 / 9;
+    case Kelvin:
+        return value - kKelvinOffset;
+    default:
+        return value;
     }
 }
 
@@ -49,9 +54,12 @@ QString DisplayFormat::unitText() const
     if (m_quantity == Quantity::Humidity)
         return QStringLiteral("%");
     switch (m_unit) {
-    case Fahrenheit: return QStringLiteral("°F");
-    case Kelvin: return QStringLiteral("K");
-    default: return QStringLiteral("°C");
+    case Fahrenheit:
+        return QStringLiteral("°F");
+    case Kelvin:
+        return QStringLiteral("K");
+    default:
+        return QStringLiteral("°C");
     }
 }
 

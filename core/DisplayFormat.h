@@ -4,7 +4,8 @@
 
 /// How values of one quantity are shown: the unit (temperature only: 0 Celsius,
 /// 1 Fahrenheit, 2 Kelvin) and the number of decimals. Values come in °C or percent.
-class DisplayFormat {
+class DisplayFormat
+{
 public:
     enum class Quantity { Temperature, Humidity };
 

@@ -16,27 +16,36 @@ QString fixed(double value, int decimals)
 QString formatValue(double value, ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind: return temperatureFormat().text(value);
-    case kHumidityKind: return humidityFormat().text(value);
-    default: return fixed(value, kGenericDecimals);
+    case kTemperatureKind:
+        return temperatureFormat().text(value);
+    case kHumidityKind:
+        return humidityFormat().text(value);
+    default:
+        return fixed(value, kGenericDecimals);
     }
 }
 
 QString formatDelta(double value, ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind: return temperatureFormat().deltaText(value);
-    case kHumidityKind: return humidityFormat().text(value);
-    default: return fixed(value, kGenericDecimals);
+    case kTemperatureKind:
+        return temperatureFormat().deltaText(value);
+    case kHumidityKind:
+        return humidityFormat().text(value);
+    default:
+        return fixed(value, kGenericDecimals);
     }
 }
 
 QString formatPlain(double value, ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind: return fixed(value, temperatureFormat().decimals());
-    case kHumidityKind: return fixed(value, humidityFormat().decimals());
-    default: return fixed(value, kGenericDecimals);
+    case kTemperatureKind:
+        return fixed(value, temperatureFormat().decimals());
+    case kHumidityKind:
+        return fixed(value, humidityFormat().decimals());
+    default:
+        return fixed(value, kGenericDecimals);
     }
 }
 
@@ -48,18 +57,24 @@ double toDisplayUnit(double value, ChannelKind kind)
 QString unitSuffix(ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind: return temperatureFormat().unitText();
-    case kHumidityKind: return humidityFormat().unitText();
-    default: return QString();
+    case kTemperatureKind:
+        return temperatureFormat().unitText();
+    case kHumidityKind:
+        return humidityFormat().unitText();
+    default:
+        return QString();
     }
 }
 
 QString kindCaption(ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind: return QStringLiteral("Температура");
-    case kHumidityKind: return QStringLiteral("Влажность");
-    default: return QStringLiteral("Единицы");
+    case kTemperatureKind:
+        return QStringLiteral("Температура");
+    case kHumidityKind:
+        return QStringLiteral("Влажность");
+    default:
+        return QStringLiteral("Единицы");
     }
 }
 
@@ -86,9 +101,13 @@ QString formatDuration(int seconds)
 QString stateStyleSheet(int state)
 {
     switch (state) {
-    case StateGood: return QStringLiteral("background-color: rgb(192, 255, 192);");
-    case StateAttention: return QStringLiteral("background-color: rgb(255, 192, 128);");
-    case StateFault: return QStringLiteral("background-color: rgb(255, 192, 192);");
-    default: return QStringLiteral("background-color: rgb(255, 255, 255);");
+    case StateGood:
+        return QStringLiteral("background-color: rgb(192, 255, 192);");
+    case StateAttention:
+        return QStringLiteral("background-color: rgb(255, 192, 128);");
+    case StateFault:
+        return QStringLiteral("background-color: rgb(255, 192, 192);");
+    default:
+        return QStringLiteral("background-color: rgb(255, 255, 255);");
     }
 }

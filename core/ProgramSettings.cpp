@@ -7,17 +7,15 @@
 namespace {
 const QString backupKey = QStringLiteral("Mission/backupBeforeStart");
 const QString adapterPortKey = QStringLiteral("Adapter/port");
-}
+} // namespace
 
 ProgramSettings::ProgramSettings(const QString& folder)
     : m_filePath(folder + QStringLiteral("/KVMorvane.ini"))
-{
-}
+{ }
 
 ProgramSettings::ProgramSettings()
     : ProgramSettings(Settings::homeFolder())
-{
-}
+{ }
 
 bool ProgramSettings::backupBeforeStart() const
 {

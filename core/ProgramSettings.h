@@ -5,7 +5,8 @@
 /// The program's own settings that Settings.bin has no field for, kept in
 /// "~/KVMorvane/KVMorvane.ini" (QSettings, INI format) so Settings.bin keeps its fixed layout.
 /// Every setter writes the file at once.
-class ProgramSettings {
+class ProgramSettings
+{
 public:
     /// Uses "KVMorvane.ini" in `folder` (the home folder's "KVMorvane" by default).
     explicit ProgramSettings(const QString& folder);

@@ -17,22 +17,23 @@ constexpr int kCrcSize = 2;
 
 QDataStream& operator<<(QDataStream& out, const AutoProgSettings& s)
 {
-    return out << s.progMode << s.temperatureMode << s.temperatureHigh << s.temperatureLow
-               << s.humidityMode << s.humidityHigh << s.humidityLow << s.intervalSeconds
-               << s.utcOffsetHours << s.rollover << s.syncClock << s.startImmediately
-               << s.startDateTime << s.commentMode << s.commentText;
+    return out << s.progMode << s.temperatureMode << s.temperatureHigh << s.temperatureLow << s.humidityMode
+               << s.humidityHigh << s.humidityLow << s.intervalSeconds << s.utcOffsetHours << s.rollover << s.syncClock
+               << s.startImmediately << s.startDateTime << s.commentMode << s.commentText;
 }
 
 QDataStream& operator>>(QDataStream& in, AutoProgSettings& s)
 {
-    return in >> s.progMode >> s.temperatureMode >> s.temperatureHigh >> s.temperatureLow
-              >> s.humidityMode >> s.humidityHigh >> s.humidityLow >> s.intervalSeconds
-              >> s.utcOffsetHours >> s.rollover >> s.syncClock >> s.startImmediately
-              >> s.startDateTime >> s.commentMode >> s.commentText;
+    return in >> s.progMode >> s.temperatureMode >> s.temperatureHigh >> s.temperatureLow >> s.humidityMode
+        >> s.humidityHigh >> s.humidityLow >> s.intervalSeconds >> s.utcOffsetHours >> s.rollover >> s.syncClock
+        >> s.startImmediately >> s.startDateTime >> s.commentMode >> s.commentText;
 }
 
 // The save and batch records keep their flags as ints in the file.
-qint32 flag(bool value) { return value ? 1 : 0; }
+qint32 flag(bool value)
+{
+    return value ? 1 : 0;
+}
 
 bool readFlag(QDataStream& in)
 {
@@ -109,7 +110,8 @@ QString Settings::filePath() const
     return m_folder + QLatin1Char('/') + m_fileName;
 }
 
-template<typename T> void Settings::update(T& field, const T& value)
+template <typename T>
+void Settings::update(T& field, const T& value)
 {
     if (field == value)
         return;
@@ -117,20 +119,62 @@ template<typename T> void Settings::update(T& field, const T& value)
     save();
 }
 
-void Settings::setKvFamily(int value) { update(m_kvFamily, value); }
-void Settings::setTemperatureUnit(int value) { update(m_temperatureUnit, value); }
-void Settings::setTemperaturePrecision(int value) { update(m_temperaturePrecision, value); }
-void Settings::setHumidityPrecision(int value) { update(m_humidityPrecision, value); }
-void Settings::setReservedInt(int value) { update(m_reservedInt, value); }
-void Settings::setAddCommentToFileName(int value) { update(m_addCommentToFileName, value); }
-void Settings::setOpenDir(const QString& value) { update(m_openDir, value); }
-void Settings::setSaveDir(const QString& value) { update(m_saveDir, value); }
-void Settings::setValidationDir(const QString& value) { update(m_validationDir, value); }
-void Settings::setPdfColour(int value) { update(m_pdfColour, value); }
-void Settings::setPdfLanguage(int value) { update(m_pdfLanguage, value); }
-void Settings::setAutoProgSettings(const AutoProgSettings& value) { update(m_autoProgSettings, value); }
-void Settings::setAutoSaveSettings(const AutoSaveSettings& value) { update(m_autoSaveSettings, value); }
-void Settings::setBatchSettings(const BatchSettings& value) { update(m_batchSettings, value); }
+void Settings::setKvFamily(int value)
+{
+    update(m_kvFamily, value);
+}
+void Settings::setTemperatureUnit(int value)
+{
+    update(m_temperatureUnit, value);
+}
+void Settings::setTemperaturePrecision(int value)
+{
+    update(m_temperaturePrecision, value);
+}
+void Settings::setHumidityPrecision(int value)
+{
+    update(m_humidityPrecision, value);
+}
+void Settings::setReservedInt(int value)
+{
+    update(m_reservedInt, value);
+}
+void Settings::setAddCommentToFileName(int value)
+{
+    update(m_addCommentToFileName, value);
+}
+void Settings::setOpenDir(const QString& value)
+{
+    update(m_openDir, value);
+}
+void Settings::setSaveDir(const QString& value)
+{
+    update(m_saveDir, value);
+}
+void Settings::setValidationDir(const QString& value)
+{
+    update(m_validationDir, value);
+}
+void Settings::setPdfColour(int value)
+{
+    update(m_pdfColour, value);
+}
+void Settings::setPdfLanguage(int value)
+{
+    update(m_pdfLanguage, value);
+}
+void Settings::setAutoProgSettings(const AutoProgSettings& value)
+{
+    update(m_autoProgSettings, value);
+}
+void Settings::setAutoSaveSettings(const AutoSaveSettings& value)
+{
+    update(m_autoSaveSettings, value);
+}
+void Settings::setBatchSettings(const BatchSettings& value)
+{
+    update(m_batchSettings, value);
+}
 
 void Settings::setPassword(const std::optional<QByteArray>& bytes)
 {
@@ -176,8 +220,7 @@ void Settings::load()
     AutoSaveSettings autoSave;
     BatchSettings batch;
     in >> temperatureUnit >> temperaturePrecision >> humidityPrecision >> reservedInt >> addCommentToFileName
-       >> kvFamily >> openDir >> saveDir >> validationDir >> pdfColour >> pdfLanguage >> autoProg >> autoSave
-       >> batch;
+        >> kvFamily >> openDir >> saveDir >> validationDir >> pdfColour >> pdfLanguage >> autoProg >> autoSave >> batch;
     if (in.status() != QDataStream::Ok) {
         QFile::remove(filePath());
         return;
@@ -203,10 +246,9 @@ QByteArray Settings::serialize() const
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     prepare(out);
-    out << kProgramVersion << m_temperatureUnit << m_temperaturePrecision << m_humidityPrecision
-        << m_reservedInt << m_addCommentToFileName << m_kvFamily << m_openDir << m_saveDir
-        << m_validationDir << m_pdfColour << m_pdfLanguage << m_autoProgSettings
-        << m_autoSaveSettings << m_batchSettings;
+    out << kProgramVersion << m_temperatureUnit << m_temperaturePrecision << m_humidityPrecision << m_reservedInt
+        << m_addCommentToFileName << m_kvFamily << m_openDir << m_saveDir << m_validationDir << m_pdfColour
+        << m_pdfLanguage << m_autoProgSettings << m_autoSaveSettings << m_batchSettings;
     out << crc16(bytes);
     return bytes;
 }

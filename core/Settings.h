@@ -13,7 +13,8 @@
 /// only while the program runs. Every effective setter call rewrites the file at once
 /// (atomically), so nothing needs saving at exit. All access is from the GUI thread. It is the
 /// source the lower layers read once installed (SettingsSource::install).
-class Settings : public SettingsSource {
+class Settings : public SettingsSource
+{
 public:
     /// The process-wide instance, built and loaded from the home folder on first use.
     static Settings& instance();
@@ -88,7 +89,8 @@ public:
     void save() const;
 
 private:
-    template<typename T> void update(T& field, const T& value);
+    template <typename T>
+    void update(T& field, const T& value);
     QByteArray serialize() const;
 
     QString m_folder;

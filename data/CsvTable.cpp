@@ -51,7 +51,8 @@ QString share(int count, int intervals)
 
 } // namespace
 
-CsvTable::CsvTable(const TabletDevice_Data& snapshot) : m_s(snapshot)
+CsvTable::CsvTable(const TabletDevice_Data& snapshot)
+    : m_s(snapshot)
 {
     const int kept = qMin(m_s.missionSampleCount(), m_s.logCapacity());
     m_intervals = kept > 0 ? kept - 1 : 0;
@@ -141,8 +142,7 @@ void CsvTable::quantity(int kind, int channelIndex)
 {
     const bool temperature = kind == kTemperatureKind;
     const TabletDevice::Range& range = temperature ? m_s.temperatureRange() : m_s.humidityRange();
-    const TabletDevice::Thresholds thresholds =
-        temperature ? m_s.temperatureThresholds() : m_s.humidityThresholds();
+    const TabletDevice::Thresholds thresholds = temperature ? m_s.temperatureThresholds() : m_s.humidityThresholds();
     const QString unit = unitSuffix(kind);
 
     line(sectionLine(temperature ? QStringLiteral("Результаты измерения температуры")
@@ -169,8 +169,7 @@ void CsvTable::statistics(const TabletDevice::Channel& channel)
     row(QStringLiteral("Предельные зафиксированные значения"),
         QStringLiteral("%1 / %2 %3")
             .arg(formatValue(channel.minimum, channel.kind), formatValue(channel.maximum, channel.kind), unit));
-    row(channel.kind == kTemperatureKind ? QStringLiteral("Средняя температура")
-                                         : QStringLiteral("Средняя влажность"),
+    row(channel.kind == kTemperatureKind ? QStringLiteral("Средняя температура") : QStringLiteral("Средняя влажность"),
         QStringLiteral("%1 %2").arg(formatValue(channel.average, channel.kind), unit));
     row(QStringLiteral("Нарушение порога"),
         QStringLiteral("%1 / %2").arg(yesNo(channel.lowViolations), yesNo(channel.highViolations)));
@@ -178,8 +177,8 @@ void CsvTable::statistics(const TabletDevice::Channel& channel)
         QStringLiteral("%1 / %2").arg(duration(channel.longestLowRun), duration(channel.longestHighRun)));
     row(QStringLiteral("Общее время нарушений"),
         QStringLiteral("%1 (%3 %)/ %2 (%4 %)")
-            .arg(duration(channel.totalLowRun), duration(channel.totalHighRun),
-                 share(channel.totalLowRun, m_intervals), share(channel.totalHighRun, m_intervals)));
+            .arg(duration(channel.totalLowRun), duration(channel.totalHighRun), share(channel.totalLowRun, m_intervals),
+                 share(channel.totalHighRun, m_intervals)));
 }
 
 void CsvTable::graphData(const TabletDevice::Channel& channel)

@@ -4,7 +4,9 @@
 
 #include <memory>
 
-KvlCipher::KvlCipher(const QByteArray& key) : m_key(key) {}
+KvlCipher::KvlCipher(const QByteArray& key)
+    : m_key(key)
+{ }
 
 QByteArray KvlCipher::encipher(const QByteArray& plaintext) const
 {
@@ -21,8 +23,7 @@ QByteArray KvlCipher::run(const QByteArray& input, bool encrypt) const
     if (m_key.size() != KeySize || input.size() % BlockSize != 0)
         return QByteArray();
 
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                       EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx)
         return QByteArray();
 
@@ -35,8 +36,9 @@ QByteArray KvlCipher::run(const QByteArray& input, bool encrypt) const
     QByteArray output(input.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(output.data());
     int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), out, &written,
-                         reinterpret_cast<const unsigned char*>(input.constData()), input.size()) != 1)
+    if (EVP_CipherUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(input.constData()),
+                         input.size())
+        != 1)
         return QByteArray();
     int finalWritten = 0;
     if (EVP_CipherFinal_ex(ctx.get(), out + written, &finalWritten) != 1)

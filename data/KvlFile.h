@@ -9,8 +9,8 @@
 class TabletDevice_Data;
 
 /// Reads and checks a KVL file: -1 when it cannot be opened, 0 when it is not a valid KVL file
-/// (an image shorter than its model needs included), 1 when it is. Only on 1 are `rom` and `image` filled, each when given. With both null it is
-/// the signature test.
+/// (an image shorter than its model needs included), 1 when it is. Only on 1 are `rom` and `image` filled, each when
+/// given. With both null it is the signature test.
 int readKvl(const QString& fileName, RomCode* rom = nullptr, QByteArray* image = nullptr);
 
 /// Opens a KVL file as a new snapshot owned by the caller; null when the file is not valid,

@@ -47,8 +47,8 @@ TabletDevice_Data::TabletDevice_Data(const TabletDevice* source)
 void TabletDevice_Data::copyFrom(const TabletDevice& source)
 {
     using LoggerFields::Always;
-#define KV_COPY_VALUE(Type, getter, guard)                                                       \
-    if (LoggerFields::holds(source, guard))                                                      \
+#define KV_COPY_VALUE(Type, getter, guard)                                                                             \
+    if (LoggerFields::holds(source, guard))                                                                            \
         m_fields.getter = source.getter();
 #define KV_COPY_LIST(Type, getter, flag) copyList(m_fields.flag, m_fields.getter, source.getter());
     KV_LOGGER_FIELDS(KV_COPY_VALUE, KV_COPY_LIST, KV_LOGGER_SKIP)

@@ -35,35 +35,86 @@ public:
     void setSaveTime(const QDateTime& time) { m_saveTime = time; }
 
     // Every field of the logger, answered from the copy.
-#define KV_SNAPSHOT_LIST(Type, getter, flag)                                                     \
-    const Type* getter() const override { return m_fields.flag ? &m_fields.getter : nullptr; }
+#define KV_SNAPSHOT_LIST(Type, getter, flag)                                                                           \
+    const Type* getter() const override                                                                                \
+    {                                                                                                                  \
+        return m_fields.flag ? &m_fields.getter : nullptr;                                                             \
+    }
     KV_LOGGER_FIELDS(KV_LOGGER_VALUE_OVERRIDE, KV_SNAPSHOT_LIST, KV_LOGGER_SKIP)
 #undef KV_SNAPSHOT_LIST
-    const QByteArray& memoryImage() const override { return m_memoryImage; }
-    int channelCount() const override { return m_channels.size(); }
+    const QByteArray& memoryImage() const override
+    {
+        return m_memoryImage;
+    }
+    int channelCount() const override
+    {
+        return m_channels.size();
+    }
     const Channel* channel(int index) const override;
 
     // The next mission's values that have a recorded counterpart.
-    const Range& newTemperatureRange() const override { return m_fields.temperatureRange; }
-    Thresholds newTemperatureThresholds() const override { return m_fields.temperatureThresholds; }
-    const Range& newHumidityRange() const override { return m_fields.humidityRange; }
-    Thresholds newHumidityThresholds() const override { return m_fields.humidityThresholds; }
-    int newLogCapacity() const override { return m_fields.logCapacity; }
-    int newSampleInterval() const override { return m_fields.sampleInterval; }
-    int newStartDelay() const override { return m_fields.startDelay; }
-    bool newRollover() const override { return m_fields.isRollover; }
+    const Range& newTemperatureRange() const override
+    {
+        return m_fields.temperatureRange;
+    }
+    Thresholds newTemperatureThresholds() const override
+    {
+        return m_fields.temperatureThresholds;
+    }
+    const Range& newHumidityRange() const override
+    {
+        return m_fields.humidityRange;
+    }
+    Thresholds newHumidityThresholds() const override
+    {
+        return m_fields.humidityThresholds;
+    }
+    int newLogCapacity() const override
+    {
+        return m_fields.logCapacity;
+    }
+    int newSampleInterval() const override
+    {
+        return m_fields.sampleInterval;
+    }
+    int newStartDelay() const override
+    {
+        return m_fields.startDelay;
+    }
+    bool newRollover() const override
+    {
+        return m_fields.isRollover;
+    }
 
     // A frozen logger acts on nothing.
-    QDateTime clockSetTime() const override { return QDateTime(); }
-    bool setClockSetTime(const QDateTime&) override { return false; }
-    bool startMission() override { return false; }
-    bool stopMission() override { return false; }
+    QDateTime clockSetTime() const override
+    {
+        return QDateTime();
+    }
+    bool setClockSetTime(const QDateTime&) override
+    {
+        return false;
+    }
+    bool startMission() override
+    {
+        return false;
+    }
+    bool stopMission() override
+    {
+        return false;
+    }
 
-    bool isSnapshot() const override { return true; }
+    bool isSnapshot() const override
+    {
+        return true;
+    }
 
 private:
     void copyFrom(const TabletDevice& source);
-    const LoggerFields::Values& fieldValues() const { return m_fields; }
+    const LoggerFields::Values& fieldValues() const
+    {
+        return m_fields;
+    }
 
     QDateTime m_saveTime;
     LoggerFields::Values m_fields;

@@ -2,9 +2,9 @@
 
 #include "format/VTDigits.h"
 
-VTBin::VTBin(quint8 minimumDigits) : m_minimumDigits(minimumDigits)
-{
-}
+VTBin::VTBin(quint8 minimumDigits)
+    : m_minimumDigits(minimumDigits)
+{ }
 
 QByteArray VTBin::text(qint64 value) const
 {

@@ -6,5 +6,7 @@
 class VTDDMMCCYYhhmm : public VTDateTime
 {
 public:
-    VTDDMMCCYYhhmm() : VTDateTime(Day | Month | Century | Year | Hours | Minutes) {}
+    VTDDMMCCYYhhmm()
+        : VTDateTime(Day | Month | Century | Year | Hours | Minutes)
+    { }
 };

@@ -6,5 +6,7 @@
 class VTDDMMCCYYhhmmss : public VTDateTime
 {
 public:
-    VTDDMMCCYYhhmmss() : VTDateTime(Day | Month | Century | Year | Hours | Minutes | Seconds) {}
+    VTDDMMCCYYhhmmss()
+        : VTDateTime(Day | Month | Century | Year | Hours | Minutes | Seconds)
+    { }
 };

@@ -6,5 +6,7 @@
 class VTDDMMhhmm : public VTDateTime
 {
 public:
-    VTDDMMhhmm() : VTDateTime(Day | Month | Hours | Minutes) {}
+    VTDDMMhhmm()
+        : VTDateTime(Day | Month | Hours | Minutes)
+    { }
 };

@@ -24,7 +24,7 @@ struct CivilDate
 // H. Hinnant's civil_from_days), without the cost of a QDate for every time stamp of a long log.
 CivilDate civilDate(qint64 daysSince2000)
 {
-    const qint64 z = daysSince2000 + 10957 + 719468;  // days since 0000-03-01
+    const qint64 z = daysSince2000 + 10957 + 719468; // days since 0000-03-01
     const qint64 era = floorDiv(z, 146097);
     const qint64 dayOfEra = z - era * 146097;
     const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
@@ -56,11 +56,11 @@ char* putNumber(char* out, quint64 number)
     return out;
 }
 
-}
+} // namespace
 
-VTDateTime::VTDateTime(quint8 fields) : m_fields(fields)
-{
-}
+VTDateTime::VTDateTime(quint8 fields)
+    : m_fields(fields)
+{ }
 
 QByteArray VTDateTime::text(qint64 value) const
 {
@@ -128,11 +128,10 @@ QByteArray VTDateTime::text(qint64 value) const
 
 const QVector<quint32>& VTDateTime::steps() const
 {
-    static const QVector<quint32> roundTimes{
-        1,       2,       5,        10,       20,       30,       60,      120,
-        300,     600,     900,      1200,     1800,     3600,     7200,    10800,
-        14400,   21600,   43200,    86400,    172800,   432000,   864000,  1728000,
-        4320000, 8640000, 17280000, 43200000, 86400000};
+    static const QVector<quint32> roundTimes{1,       2,       5,        10,       20,      30,     60,     120,
+                                             300,     600,     900,      1200,     1800,    3600,   7200,   10800,
+                                             14400,   21600,   43200,    86400,    172800,  432000, 864000, 1728000,
+                                             4320000, 8640000, 17280000, 43200000, 86400000};
     return roundTimes;
 }
 

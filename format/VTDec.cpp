@@ -3,9 +3,10 @@
 #include <algorithm>
 
 VTDec::VTDec(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits)
-    : m_fractionDigits(fractionDigits), m_signMode(signMode), m_minimumDigits(minimumDigits)
-{
-}
+    : m_fractionDigits(fractionDigits)
+    , m_signMode(signMode)
+    , m_minimumDigits(minimumDigits)
+{ }
 
 QByteArray VTDec::text(qint64 value) const
 {

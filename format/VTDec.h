@@ -7,9 +7,9 @@ class VTDec : public VTFormatter
 {
 public:
     enum SignMode : quint8 {
-        Unsigned = 0,   // the value is taken as unsigned
-        MinusSign = 1,  // "-" before negative values
-        BothSigns = 2,  // "-" before negative values, "+" before the others
+        Unsigned = 0, // the value is taken as unsigned
+        MinusSign = 1, // "-" before negative values
+        BothSigns = 2, // "-" before negative values, "+" before the others
     };
 
     VTDec(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits);

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-VTDecSuffix::VTDecSuffix(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
-                         QByteArray suffix)
-    : VTDec(fractionDigits, signMode, minimumDigits), m_suffixText(std::move(suffix))
-{
-}
+VTDecSuffix::VTDecSuffix(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits, QByteArray suffix)
+    : VTDec(fractionDigits, signMode, minimumDigits)
+    , m_suffixText(std::move(suffix))
+{ }

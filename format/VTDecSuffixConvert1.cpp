@@ -3,13 +3,12 @@
 #include <limits>
 #include <utility>
 
-VTDecSuffixConvert1::VTDecSuffixConvert1(quint8 fractionDigits, SignMode signMode,
-                                         quint8 minimumDigits, QByteArray suffix,
-                                         quint32 divisor, quint32 multiplier)
-    : VTDecSuffix(fractionDigits, signMode, minimumDigits, std::move(suffix)),
-      m_divisor(divisor == 0 ? 1 : divisor), m_multiplier(multiplier)
-{
-}
+VTDecSuffixConvert1::VTDecSuffixConvert1(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
+                                         QByteArray suffix, quint32 divisor, quint32 multiplier)
+    : VTDecSuffix(fractionDigits, signMode, minimumDigits, std::move(suffix))
+    , m_divisor(divisor == 0 ? 1 : divisor)
+    , m_multiplier(multiplier)
+{ }
 
 QByteArray VTDecSuffixConvert1::text(qint64 value) const
 {

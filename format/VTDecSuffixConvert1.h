@@ -7,8 +7,8 @@
 class VTDecSuffixConvert1 : public VTDecSuffix
 {
 public:
-    VTDecSuffixConvert1(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
-                        QByteArray suffix, quint32 divisor, quint32 multiplier);
+    VTDecSuffixConvert1(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits, QByteArray suffix,
+                        quint32 divisor, quint32 multiplier);
 
     QByteArray text(qint64 value) const override;
 

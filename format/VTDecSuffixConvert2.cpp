@@ -3,14 +3,11 @@
 #include <limits>
 #include <utility>
 
-VTDecSuffixConvert2::VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMode,
-                                         quint8 minimumDigits, QByteArray suffix,
-                                         quint32 divisor, quint32 multiplier, qint32 offset)
-    : VTDecSuffixConvert1(fractionDigits, signMode, minimumDigits, std::move(suffix), divisor,
-                          multiplier),
-      m_offset(offset)
-{
-}
+VTDecSuffixConvert2::VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
+                                         QByteArray suffix, quint32 divisor, quint32 multiplier, qint32 offset)
+    : VTDecSuffixConvert1(fractionDigits, signMode, minimumDigits, std::move(suffix), divisor, multiplier)
+    , m_offset(offset)
+{ }
 
 QByteArray VTDecSuffixConvert2::text(qint64 value) const
 {

@@ -7,8 +7,8 @@
 class VTDecSuffixConvert2 : public VTDecSuffixConvert1
 {
 public:
-    VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits,
-                        QByteArray suffix, quint32 divisor, quint32 multiplier, qint32 offset);
+    VTDecSuffixConvert2(quint8 fractionDigits, SignMode signMode, quint8 minimumDigits, QByteArray suffix,
+                        quint32 divisor, quint32 multiplier, qint32 offset);
 
     QByteArray text(qint64 value) const override;
 

@@ -2,9 +2,10 @@
 
 #include <utility>
 
-VTEnum::VTEnum(QList<QByteArray> texts, int first) : m_texts(std::move(texts)), m_first(first)
-{
-}
+VTEnum::VTEnum(QList<QByteArray> texts, int first)
+    : m_texts(std::move(texts))
+    , m_first(first)
+{ }
 
 QByteArray VTEnum::text(qint64 value) const
 {

@@ -2,9 +2,9 @@
 
 #include "format/VTDigits.h"
 
-VTHex::VTHex(quint8 minimumDigits) : m_minimumDigits(minimumDigits)
-{
-}
+VTHex::VTHex(quint8 minimumDigits)
+    : m_minimumDigits(minimumDigits)
+{ }
 
 QByteArray VTHex::text(qint64 value) const
 {

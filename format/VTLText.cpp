@@ -4,5 +4,4 @@
 
 VTLText::VTLText(const QString& russian, const QString& english)
     : VTEnum({toWindows1251(russian), toWindows1251(english)}, Russian)
-{
-}
+{ }

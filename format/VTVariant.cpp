@@ -3,9 +3,9 @@
 #include <utility>
 
 VTVariant::VTVariant(const int* selector, QVector<const VTFormatter*> items)
-    : m_selector(selector), m_items(std::move(items))
-{
-}
+    : m_selector(selector)
+    , m_items(std::move(items))
+{ }
 
 const VTFormatter* VTVariant::selected() const
 {

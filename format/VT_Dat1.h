@@ -8,7 +8,9 @@ namespace MyPdf {
 class VT_Dat1 : public VTDecSuffixConvert1
 {
 public:
-    VT_Dat1() : VTDecSuffixConvert1(1, MinusSign, 1, " ", 1000, 1) {}
+    VT_Dat1()
+        : VTDecSuffixConvert1(1, MinusSign, 1, " ", 1000, 1)
+    { }
 };
 
-}
+} // namespace MyPdf

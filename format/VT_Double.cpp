@@ -6,9 +6,9 @@
 namespace MyPdf {
 
 VT_Double::VT_Double(quint8 fractionDigits, QByteArray suffix, double scale)
-    : VTDecSuffix(fractionDigits, MinusSign, 1, std::move(suffix)), m_scale(scale)
-{
-}
+    : VTDecSuffix(fractionDigits, MinusSign, 1, std::move(suffix))
+    , m_scale(scale)
+{ }
 
 QByteArray VT_Double::text(double value) const
 {
@@ -18,4 +18,4 @@ QByteArray VT_Double::text(double value) const
     return decimalText(qint64(scaled > 0 ? scaled + 0.5 : scaled - 0.5));
 }
 
-}
+} // namespace MyPdf

@@ -19,4 +19,4 @@ private:
     double m_scale;
 };
 
-}
+} // namespace MyPdf

@@ -9,7 +9,9 @@ namespace MyPdf {
 class VT_Humidity1 : public VT_Double
 {
 public:
-    VT_Humidity1() : VT_Double(1, toWindows1251(QStringLiteral("%")), 10) {}
+    VT_Humidity1()
+        : VT_Double(1, toWindows1251(QStringLiteral("%")), 10)
+    { }
 };
 
-}
+} // namespace MyPdf

@@ -9,7 +9,9 @@ namespace MyPdf {
 class VT_Humidity4 : public VT_Double
 {
 public:
-    VT_Humidity4() : VT_Double(4, toWindows1251(QStringLiteral("%")), 10000) {}
+    VT_Humidity4()
+        : VT_Double(4, toWindows1251(QStringLiteral("%")), 10000)
+    { }
 };
 
-}
+} // namespace MyPdf

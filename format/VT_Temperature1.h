@@ -9,7 +9,9 @@ namespace MyPdf {
 class VT_Temperature1 : public VT_Double
 {
 public:
-    VT_Temperature1() : VT_Double(1, toWindows1251(QStringLiteral("°C")), 10) {}
+    VT_Temperature1()
+        : VT_Double(1, toWindows1251(QStringLiteral("°C")), 10)
+    { }
 };
 
-}
+} // namespace MyPdf

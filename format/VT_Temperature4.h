@@ -9,7 +9,9 @@ namespace MyPdf {
 class VT_Temperature4 : public VT_Double
 {
 public:
-    VT_Temperature4() : VT_Double(4, toWindows1251(QStringLiteral("°C")), 10000) {}
+    VT_Temperature4()
+        : VT_Double(4, toWindows1251(QStringLiteral("°C")), 10000)
+    { }
 };
 
-}
+} // namespace MyPdf

@@ -5,10 +5,10 @@
 #include <utility>
 
 WOBufStream::WOBufStream(int capacity, FlushAction flushAction)
-    : m_buffer(size_t(std::max(capacity, 1))), m_capacity(std::max(capacity, 1)),
-      m_flushAction(std::move(flushAction))
-{
-}
+    : m_buffer(size_t(std::max(capacity, 1)))
+    , m_capacity(std::max(capacity, 1))
+    , m_flushAction(std::move(flushAction))
+{ }
 
 qint64 WOBufStream::write(const char* bytes, qint64 length)
 {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
-WOBufStreamDelimeter::WOBufStreamDelimeter(int capacity, int threshold, char delimiter,
-                                           FlushAction flushAction)
-    : WOBufStream(capacity, std::move(flushAction)), m_delimiter(delimiter), m_threshold(threshold)
-{
-}
+WOBufStreamDelimeter::WOBufStreamDelimeter(int capacity, int threshold, char delimiter, FlushAction flushAction)
+    : WOBufStream(capacity, std::move(flushAction))
+    , m_delimiter(delimiter)
+    , m_threshold(threshold)
+{ }
 
 qint64 WOBufStreamDelimeter::write(const char* bytes, qint64 length)
 {

@@ -2,8 +2,8 @@
 
 #include "core/DisplayChoices.h"
 #include "core/Settings.h"
-#include "report/KvlBatchConverter.h"
 #include "kvltool/DisplayOptions.h"
+#include "report/KvlBatchConverter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,8 +53,8 @@ int ConvertCommand::run(const QStringList& arguments)
         return Failure;
     }
 
-    const auto choice = parser.isSet(overwrite) ? KvlBatchConverter::Conflict::Replace
-                                                : KvlBatchConverter::Conflict::Skip;
+    const auto choice
+        = parser.isSet(overwrite) ? KvlBatchConverter::Conflict::Replace : KvlBatchConverter::Conflict::Skip;
     bool anyFailed = false;
     KvlBatchConverter converter(
         options, [choice](const QString&) { return choice; },

@@ -7,10 +7,9 @@
 #include <QStringList>
 
 DisplayOptions::DisplayOptions()
-    : m_unit(QStringLiteral("unit"), QStringLiteral("Temperature unit: C, F or K."), QStringLiteral("unit")),
-      m_precision(QStringLiteral("precision"), QStringLiteral("Decimals of values: 1 to 4."), QStringLiteral("n"))
-{
-}
+    : m_unit(QStringLiteral("unit"), QStringLiteral("Temperature unit: C, F or K."), QStringLiteral("unit"))
+    , m_precision(QStringLiteral("precision"), QStringLiteral("Decimals of values: 1 to 4."), QStringLiteral("n"))
+{ }
 
 void DisplayOptions::addTo(QCommandLineParser& parser) const
 {
@@ -23,8 +22,8 @@ QString DisplayOptions::apply(const QCommandLineParser& parser) const
     SettingsSource::current().displayChoices().applyToFormats();
 
     if (parser.isSet(m_unit)) {
-        const int index = QStringList{QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("K")}
-                              .indexOf(parser.value(m_unit).toUpper());
+        const int index = QStringList{QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("K")}.indexOf(
+            parser.value(m_unit).toUpper());
         if (index < 0)
             return QStringLiteral("--unit must be C, F or K");
         temperatureFormat().setUnit(index);

@@ -23,8 +23,10 @@ int InfoCommand::run(const QStringList& arguments)
     const std::unique_ptr<TabletDevice_Data> snapshot(check > 0 ? loadKvl(file) : nullptr);
     if (!snapshot) {
         m_err << file << ": "
-            << (check < 0 ? "cannot be opened" : check == 0 ? "not a valid KVL file" : "no known logger model")
-            << '\n';
+              << (check < 0        ? "cannot be opened"
+                      : check == 0 ? "not a valid KVL file"
+                                   : "no known logger model")
+              << '\n';
         m_err.flush();
         return Failure;
     }

@@ -7,7 +7,10 @@
 class KvlTool
 {
 public:
-    KvlTool(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    KvlTool(QTextStream& out, QTextStream& err)
+        : m_out(out)
+        , m_err(err)
+    { }
 
     /// Runs the subcommand named first in `arguments` (the program's name left out; `--verbose`
     /// anywhere switches the diagnostics on); returns the exit status: 0 done, 1 a file or logger

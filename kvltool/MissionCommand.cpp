@@ -2,8 +2,8 @@
 
 #include "core/Settings.h"
 #include "kvltool/MissionPasswords.h"
-#include "onewire/OneWireSession.h"
 #include "mission/MissionSchedule.h"
+#include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 
 #include <QFile>
@@ -18,8 +18,9 @@ const QString dateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm");
 /// The "write failed" text of a refused command, as the logger view words it.
 QString refusedText(const TabletDevice& device)
 {
-    return device.supportsPasswords() && device.isPasswordEnabled() ? QStringLiteral("Ошибка: Возможно защищено паролем")
-                                                                     : QStringLiteral("Ошибка записи на регистратор");
+    return device.supportsPasswords() && device.isPasswordEnabled()
+        ? QStringLiteral("Ошибка: Возможно защищено паролем")
+        : QStringLiteral("Ошибка записи на регистратор");
 }
 
 /// `text` as a number within [min, max]; nullopt when it is not one.
@@ -37,16 +38,16 @@ std::optional<double> number(const QString& text, double min, double max)
 int MissionCommand::run(const QStringList& arguments)
 {
     const QString command = m_operation == Start ? QStringLiteral("start")
-                            : m_operation == Stop ? QStringLiteral("stop")
-                                                : QStringLiteral("store");
+        : m_operation == Stop                    ? QStringLiteral("stop")
+                                                 : QStringLiteral("store");
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
     const QCommandLineOption rom(QStringLiteral("rom"), QString(), QStringLiteral("romhex"));
     const QCommandLineOption passwords(QStringLiteral("passwords"), QString(), QStringLiteral("file"));
     parser.addOptions({port, rom, passwords});
     if (m_operation == Start) {
-        for (const char* name : {"interval", "delay", "at", "channels", "low", "high", "humidity-low",
-                                 "humidity-high", "comment"})
+        for (const char* name :
+             {"interval", "delay", "at", "channels", "low", "high", "humidity-low", "humidity-high", "comment"})
             parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
         for (const char* name : {"rollover", "high-resolution", "no-sync-clock", "no-backup"})
             parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
@@ -159,7 +160,8 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
     }
     if (isSet("rollover"))
         m_preset.rollover = true;
-    const struct {
+    const struct
+    {
         const char* name;
         std::optional<double>* target;
         double min, max;
@@ -232,7 +234,8 @@ bool MissionCommand::startMission(TabletDevice& device, QString* text)
         return false;
     }
     *text = m_preset.applyTo(device);
-    if (text->isEmpty() && m_settings.comment && device.isWritable() && m_settings.comment->size() > device.maxCommentLength())
+    if (text->isEmpty() && m_settings.comment && device.isWritable()
+        && m_settings.comment->size() > device.maxCommentLength())
         *text = QStringLiteral("Максимально допустимый размер комментария: %1").arg(device.maxCommentLength());
     if (text->isEmpty() && m_settings.delayMinutes && device.isLogValid())
         *text = device.setNewStartDelay(int(std::min<qint64>(qint64(*m_settings.delayMinutes) * 60, INT_MAX)));

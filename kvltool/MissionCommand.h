@@ -15,7 +15,9 @@ public:
     enum Operation { Start, Stop, Store };
 
     MissionCommand(QTextStream& out, QTextStream& err, Operation operation)
-        : ToolCommand(out, err), m_operation(operation) {}
+        : ToolCommand(out, err)
+        , m_operation(operation)
+    { }
     int run(const QStringList& arguments) override;
 
 private:

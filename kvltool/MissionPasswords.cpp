@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QStringList>
 
-
 bool MissionPasswords::parse(const QString& text, MissionPasswords* passwords, QString* error)
 {
     MissionPasswords parsed;
@@ -20,8 +19,8 @@ bool MissionPasswords::parse(const QString& text, MissionPasswords* passwords, Q
         const int equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(equals);
         QString* target = key == QLatin1String("access") ? &parsed.access
-                          : key == QLatin1String("read") ? &parsed.read
-                          : key == QLatin1String("full") ? &parsed.full
+            : key == QLatin1String("read")               ? &parsed.read
+            : key == QLatin1String("full")               ? &parsed.full
                                                          : nullptr;
         // The line's text is never repeated: it may hold a password.
         if (equals < 0 || !target) {

@@ -5,7 +5,8 @@
 /// The passwords kvltool takes from a file or standard input, never from the command line:
 /// lines "access=…" (to reach a protected logger), "read=…" and "full=…" (the new mission's).
 /// Empty lines are skipped.
-struct MissionPasswords {
+struct MissionPasswords
+{
     QString access;
     QString read;
     QString full;

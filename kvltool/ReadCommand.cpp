@@ -21,7 +21,10 @@ const QString pdf = QStringLiteral("pdf");
 class ProgressPrinter : public DeviceLoader::Observer
 {
 public:
-    ProgressPrinter(QTextStream& stream, const QString& name) : m_stream(stream), m_name(name) {}
+    ProgressPrinter(QTextStream& stream, const QString& name)
+        : m_stream(stream)
+        , m_name(name)
+    { }
 
     bool mayContinue() override { return true; }
 
@@ -127,9 +130,9 @@ bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, c
     bool allSaved = true;
     for (const QString& name : formats) {
         const QString path = freeFileName(folder, base, QLatin1Char('.') + name);
-        const QString error = name == kvl   ? snapshot.saveKvl(path)
-                              : name == pdf ? savePdf(snapshot, path)
-                                            : snapshot.saveCsv(path);
+        const QString error = name == kvl ? snapshot.saveKvl(path)
+            : name == pdf                 ? savePdf(snapshot, path)
+                                          : snapshot.saveCsv(path);
         if (error.isEmpty()) {
             m_out << path << '\n';
         } else {

@@ -31,8 +31,8 @@ QJsonValue describe(const QDateTime& value)
 
 QJsonValue describe(const TabletDevice::Range& range)
 {
-    return QJsonObject{{QStringLiteral("min"), range.min}, {QStringLiteral("max"), range.max},
-                       {QStringLiteral("step"), range.step}};
+    return QJsonObject{
+        {QStringLiteral("min"), range.min}, {QStringLiteral("max"), range.max}, {QStringLiteral("step"), range.step}};
 }
 
 QJsonValue describe(const TabletDevice::Thresholds& thresholds)

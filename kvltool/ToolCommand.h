@@ -13,7 +13,10 @@ class ToolCommand
 public:
     enum ExitStatus { Success = 0, Failure = 1, BadArguments = 2 };
 
-    ToolCommand(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    ToolCommand(QTextStream& out, QTextStream& err)
+        : m_out(out)
+        , m_err(err)
+    { }
     virtual ~ToolCommand() = default;
 
     /// Runs with the arguments that follow the subcommand's name; returns the exit status.

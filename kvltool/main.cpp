@@ -1,8 +1,8 @@
 #include "kvltool/KvlTool.h"
 #include "onewire/OneWirePort.h"
 #include "serial/SerialPort.h"
-#include "usb/UsbPort.h"
 #include "sim/SimPort.h"
+#include "usb/UsbPort.h"
 #include "usbsim/UsbSimPort.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 namespace {
 constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 conditionalSearchCommand = 0xEC;
-}
+} // namespace
 
 QByteArray OneWireAdapter::touchBlock(const QByteArray& bytes)
 {
@@ -47,8 +47,8 @@ bool OneWireAdapter::searchStep(SearchState& state, bool alarmOnly)
         quint8& romByte = state.rom[size_t((bitNumber - 1) / 8)];
         const quint8 mask = quint8(1u << ((bitNumber - 1) % 8));
         // Below the last discrepancy follow the previous ROM; at it take the 1 branch this time.
-        const bool preferred = bitNumber < state.lastDiscrepancy ? (romByte & mask) != 0
-                                                                  : bitNumber == state.lastDiscrepancy;
+        const bool preferred
+            = bitNumber < state.lastDiscrepancy ? (romByte & mask) != 0 : bitNumber == state.lastDiscrepancy;
         const Triplet triplet = searchTriplet(preferred);
         if (!triplet.ok || (triplet.idBit && triplet.complementBit)) {
             // Both bits 1: the device that was there has left in the middle of the search.
@@ -75,13 +75,20 @@ void OneWireAdapter::wait(int ms)
 QString OneWireAdapter::statusText(Status status)
 {
     switch (status) {
-    case Status::Ok: return QStringLiteral("ok");
-    case Status::NoPresence: return QStringLiteral("no presence");
-    case Status::Short: return QStringLiteral("line short");
-    case Status::Crc: return QStringLiteral("CRC error");
-    case Status::Timeout: return QStringLiteral("adapter timeout");
-    case Status::AdapterGone: return QStringLiteral("adapter gone");
-    case Status::Busy: return QStringLiteral("line busy");
+    case Status::Ok:
+        return QStringLiteral("ok");
+    case Status::NoPresence:
+        return QStringLiteral("no presence");
+    case Status::Short:
+        return QStringLiteral("line short");
+    case Status::Crc:
+        return QStringLiteral("CRC error");
+    case Status::Timeout:
+        return QStringLiteral("adapter timeout");
+    case Status::AdapterGone:
+        return QStringLiteral("adapter gone");
+    case Status::Busy:
+        return QStringLiteral("line busy");
     }
     return QString();
 }

@@ -20,10 +20,14 @@ QList<QByteArray>& secrets()
 QString resetText(OneWireAdapter::ResetResult result)
 {
     switch (result) {
-    case OneWireAdapter::ResetResult::Presence: return QStringLiteral("presence");
-    case OneWireAdapter::ResetResult::NoPresence: return QStringLiteral("no presence");
-    case OneWireAdapter::ResetResult::Short: return QStringLiteral("short");
-    case OneWireAdapter::ResetResult::Failed: break;
+    case OneWireAdapter::ResetResult::Presence:
+        return QStringLiteral("presence");
+    case OneWireAdapter::ResetResult::NoPresence:
+        return QStringLiteral("no presence");
+    case OneWireAdapter::ResetResult::Short:
+        return QStringLiteral("short");
+    case OneWireAdapter::ResetResult::Failed:
+        break;
     }
     return QStringLiteral("failed");
 }
@@ -44,7 +48,8 @@ std::shared_ptr<OneWireAdapter> RecordingAdapter::wrapIfAsked(std::shared_ptr<On
 }
 
 RecordingAdapter::RecordingAdapter(std::shared_ptr<OneWireAdapter> adapter, const QString& path)
-    : m_inner(std::move(adapter)), m_file(path)
+    : m_inner(std::move(adapter))
+    , m_file(path)
 {
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         m_out.setDevice(&m_file);
@@ -73,8 +78,9 @@ QString RecordingAdapter::masked(const QByteArray& bytes, const QVector<bool>& h
 {
     QStringList parts;
     for (int i = 0; i < bytes.size(); ++i)
-        parts << (i < hidden.size() && hidden.at(i) ? QStringLiteral("**")
-                                                    : QStringLiteral("%1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')));
+        parts << (i < hidden.size() && hidden.at(i)
+                      ? QStringLiteral("**")
+                      : QStringLiteral("%1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -124,7 +130,10 @@ int RecordingAdapter::touchBit(bool bit)
 int RecordingAdapter::touchByte(quint8 byte)
 {
     const int read = m_inner->touchByte(byte);
-    record(outcome(read >= 0, QStringLiteral("byte %1 -> %2").arg(byte, 2, 16, QLatin1Char('0')).arg(read < 0 ? QStringLiteral("-") : QStringLiteral("%1").arg(read, 2, 16, QLatin1Char('0')))));
+    record(outcome(read >= 0,
+                   QStringLiteral("byte %1 -> %2")
+                       .arg(byte, 2, 16, QLatin1Char('0'))
+                       .arg(read < 0 ? QStringLiteral("-") : QStringLiteral("%1").arg(read, 2, 16, QLatin1Char('0')))));
     return read;
 }
 
@@ -133,15 +142,20 @@ QByteArray RecordingAdapter::touchBlock(const QByteArray& bytes)
     const QByteArray read = m_inner->touchBlock(bytes);
     // What comes back while a password goes out is the password again: masked at the same places.
     const QVector<bool> hidden = secretPositions(bytes);
-    record(outcome(read.size() == bytes.size(), QStringLiteral("block %1 -> %2").arg(masked(bytes, hidden), masked(read, hidden))));
+    record(outcome(read.size() == bytes.size(),
+                   QStringLiteral("block %1 -> %2").arg(masked(bytes, hidden), masked(read, hidden))));
     return read;
 }
 
 OneWireAdapter::Triplet RecordingAdapter::searchTriplet(bool preferred)
 {
     const Triplet triplet = m_inner->searchTriplet(preferred);
-    record(outcome(triplet.ok, QStringLiteral("triplet %1 -> %2%3 %4")
-                                   .arg(int(preferred)).arg(int(triplet.idBit)).arg(int(triplet.complementBit)).arg(int(triplet.direction))));
+    record(outcome(triplet.ok,
+                   QStringLiteral("triplet %1 -> %2%3 %4")
+                       .arg(int(preferred))
+                       .arg(int(triplet.idBit))
+                       .arg(int(triplet.complementBit))
+                       .arg(int(triplet.direction))));
     return triplet;
 }
 
@@ -149,8 +163,10 @@ bool RecordingAdapter::searchStep(SearchState& state, bool alarmOnly)
 {
     const bool found = m_inner->searchStep(state, alarmOnly);
     const QByteArray rom(reinterpret_cast<const char*>(state.rom.data()), int(state.rom.size()));
-    record(outcome(found, QStringLiteral("%1 -> %2").arg(alarmOnly ? QStringLiteral("alarm search") : QStringLiteral("search"),
-                                                        found ? masked(rom, secretPositions(rom)) : QStringLiteral("none"))));
+    record(outcome(found,
+                   QStringLiteral("%1 -> %2")
+                       .arg(alarmOnly ? QStringLiteral("alarm search") : QStringLiteral("search"),
+                            found ? masked(rom, secretPositions(rom)) : QStringLiteral("none"))));
     return found;
 }
 

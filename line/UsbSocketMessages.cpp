@@ -79,7 +79,8 @@ int read(int fd, int timeoutMs, Message* message)
     message->type = header[0];
     message->payload.resize(quint8(header[1]) | (quint8(header[2]) << 8));
     // Once a header is in, the rest is part of the same message: a peer stopping there is gone.
-    got = readExactly(fd, message->payload.data(), message->payload.size(), clock, timeoutMs < 0 ? -1 : timeoutMs + 1000);
+    got = readExactly(fd, message->payload.data(), message->payload.size(), clock,
+                      timeoutMs < 0 ? -1 : timeoutMs + 1000);
     return got == 1 ? 1 : -1;
 }
 

@@ -15,7 +15,8 @@ bool isZero(double x)
 } // namespace
 
 Ds1922Calibration::Ds1922Calibration(const Ds1922Model& model, const QByteArray& block)
-    : m_model(model), m_block(block)
+    : m_model(model)
+    , m_block(block)
 {
     if (block.size() < 20)
         return;

@@ -10,11 +10,17 @@ namespace {
 
 constexpr double noLimit = -200.0;
 
-Ds1922Model make(quint8 code, const char* chip, const char* series, const char* family, double offset,
-                 double min, double max, bool corrected, double tr1, double limit, bool humidity, int rawMin)
+Ds1922Model make(quint8 code, const char* chip, const char* series, const char* family, double offset, double min,
+                 double max, bool corrected, double tr1, double limit, bool humidity, int rawMin)
 {
-    return Ds1922Model{code, QString::fromLatin1(chip), QString::fromLatin1(series), QString::fromLatin1(family),
-                       humidity, corrected, tr1, limit,
+    return Ds1922Model{code,
+                       QString::fromLatin1(chip),
+                       QString::fromLatin1(series),
+                       QString::fromLatin1(family),
+                       humidity,
+                       corrected,
+                       tr1,
+                       limit,
                        LoggerTemperatureRanges::eightBit(offset, min, max, rawMin),
                        LoggerTemperatureRanges::sixteenBit(offset, min, max, rawMin)};
 }
@@ -49,8 +55,8 @@ const TabletDevice::Range& Ds1922Model::humidity8Bit()
 {
     static const TabletDevice::Range range(
         [](int c) { return c * 0.6387418566775244 - humidityOffset; },
-        [](double h) { return int(std::lround((h + humidityOffset) * 1.565577689243028)); },
-        0.0, 100.0, 0.64, true, 50, 205, 0);
+        [](double h) { return int(std::lround((h + humidityOffset) * 1.565577689243028)); }, 0.0, 100.0, 0.64, true, 50,
+        205, 0);
     return range;
 }
 
@@ -58,7 +64,7 @@ const TabletDevice::Range& Ds1922Model::humidity16Bit()
 {
     static const TabletDevice::Range range(
         [](int c) { return c * 0.0024950853776465796 - humidityOffset; },
-        [](double h) { return int(std::lround((h + humidityOffset) * 400.78788844621516)); },
-        0.0, 100.0, 0.04, true, 50, 205, 8);
+        [](double h) { return int(std::lround((h + humidityOffset) * 400.78788844621516)); }, 0.0, 100.0, 0.04, true,
+        50, 205, 8);
     return range;
 }

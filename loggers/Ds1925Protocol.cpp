@@ -86,8 +86,9 @@ bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& passwo
         }
         m_device.waitMs(retryPauseMs);
     }
-    qWarning().noquote() << QStringLiteral("Warning: Ds1925Protocol::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
-                         << m_failure;
+    qWarning().noquote()
+        << QStringLiteral("Warning: Ds1925Protocol::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
+        << m_failure;
     return false;
 }
 
@@ -142,7 +143,8 @@ bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
     for (int attempt = 0; attempt < attempts; ++attempt) {
         quint8 result = 0;
         QByteArray reply;
-        if (m_device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs) && m_device.touchByte(0xFF, result)) {
+        if (m_device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs)
+            && m_device.touchByte(0xFF, result)) {
             if (refused(result))
                 return false;
             if (succeeded(result) && readBytes(4, reply) && crcCloses(reply)) {
@@ -158,7 +160,8 @@ bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
 Ds1925Protocol::Outcome Ds1925Protocol::runCommand(quint8 sub, const QByteArray& parameters, int pulseMs)
 {
     quint8 result = 0;
-    if (!m_device.reselect() || !sendFrame(sub, parameters) || !powerPulse(pulseMs) || !m_device.touchByte(0xFF, result))
+    if (!m_device.reselect() || !sendFrame(sub, parameters) || !powerPulse(pulseMs)
+        || !m_device.touchByte(0xFF, result))
         return Outcome::Failed;
     if (succeeded(result))
         return Outcome::Done;

@@ -28,7 +28,9 @@ public:
     static constexpr int logStart = 0x1000;
     static constexpr int memoryEnd = 0x1FA00;
 
-    explicit Ds1925Protocol(TabletDevice& device) : m_device(device) {}
+    explicit Ds1925Protocol(TabletDevice& device)
+        : m_device(device)
+    { }
 
     /// Sends the read frame for `address` on an addressed logger; the first readPage() then
     /// delivers the data from `address` to the end of its page.

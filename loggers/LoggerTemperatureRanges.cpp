@@ -13,8 +13,8 @@ TabletDevice::Range range(double offset, double min, double max, int rawMin, dou
 {
     // Rounding half away from zero, as std::lround does.
     return TabletDevice::Range([=](int code) { return code / codesPerDegree + offset; },
-                               [=](double t) { return int(std::lround((t - offset) * codesPerDegree)); }, min,
-                               max, step, false, rawMin, rawMax, thresholdShift);
+                               [=](double t) { return int(std::lround((t - offset) * codesPerDegree)); }, min, max,
+                               step, false, rawMin, rawMax, thresholdShift);
 }
 
 } // namespace

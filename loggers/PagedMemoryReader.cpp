@@ -21,9 +21,12 @@ constexpr int readStartBytes = 513;
 
 PagedMemoryReader::PagedMemoryReader(TabletDevice& device, quint8 command, int imageSize, bool& continues,
                                      QDateTime& readStart)
-    : m_device(device), m_command(command), m_imageSize(imageSize), m_continues(continues), m_readStart(readStart)
-{
-}
+    : m_device(device)
+    , m_command(command)
+    , m_imageSize(imageSize)
+    , m_continues(continues)
+    , m_readStart(readStart)
+{ }
 
 bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, bool* finished, int* percent)
 {
@@ -39,7 +42,8 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
     } else {
         bool done = false;
         for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-            const int length = qMin(pagesPerTransfer, (m_imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
+            const int length
+                = qMin(pagesPerTransfer, (m_imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
             if (m_continues) {
                 // The open read goes on with the next page; its CRC covers the page alone.
                 done = readPages(image.size(), length, QByteArray(), image);
@@ -53,7 +57,8 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
                 m_device.waitMs(retryPauseMs);
         }
         if (!done) {
-            qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readNext: 0x%1 failed;").arg(image.size(), 4, 16, QLatin1Char('0'))
+            qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readNext: 0x%1 failed;")
+                                        .arg(image.size(), 4, 16, QLatin1Char('0'))
                                  << m_failure;
             return false;
         }
@@ -77,8 +82,9 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
         }
         m_device.waitMs(retryPauseMs);
     }
-    qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
-                         << m_failure;
+    qWarning().noquote()
+        << QStringLiteral("Warning: PagedMemoryReader::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
+        << m_failure;
     return false;
 }
 

@@ -98,7 +98,8 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
 } // namespace
 
-TabletDevice_DS1921::TabletDevice_DS1921(const RomCode& rom, OneWireSession* session) : TabletDevice(rom, session)
+TabletDevice_DS1921::TabletDevice_DS1921(const RomCode& rom, OneWireSession* session)
+    : TabletDevice(rom, session)
 {
     m_temperatures.name = QStringLiteral("Температурные замеры");
     m_temperatures.kind = 1;
@@ -133,8 +134,8 @@ void TabletDevice_DS1921::identifyFromRom()
     const double perCode = info.celsiusPerCode;
     const double atZero = info.celsiusAtZero;
     m_range = Range([perCode, atZero](int code) { return code * perCode + atZero; },
-                  [perCode, atZero](double celsius) { return roundCode((celsius - atZero) / perCode); }, info.min,
-                  info.max, perCode, false, info.rawMin, info.rawMax, 0);
+                    [perCode, atZero](double celsius) { return roundCode((celsius - atZero) / perCode); }, info.min,
+                    info.max, perCode, false, info.rawMin, info.rawMax, 0);
     m_nextThresholds = {info.rawMin, info.rawMax};
     buildBins();
 }
@@ -226,13 +227,14 @@ void TabletDevice_DS1921::decodeRegisters()
     if (m_image.size() < registersEnd)
         return;
     auto byte = [this](int address) { return quint8(m_image.at(address)); };
-    auto counter = [&byte](int address) { return byte(address) | (byte(address + 1) << 8) | (byte(address + 2) << 16); };
+    auto counter
+        = [&byte](int address) { return byte(address) | (byte(address + 1) << 8) | (byte(address + 2) << 16); };
 
     m_clock = localDateTime(2000 + fromBcd(byte(0x206)), fromBcd(byte(0x205) & 0x3F), fromBcd(byte(0x204)),
-                          decodeHours(byte(0x202)), fromBcd(byte(0x201)), fromBcd(byte(0x200)));
+                            decodeHours(byte(0x202)), fromBcd(byte(0x201)), fromBcd(byte(0x200)));
     const int stamp = missionStampRegister;
     m_missionStamp = localDateTime(2000 + fromBcd(byte(stamp + 4)), fromBcd(byte(stamp + 3) & 0x3F),
-                                 fromBcd(byte(stamp + 2)), decodeHours(byte(stamp + 1)), fromBcd(byte(stamp)), 0);
+                                   fromBcd(byte(stamp + 2)), decodeHours(byte(stamp + 1)), fromBcd(byte(stamp)), 0);
     m_thresholds = {byte(lowThresholdRegister), byte(lowThresholdRegister + 1)};
     m_interval = byte(sampleRateRegister) * 60;
 
@@ -331,10 +333,11 @@ QVector<TabletDevice_DS1921::AlarmPeriod> TabletDevice_DS1921::alarmPeriods(int 
             continue;
         // The record holds the mission sample counter of its first sample; the first sample of
         // a mission has count 1 and was taken at the mission start.
-        const qint64 count = quint8(m_image.at(address)) | (quint8(m_image.at(address + 1)) << 8) |
-                             (quint8(m_image.at(address + 2)) << 16);
+        const qint64 count = quint8(m_image.at(address)) | (quint8(m_image.at(address + 1)) << 8)
+            | (quint8(m_image.at(address + 2)) << 16);
         const qint64 first = std::max<qint64>(count - 1, 0);
-        periods.append({m_missionStamp.addSecs(first * m_interval), m_missionStamp.addSecs((first + duration) * m_interval)});
+        periods.append(
+            {m_missionStamp.addSecs(first * m_interval), m_missionStamp.addSecs((first + duration) * m_interval)});
     }
     // A period that begins less than 2 s after the previous one ends continues it.
     for (int i = 1; i < periods.size();) {
@@ -356,11 +359,11 @@ void TabletDevice_DS1921::decodeAlarmPeriods()
     int low = 0;
     int high = 0;
     while (low < m_lowPeriods.size() || high < m_highPeriods.size()) {
-        const bool takeLow = high == m_highPeriods.size() ||
-                             (low < m_lowPeriods.size() && m_lowPeriods[low].start <= m_highPeriods[high].start);
+        const bool takeLow = high == m_highPeriods.size()
+            || (low < m_lowPeriods.size() && m_lowPeriods[low].start <= m_highPeriods[high].start);
         const AlarmPeriod& period = takeLow ? m_lowPeriods[low++] : m_highPeriods[high++];
         m_alarmTable << (takeLow ? QStringLiteral("Нижний") : QStringLiteral("Верхний"))
-                   << period.start.toString(dateFormat) << period.end.toString(dateFormat);
+                     << period.start.toString(dateFormat) << period.end.toString(dateFormat);
     }
 }
 
@@ -402,17 +405,18 @@ bool TabletDevice_DS1921::writeMemoryOnce(int address, const QByteArray& bytes)
 
 quint8 TabletDevice_DS1921::controlByte() const
 {
-    return quint8((m_control.oscillatorEnabled ? 0 : 0x80) | (m_control.memoryClearEnable ? 0x40 : 0) |
-                  (m_control.missionDisabled ? 0x10 : 0) | (m_control.rollover ? 0x08 : 0) |
-                  (m_control.lowAlarmSearch ? 0x04 : 0) | (m_control.highAlarmSearch ? 0x02 : 0) |
-                  (m_control.timerAlarmSearch ? 0x01 : 0));
+    return quint8((m_control.oscillatorEnabled ? 0 : 0x80) | (m_control.memoryClearEnable ? 0x40 : 0)
+                  | (m_control.missionDisabled ? 0x10 : 0) | (m_control.rollover ? 0x08 : 0)
+                  | (m_control.lowAlarmSearch ? 0x04 : 0) | (m_control.highAlarmSearch ? 0x02 : 0)
+                  | (m_control.timerAlarmSearch ? 0x01 : 0));
 }
 
 quint8 TabletDevice_DS1921::statusByte() const
 {
-    return quint8((m_status.converterBusy ? 0 : 0x80) | (m_status.memoryCleared ? 0x40 : 0) |
-                  (m_status.missionInProgress ? 0x20 : 0) | (m_status.sampleInProgress ? 0x10 : 0) |
-                  (m_status.lowAlarm ? 0x04 : 0) | (m_status.highAlarm ? 0x02 : 0) | (m_status.timerAlarm ? 0x01 : 0));
+    return quint8((m_status.converterBusy ? 0 : 0x80) | (m_status.memoryCleared ? 0x40 : 0)
+                  | (m_status.missionInProgress ? 0x20 : 0) | (m_status.sampleInProgress ? 0x10 : 0)
+                  | (m_status.lowAlarm ? 0x04 : 0) | (m_status.highAlarm ? 0x02 : 0)
+                  | (m_status.timerAlarm ? 0x01 : 0));
 }
 
 bool TabletDevice_DS1921::writeControl()
@@ -570,15 +574,42 @@ bool TabletDevice_DS1921::setClockSetTime(const QDateTime& time)
 
 // ---- Answers ----
 
-bool TabletDevice_DS1921::isMemoryComplete() const { return m_image.size() > imageSize - 1; }
-const QByteArray& TabletDevice_DS1921::memoryImage() const { return m_image; }
-bool TabletDevice_DS1921::attachSettingsPasswords() { return true; }
-QString TabletDevice_DS1921::familyName() const { return m_family; }
-QString TabletDevice_DS1921::modelName() const { return m_model; }
-QDateTime TabletDevice_DS1921::deviceTime() const { return m_clock; }
-QDateTime TabletDevice_DS1921::clockSetTime() const { return m_nextClockTime; }
-QString TabletDevice_DS1921::missionStateText() const { return m_stateText; }
-bool TabletDevice_DS1921::isMissionRunning() const { return m_status.missionInProgress; }
+bool TabletDevice_DS1921::isMemoryComplete() const
+{
+    return m_image.size() > imageSize - 1;
+}
+const QByteArray& TabletDevice_DS1921::memoryImage() const
+{
+    return m_image;
+}
+bool TabletDevice_DS1921::attachSettingsPasswords()
+{
+    return true;
+}
+QString TabletDevice_DS1921::familyName() const
+{
+    return m_family;
+}
+QString TabletDevice_DS1921::modelName() const
+{
+    return m_model;
+}
+QDateTime TabletDevice_DS1921::deviceTime() const
+{
+    return m_clock;
+}
+QDateTime TabletDevice_DS1921::clockSetTime() const
+{
+    return m_nextClockTime;
+}
+QString TabletDevice_DS1921::missionStateText() const
+{
+    return m_stateText;
+}
+bool TabletDevice_DS1921::isMissionRunning() const
+{
+    return m_status.missionInProgress;
+}
 
 QDateTime TabletDevice_DS1921::missionStartTime() const
 {
@@ -598,31 +629,106 @@ QDateTime TabletDevice_DS1921::missionEndTime() const
     return m_missionSamples > 0 ? m_missionStamp.addSecs(qint64(m_missionSamples - 1) * m_interval) : m_missionStamp;
 }
 
-bool TabletDevice_DS1921::logsTemperature() const { return true; }
-bool TabletDevice_DS1921::newLogsTemperature() const { return true; }
-const TabletDevice::Range& TabletDevice_DS1921::temperatureRange() const { return m_range; }
-const TabletDevice::Range& TabletDevice_DS1921::newTemperatureRange() const { return m_range; }
-double TabletDevice_DS1921::currentTemperature() const { return m_latestTemperature; }
-bool TabletDevice_DS1921::temperatureHighAlarm() const { return m_status.highAlarm; }
-bool TabletDevice_DS1921::temperatureLowAlarm() const { return m_status.lowAlarm; }
-TabletDevice::Thresholds TabletDevice_DS1921::temperatureThresholds() const { return m_thresholds; }
-TabletDevice::Thresholds TabletDevice_DS1921::newTemperatureThresholds() const { return m_nextThresholds; }
-bool TabletDevice_DS1921::isLogValid() const { return true; }
-bool TabletDevice_DS1921::isLogOverflowed() const { return m_overflowed; }
-int TabletDevice_DS1921::logCapacity() const { return logSize; }
-int TabletDevice_DS1921::newLogCapacity() const { return logSize; }
-int TabletDevice_DS1921::missionSampleCount() const { return m_missionSamples; }
-int TabletDevice_DS1921::deviceSampleCount() const { return m_deviceSamples; }
-int TabletDevice_DS1921::sampleInterval() const { return m_interval; }
-int TabletDevice_DS1921::maxSampleInterval() const { return maxInterval; }
-int TabletDevice_DS1921::newSampleInterval() const { return m_nextInterval; }
-int TabletDevice_DS1921::startDelay() const { return m_delay; }
-int TabletDevice_DS1921::maxStartDelay() const { return maxDelay; }
-int TabletDevice_DS1921::newStartDelay() const { return m_nextDelay; }
-bool TabletDevice_DS1921::isRollover() const { return m_control.rollover; }
-bool TabletDevice_DS1921::newRollover() const { return m_nextRollover; }
-QDateTime TabletDevice_DS1921::firstSampleTime() const { return m_firstTime; }
-QDateTime TabletDevice_DS1921::lastSampleTime() const { return m_lastTime; }
+bool TabletDevice_DS1921::logsTemperature() const
+{
+    return true;
+}
+bool TabletDevice_DS1921::newLogsTemperature() const
+{
+    return true;
+}
+const TabletDevice::Range& TabletDevice_DS1921::temperatureRange() const
+{
+    return m_range;
+}
+const TabletDevice::Range& TabletDevice_DS1921::newTemperatureRange() const
+{
+    return m_range;
+}
+double TabletDevice_DS1921::currentTemperature() const
+{
+    return m_latestTemperature;
+}
+bool TabletDevice_DS1921::temperatureHighAlarm() const
+{
+    return m_status.highAlarm;
+}
+bool TabletDevice_DS1921::temperatureLowAlarm() const
+{
+    return m_status.lowAlarm;
+}
+TabletDevice::Thresholds TabletDevice_DS1921::temperatureThresholds() const
+{
+    return m_thresholds;
+}
+TabletDevice::Thresholds TabletDevice_DS1921::newTemperatureThresholds() const
+{
+    return m_nextThresholds;
+}
+bool TabletDevice_DS1921::isLogValid() const
+{
+    return true;
+}
+bool TabletDevice_DS1921::isLogOverflowed() const
+{
+    return m_overflowed;
+}
+int TabletDevice_DS1921::logCapacity() const
+{
+    return logSize;
+}
+int TabletDevice_DS1921::newLogCapacity() const
+{
+    return logSize;
+}
+int TabletDevice_DS1921::missionSampleCount() const
+{
+    return m_missionSamples;
+}
+int TabletDevice_DS1921::deviceSampleCount() const
+{
+    return m_deviceSamples;
+}
+int TabletDevice_DS1921::sampleInterval() const
+{
+    return m_interval;
+}
+int TabletDevice_DS1921::maxSampleInterval() const
+{
+    return maxInterval;
+}
+int TabletDevice_DS1921::newSampleInterval() const
+{
+    return m_nextInterval;
+}
+int TabletDevice_DS1921::startDelay() const
+{
+    return m_delay;
+}
+int TabletDevice_DS1921::maxStartDelay() const
+{
+    return maxDelay;
+}
+int TabletDevice_DS1921::newStartDelay() const
+{
+    return m_nextDelay;
+}
+bool TabletDevice_DS1921::isRollover() const
+{
+    return m_control.rollover;
+}
+bool TabletDevice_DS1921::newRollover() const
+{
+    return m_nextRollover;
+}
+QDateTime TabletDevice_DS1921::firstSampleTime() const
+{
+    return m_firstTime;
+}
+QDateTime TabletDevice_DS1921::lastSampleTime() const
+{
+    return m_lastTime;
+}
 
 QDateTime TabletDevice_DS1921::newMissionStartTime() const
 {
@@ -635,20 +741,71 @@ QDateTime TabletDevice_DS1921::newMissionEndTime() const
     return newMissionStartTime().addSecs(qint64(logSize) * m_nextInterval);
 }
 
-bool TabletDevice_DS1921::canStopClock() const { return true; }
-bool TabletDevice_DS1921::isClockStopped() const { return !m_control.oscillatorEnabled; }
-bool TabletDevice_DS1921::hasStatistics() const { return true; }
-QDateTime TabletDevice_DS1921::logStartTime() const { return m_firstTime; }
-int TabletDevice_DS1921::logInterval() const { return m_interval; }
-int TabletDevice_DS1921::channelCount() const { return 1; }
-const TabletDevice::Channel* TabletDevice_DS1921::channel(int index) const { return index == 0 ? &m_temperatures : nullptr; }
-bool TabletDevice_DS1921::hasHistogram() const { return true; }
-QString TabletDevice_DS1921::histogramName() const { return QStringLiteral("Температура"); }
-int TabletDevice_DS1921::histogramKind() const { return 1; }
-const QVector<double>* TabletDevice_DS1921::histogram() const { return &m_histogramCounts; }
-const QVector<QPair<double, double>>* TabletDevice_DS1921::histogramBins() const { return &m_bins; }
-bool TabletDevice_DS1921::hasAlarmList() const { return true; }
-const QStringList* TabletDevice_DS1921::alarmStamps() const { return &m_alarmTable; }
-bool TabletDevice_DS1921::isWritable() const { return true; }
-int TabletDevice_DS1921::maxCommentLength() const { return LoggerComment::maxLength; }
-QString TabletDevice_DS1921::comment() const { return m_commentText; }
+bool TabletDevice_DS1921::canStopClock() const
+{
+    return true;
+}
+bool TabletDevice_DS1921::isClockStopped() const
+{
+    return !m_control.oscillatorEnabled;
+}
+bool TabletDevice_DS1921::hasStatistics() const
+{
+    return true;
+}
+QDateTime TabletDevice_DS1921::logStartTime() const
+{
+    return m_firstTime;
+}
+int TabletDevice_DS1921::logInterval() const
+{
+    return m_interval;
+}
+int TabletDevice_DS1921::channelCount() const
+{
+    return 1;
+}
+const TabletDevice::Channel* TabletDevice_DS1921::channel(int index) const
+{
+    return index == 0 ? &m_temperatures : nullptr;
+}
+bool TabletDevice_DS1921::hasHistogram() const
+{
+    return true;
+}
+QString TabletDevice_DS1921::histogramName() const
+{
+    return QStringLiteral("Температура");
+}
+int TabletDevice_DS1921::histogramKind() const
+{
+    return 1;
+}
+const QVector<double>* TabletDevice_DS1921::histogram() const
+{
+    return &m_histogramCounts;
+}
+const QVector<QPair<double, double>>* TabletDevice_DS1921::histogramBins() const
+{
+    return &m_bins;
+}
+bool TabletDevice_DS1921::hasAlarmList() const
+{
+    return true;
+}
+const QStringList* TabletDevice_DS1921::alarmStamps() const
+{
+    return &m_alarmTable;
+}
+bool TabletDevice_DS1921::isWritable() const
+{
+    return true;
+}
+int TabletDevice_DS1921::maxCommentLength() const
+{
+    return LoggerComment::maxLength;
+}
+QString TabletDevice_DS1921::comment() const
+{
+    return m_commentText;
+}

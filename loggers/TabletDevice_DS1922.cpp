@@ -130,14 +130,16 @@ double convert(const TabletDevice::Range& range, int code)
 // ---- Construction and identification ----
 
 TabletDevice_DS1922::TabletDevice_DS1922(const RomCode& rom, OneWireSession* session)
-    : TabletDevice(rom, session), m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
+    : TabletDevice(rom, session)
+    , m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
 {
     setUpChannels();
     readIdentity();
 }
 
 TabletDevice_DS1922::TabletDevice_DS1922(const RomCode& rom, const QByteArray& memoryImage)
-    : TabletDevice(rom, nullptr), m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
+    : TabletDevice(rom, nullptr)
+    , m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
 {
     setUpChannels();
     if (memoryImage.size() < imageSize)
@@ -336,12 +338,16 @@ void TabletDevice_DS1922::decodeLog()
         return;
 
     const Range& temperatureRange = this->temperatureRange();
-    m_temperature.lowThreshold = convert(temperatureRange, m_currentTemperatureThresholds.low << temperatureRange.thresholdShift);
-    m_temperature.highThreshold = convert(temperatureRange, m_currentTemperatureThresholds.high << temperatureRange.thresholdShift);
+    m_temperature.lowThreshold
+        = convert(temperatureRange, m_currentTemperatureThresholds.low << temperatureRange.thresholdShift);
+    m_temperature.highThreshold
+        = convert(temperatureRange, m_currentTemperatureThresholds.high << temperatureRange.thresholdShift);
     if (m_model->hasHumidity) {
         const Range& humidityRange = this->humidityRange();
-        m_humidity.lowThreshold = convert(humidityRange, m_currentHumidityThresholds.low << humidityRange.thresholdShift);
-        m_humidity.highThreshold = convert(humidityRange, m_currentHumidityThresholds.high << humidityRange.thresholdShift);
+        m_humidity.lowThreshold
+            = convert(humidityRange, m_currentHumidityThresholds.low << humidityRange.thresholdShift);
+        m_humidity.highThreshold
+            = convert(humidityRange, m_currentHumidityThresholds.high << humidityRange.thresholdShift);
     }
 
     if (!(m_generalStatus & memoryClearedBit) && m_missionSamples > 0) {
@@ -356,7 +362,7 @@ void TabletDevice_DS1922::decodeLog()
         }
         if (logsHumidity())
             m_humidity.values = readSamples(humidityBase, m_missionControl & humidity16Bit, count, oldest, capacity,
-                                          this->humidityRange());
+                                            this->humidityRange());
 
         const Ds1922Calibration calibration(*m_model, m_image.mid(calibrationAddress, calibrationSize));
         m_calibrationDamaged = !calibration.correct(m_temperature.values, m_humidity.values);
@@ -467,10 +473,22 @@ double TabletDevice_DS1922::currentHumidity() const
     return m_model && m_model->hasHumidity ? convert(Ds1922Model::humidity16Bit(), m_latestHumidity) : 0.0;
 }
 
-bool TabletDevice_DS1922::temperatureHighAlarm() const { return m_alarmStatus & temperatureHighFlag; }
-bool TabletDevice_DS1922::temperatureLowAlarm() const { return m_alarmStatus & temperatureLowFlag; }
-bool TabletDevice_DS1922::humidityHighAlarm() const { return m_alarmStatus & humidityHighFlag; }
-bool TabletDevice_DS1922::humidityLowAlarm() const { return m_alarmStatus & humidityLowFlag; }
+bool TabletDevice_DS1922::temperatureHighAlarm() const
+{
+    return m_alarmStatus & temperatureHighFlag;
+}
+bool TabletDevice_DS1922::temperatureLowAlarm() const
+{
+    return m_alarmStatus & temperatureLowFlag;
+}
+bool TabletDevice_DS1922::humidityHighAlarm() const
+{
+    return m_alarmStatus & humidityHighFlag;
+}
+bool TabletDevice_DS1922::humidityLowAlarm() const
+{
+    return m_alarmStatus & humidityLowFlag;
+}
 
 int TabletDevice_DS1922::currentMode() const
 {
@@ -553,8 +571,9 @@ const QStringList& TabletDevice_DS1922::temperatureResolutionNames() const
 
 const QStringList& TabletDevice_DS1922::humidityResolutionNames() const
 {
-    static const QStringList names = {QStringLiteral("Обычная точность [%1 %]").arg(Ds1922Model::humidity8Bit().step),
-                                      QStringLiteral("Повышенная точность [%1 %]").arg(Ds1922Model::humidity16Bit().step)};
+    static const QStringList names
+        = {QStringLiteral("Обычная точность [%1 %]").arg(Ds1922Model::humidity8Bit().step),
+           QStringLiteral("Повышенная точность [%1 %]").arg(Ds1922Model::humidity16Bit().step)};
     return m_model && m_model->hasHumidity ? names : TabletDevice::humidityResolutionNames();
 }
 
@@ -589,8 +608,8 @@ void TabletDevice_DS1922::setNewChannelMode(int index)
 
 QString TabletDevice_DS1922::setNewTemperatureThresholds(const Thresholds& thresholds)
 {
-    return MissionValidation::checkThresholds(newTemperatureRange(), thresholds, MissionValidation::temperatureMessages(),
-                                              &m_nextTemperatureThresholds);
+    return MissionValidation::checkThresholds(newTemperatureRange(), thresholds,
+                                              MissionValidation::temperatureMessages(), &m_nextTemperatureThresholds);
 }
 
 QString TabletDevice_DS1922::setNewHumidityThresholds(const Thresholds& thresholds)
@@ -600,7 +619,8 @@ QString TabletDevice_DS1922::setNewHumidityThresholds(const Thresholds& threshol
         QStringLiteral("Верхний порог влажности за пределами измерения"),
         QStringLiteral("Нижний порог влажности должен быть меньше верхнего порога"),
     };
-    return MissionValidation::checkThresholds(Ds1922Model::humidity8Bit(), thresholds, messages, &m_nextHumidityThresholds);
+    return MissionValidation::checkThresholds(Ds1922Model::humidity8Bit(), thresholds, messages,
+                                              &m_nextHumidityThresholds);
 }
 
 int TabletDevice_DS1922::maxSampleInterval() const
@@ -746,13 +766,15 @@ bool TabletDevice_DS1922::setClockStopped(bool stop)
         return false;
     const quint8 control = quint8(m_registerPages.at(clockControlOffset));
     m_registerPages[clockControlOffset] = char(stop ? control & ~oscillatorBit : control | oscillatorBit);
-    return writeRegisterTail(registerAddress + clockControlOffset) && refreshRegisterPages() && isClockStopped() == stop;
+    return writeRegisterTail(registerAddress + clockControlOffset) && refreshRegisterPages()
+        && isClockStopped() == stop;
 }
 
 QByteArray TabletDevice_DS1922::missionRegisterPage() const
 {
     QByteArray page = m_registerPages.left(pageSize);
-    const QDateTime clock = m_nextClockSetTime.isValid() ? m_nextClockSetTime.toLocalTime() : QDateTime::currentDateTime();
+    const QDateTime clock
+        = m_nextClockSetTime.isValid() ? m_nextClockSetTime.toLocalTime() : QDateTime::currentDateTime();
     page.replace(clockOffset, 6, encodeClock(clock));
     page.replace(rateOffset, 2, littleEndianBytes(m_nextSecondsSampling ? m_nextInterval : m_nextInterval / 60, 2));
 

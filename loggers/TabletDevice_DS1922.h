@@ -114,7 +114,10 @@ public:
     QString writeComment(const QString& text) override;
     bool supportsPasswords() const override { return true; }
     bool isPasswordEnabled() const override;
-    bool usesSettingsPasswords() const override { return m_passwords.readSource() == LoggerPasswords::Source::Settings; }
+    bool usesSettingsPasswords() const override
+    {
+        return m_passwords.readSource() == LoggerPasswords::Source::Settings;
+    }
     void setPasswords(const QString& readPassword, const QString& fullPassword) override;
 
 private:

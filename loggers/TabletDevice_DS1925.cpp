@@ -150,7 +150,8 @@ quint32 TabletDevice_DS1925::encodeTime(const QDateTime& time)
 }
 
 TabletDevice_DS1925::TabletDevice_DS1925(const RomCode& rom, OneWireSession* session)
-    : TabletDevice(rom, session), m_protocol(*this)
+    : TabletDevice(rom, session)
+    , m_protocol(*this)
 {
     m_next.thresholds = {rawMin, range8().rawMax};
     m_next.interval = intervalLimits.minutesMinimum;
@@ -179,7 +180,8 @@ bool TabletDevice_DS1925::readIdentity()
     for (LoggerPasswords::Source source : {LoggerPasswords::Source::Blank, LoggerPasswords::Source::Settings}) {
         m_passwords.setReadSource(source);
         QByteArray page;
-        if (selectRetry() && m_protocol.readBlock(registerPage, registersEnd - registerPage, m_passwords.readAccess(), &page)) {
+        if (selectRetry()
+            && m_protocol.readBlock(registerPage, registersEnd - registerPage, m_passwords.readAccess(), &page)) {
             setNames();
             return true;
         }
@@ -213,13 +215,15 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
             const int sizeBefore = m_image.size();
             // The log is read in its own 64-byte pages: a read of 32-byte pages ends before it.
             // A read that another operation interrupted is not continued either.
-            if (m_readContinues && ((!m_protocol.readsLogPages() && m_protocol.nextAddress() >= logStart)
-                                  || m_protocol.nextAddress() != m_image.size()))
+            if (m_readContinues
+                && ((!m_protocol.readsLogPages() && m_protocol.nextAddress() >= logStart)
+                    || m_protocol.nextAddress() != m_image.size()))
                 m_readContinues = false;
             if (m_readContinues)
                 done = m_protocol.readPage(m_image);
             else
-                done = select() && m_protocol.startRead(m_image.size(), m_passwords.readAccess()) && m_protocol.readPage(m_image);
+                done = select() && m_protocol.startRead(m_image.size(), m_passwords.readAccess())
+                    && m_protocol.readPage(m_image);
             m_readContinues = done;
             if (!done) {
                 m_image.truncate(sizeBefore);
@@ -227,7 +231,8 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
             }
         }
         if (!done) {
-            qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;").arg(m_image.size(), 5, 16, QLatin1Char('0'))
+            qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;")
+                                        .arg(m_image.size(), 5, 16, QLatin1Char('0'))
                                  << m_protocol.lastFailure();
             return false;
         }
@@ -300,13 +305,14 @@ void TabletDevice_DS1925::decodeRegisters()
     const int kept = std::min(m_registers.missionCount, logCapacity());
     m_firstSample = kept > 0 ? missionStartTime() : QDateTime();
     m_lastSample = kept > 0 && m_firstSample.isValid() ? m_firstSample.addSecs(qint64(kept - 1) * m_registers.interval)
-                                                   : QDateTime();
+                                                       : QDateTime();
 }
 
 void TabletDevice_DS1925::decodeLog()
 {
     m_temperature.values.clear();
-    if (isMemoryComplete() && m_image.size() >= registersEnd && !m_registers.memoryCleared && m_registers.missionCount > 0) {
+    if (isMemoryComplete() && m_image.size() >= registersEnd && !m_registers.memoryCleared
+        && m_registers.missionCount > 0) {
         const Range& range = temperatureRange();
         m_temperature.lowThreshold = range.toValue(m_registers.thresholds.low << range.thresholdShift);
         m_temperature.highThreshold = range.toValue(m_registers.thresholds.high << range.thresholdShift);
@@ -314,8 +320,8 @@ void TabletDevice_DS1925::decodeLog()
         m_temperature.values.reserve(count);
         for (int i = 0; i < count; ++i) {
             const int code = m_registers.highResolution
-                                 ? quint8(m_image[logStart + 2 * i]) << 8 | quint8(m_image[logStart + 2 * i + 1])
-                                 : quint8(m_image[logStart + i]);
+                ? quint8(m_image[logStart + 2 * i]) << 8 | quint8(m_image[logStart + 2 * i + 1])
+                : quint8(m_image[logStart + i]);
             m_temperature.values.append(range.toValue(code));
         }
     }
@@ -367,8 +373,8 @@ QString TabletDevice_DS1925::missionStateText() const
         return m_registers.missionStamp.isValid() ? running : QStringLiteral("Ожидание запуска измерений");
     const QDateTime firstSampleDue = m_registers.missionStamp.addSecs(m_registers.startDelay);
     return m_registers.missionStamp.isValid() && firstSampleDue < m_registers.clock
-               ? running
-               : QStringLiteral("Ожидание задержки запуска измерений");
+        ? running
+        : QStringLiteral("Ожидание задержки запуска измерений");
 }
 
 QDateTime TabletDevice_DS1925::missionStartTime() const
@@ -376,7 +382,8 @@ QDateTime TabletDevice_DS1925::missionStartTime() const
     // The chip stamps the start command; the first sample follows the start delay, unless the
     // mission waited for an alarm, which is stamped itself.
     if (m_registers.missionStamp.isValid())
-        return m_registers.startOnAlarm ? m_registers.missionStamp : m_registers.missionStamp.addSecs(m_registers.startDelay);
+        return m_registers.startOnAlarm ? m_registers.missionStamp
+                                        : m_registers.missionStamp.addSecs(m_registers.startDelay);
     if (m_registers.missionRunning && m_registers.startDelay > 0 && m_registers.clock.isValid()) {
         const QDateTime due = m_registers.clock.addSecs(m_registers.startDelay + 60);
         return due.addSecs(-due.time().second());
@@ -477,7 +484,8 @@ QByteArray TabletDevice_DS1925::registerPageForMission() const
     // Both alarms on; the clock running; logging temperature, not waiting for an alarm.
     page[alarmEnableAddress - registerPage] = char(lowAlarmBit | highAlarmBit);
     page[clockControlAddress - registerPage] = char(oscillatorBit | (m_next.secondsSampling ? secondsBit : 0));
-    page[missionControlAddress - registerPage] = char(logTemperatureBit | (m_next.highResolution ? highResolutionBit : 0));
+    page[missionControlAddress - registerPage]
+        = char(logTemperatureBit | (m_next.highResolution ? highResolutionBit : 0));
     putLittleEndian(page, startDelayAddress - registerPage, 3, quint32(m_next.startDelay / 60));
     return page;
 }
@@ -500,7 +508,8 @@ bool TabletDevice_DS1925::startMission()
     if (m_registers.missionRunning && !m_protocol.command(Ds1925Protocol::stopMission, full, missionPulseMs))
         return false;
     if (!m_registers.memoryCleared) {
-        if (!m_protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearLogSelect)) + full, clearLogPulseMs))
+        if (!m_protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearLogSelect)) + full,
+                                clearLogPulseMs))
             return false;
     }
 
@@ -575,7 +584,7 @@ double TabletDevice_DS1925::readVoltage(QString* error)
 QString TabletDevice_DS1925::failedCommentWrite() const
 {
     return m_registers.passwordEnabled ? QStringLiteral("Ошибка: Возможно защищено паролем")
-                                     : QStringLiteral("Ошибка записи комментария\nВозможно память повреждена");
+                                       : QStringLiteral("Ошибка записи комментария\nВозможно память повреждена");
 }
 
 bool TabletDevice_DS1925::writeUserPage(int address, const QByteArray& page)
@@ -607,8 +616,8 @@ QString TabletDevice_DS1925::writeComment(const QString& text)
     for (int i = 0; i < 32; ++i)
         programmable &= (quint8(stored[i]) & quint8(page[i])) == quint8(page[i]);
     if (!programmable) {
-        if (!m_protocol.command(Ds1925Protocol::clearMemory, QByteArray(1, char(clearUserSelect)) + m_passwords.fullAccess(),
-                              clearUserPulseMs))
+        if (!m_protocol.command(Ds1925Protocol::clearMemory,
+                                QByteArray(1, char(clearUserSelect)) + m_passwords.fullAccess(), clearUserPulseMs))
             return failedCommentWrite();
         for (int address = 0; address < userMemoryEnd; address += 32) {
             const QByteArray kept = user.mid(address, 32);

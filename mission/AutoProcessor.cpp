@@ -2,9 +2,9 @@
 
 #include "data/SaveFileNames.h"
 #include "data/TabletDevice_Data.h"
+#include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
-#include "mission/MissionWriter.h"
 #include "report/SnapshotReport.h"
 
 #include <QDir>
@@ -25,9 +25,9 @@ TabletDevice::Thresholds rawThresholds(const TabletDevice::Range& range, double 
 } // namespace
 
 AutoProcessor::AutoProcessor(Hooks hooks, QObject* parent)
-    : QObject(parent), m_hooks(std::move(hooks))
-{
-}
+    : QObject(parent)
+    , m_hooks(std::move(hooks))
+{ }
 
 void AutoProcessor::setSettings(const AutoProgSettings& prog, const AutoSaveSettings& save)
 {
@@ -52,11 +52,16 @@ QString AutoProcessor::saveInfoText(const AutoSaveSettings& save)
 QString AutoProcessor::progInfoText(int progMode)
 {
     switch (progMode) {
-    case ProgNone: return QStringLiteral("Режим программирования: Не выбрано");
-    case ProgStart: return QStringLiteral("Режим программирования: Запуск новой миссии");
-    case ProgStop: return QStringLiteral("Режим программирования: Останов миссии");
-    case ProgStorage: return QStringLiteral("Режим программирования: Консервация");
-    default: return QStringLiteral("Режим программирования: <Имя операции не назначено>");
+    case ProgNone:
+        return QStringLiteral("Режим программирования: Не выбрано");
+    case ProgStart:
+        return QStringLiteral("Режим программирования: Запуск новой миссии");
+    case ProgStop:
+        return QStringLiteral("Режим программирования: Останов миссии");
+    case ProgStorage:
+        return QStringLiteral("Режим программирования: Консервация");
+    default:
+        return QStringLiteral("Режим программирования: <Имя операции не назначено>");
     }
 }
 
@@ -91,11 +96,20 @@ bool AutoProcessor::read()
 {
     if (anyFormat()) {
         switch (DeviceLoader::Result(m_hooks.loadDevice(m_device))) {
-        case DeviceLoader::Done: return true;
-        case DeviceLoader::IdentityFailed: addRow(QStringLiteral("Ошибка! Возможно регистратор защищён паролем")); return false;
-        case DeviceLoader::MemoryFailed: addRow(QStringLiteral("Ошибка чтения!")); return false;
-        case DeviceLoader::Cancelled: addRow(QStringLiteral("Чтение было отменено")); return false;
-        default: addRow(QStringLiteral("Внутренняя программная ошибка!")); return false;
+        case DeviceLoader::Done:
+            return true;
+        case DeviceLoader::IdentityFailed:
+            addRow(QStringLiteral("Ошибка! Возможно регистратор защищён паролем"));
+            return false;
+        case DeviceLoader::MemoryFailed:
+            addRow(QStringLiteral("Ошибка чтения!"));
+            return false;
+        case DeviceLoader::Cancelled:
+            addRow(QStringLiteral("Чтение было отменено"));
+            return false;
+        default:
+            addRow(QStringLiteral("Внутренняя программная ошибка!"));
+            return false;
         }
     }
     if (m_prog.progMode <= ProgNone) {
@@ -133,7 +147,8 @@ bool AutoProcessor::save()
         return false;
     }
     const QString base = autosaveBaseName(*snapshot);
-    struct Format {
+    struct Format
+    {
         bool on;
         const char* extension;
         const char* name;
@@ -167,7 +182,8 @@ bool AutoProcessor::program()
         return true;
     }
     switch (m_prog.progMode) {
-    case ProgNone: return true;
+    case ProgNone:
+        return true;
     case ProgStart:
         if (m_device->isWritable() && m_prog.commentMode == CommentAsk) {
             m_hooks.askComment(m_device);
@@ -175,9 +191,15 @@ bool AutoProcessor::program()
         }
         startMission(nullptr);
         return true;
-    case ProgStop: stopMission(); return true;
-    case ProgStorage: storeDevice(); return true;
-    default: fail(QStringLiteral("Внутренняя программная ошибка!")); return true;
+    case ProgStop:
+        stopMission();
+        return true;
+    case ProgStorage:
+        storeDevice();
+        return true;
+    default:
+        fail(QStringLiteral("Внутренняя программная ошибка!"));
+        return true;
     }
 }
 
@@ -250,12 +272,21 @@ void AutoProcessor::startMission(const QString* enteredComment)
         m_result = ResultSuccess;
         addRow(QStringLiteral("Миссия запущена"));
         if (!result.backupFile.isEmpty())
-            addRow(QStringLiteral("Прежние данные сохранены в файл %1").arg(QDir::toNativeSeparators(result.backupFile)));
+            addRow(
+                QStringLiteral("Прежние данные сохранены в файл %1").arg(QDir::toNativeSeparators(result.backupFile)));
         break;
-    case MissionResult::BackupFailed: fail(result.error); break;
-    case MissionResult::CommentFailed: fail(QStringLiteral("Ошибка записи на регистратор")); break;
-    case MissionResult::WriteFailed: fail(writeRefusedText()); break;
-    case MissionResult::NotRunning: fail(QStringLiteral("Неизвестная ошибка при работе с регистратором")); break;
+    case MissionResult::BackupFailed:
+        fail(result.error);
+        break;
+    case MissionResult::CommentFailed:
+        fail(QStringLiteral("Ошибка записи на регистратор"));
+        break;
+    case MissionResult::WriteFailed:
+        fail(writeRefusedText());
+        break;
+    case MissionResult::NotRunning:
+        fail(QStringLiteral("Неизвестная ошибка при работе с регистратором"));
+        break;
     }
 }
 

@@ -13,14 +13,16 @@ class TabletDevice;
 /// operation (new mission, stop, storage). Every step reports a status row; the caller shows
 /// the rows and plays the sound of the result. No widgets: the caller hands in the full read,
 /// the waiting window and the comment question.
-class AutoProcessor : public QObject {
+class AutoProcessor : public QObject
+{
     Q_OBJECT
 public:
     enum ProgMode { ProgNone = 0, ProgStart = 1, ProgStop = 2, ProgStorage = 3 };
     enum CommentMode { CommentKeep = 0, CommentFixed = 1, CommentAsk = 2 };
     enum Result { ResultNone = 0, ResultSuccess = 1, ResultFailure = 2 };
 
-    struct Hooks {
+    struct Hooks
+    {
         /// Full read with progress; a DeviceLoader::Result.
         std::function<int(TabletDevice*)> loadDevice;
         std::function<void(const QString&)> showWaitText;

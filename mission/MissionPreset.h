@@ -8,7 +8,8 @@ class TabletDevice;
 
 /// Next-mission settings given as values rather than chosen page by page (the command line,
 /// presets): handed to the device object, which checks them by its model's rules.
-struct MissionPreset {
+struct MissionPreset
+{
     /// A missing choice keeps the device's own next-mission value.
     /// Index into channelModeNames(); ignored when the logger has no channel modes.
     std::optional<int> channelMode;

@@ -35,7 +35,7 @@ DelayCheck checkDelayedStart(const QDateTime& start, const QDateTime& deviceNow,
 QString tooLateText(const QDateTime& deviceNow, int maxStartDelaySeconds)
 {
     return QStringLiteral("Слишком большая задержка. Максимальная отсрочка начала измерений: ")
-           + deviceNow.addSecs(maxStartDelaySeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        + deviceNow.addSecs(maxStartDelaySeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 } // namespace MissionSchedule

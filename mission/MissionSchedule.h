@@ -10,7 +10,8 @@ namespace MissionSchedule {
 int intervalSeconds(int days, int hours, int minutes, int seconds);
 
 /// How long a full log lasts, as days, hours and whole minutes.
-struct Duration {
+struct Duration
+{
     qint64 days = 0;
     int hours = 0;
     int minutes = 0;

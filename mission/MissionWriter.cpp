@@ -16,10 +16,11 @@
 namespace {
 
 /// Reads on to the end: a backup needs the whole log.
-class FullRead : public DeviceLoader::Observer {
+class FullRead : public DeviceLoader::Observer
+{
 public:
     bool mayContinue() override { return true; }
-    void progressed(int, bool) override {}
+    void progressed(int, bool) override { }
 };
 
 bool lineTimeIsVirtual(const TabletDevice& device)
@@ -46,8 +47,7 @@ QString MissionWriter::shortIntervalQuestion()
                           "может считаться гарантийным.\n\nПродолжить?");
 }
 
-QDateTime MissionWriter::deviceNow(const TabletDevice& device, bool syncClock, int utcOffsetHours,
-                                   const QDateTime& now)
+QDateTime MissionWriter::deviceNow(const TabletDevice& device, bool syncClock, int utcOffsetHours, const QDateTime& now)
 {
     if (syncClock)
         return computerTimeAt(utcOffsetHours, now);
@@ -108,10 +108,11 @@ bool MissionWriter::backUp(const QString& folder, MissionResult& result)
     const TabletDevice_Data snapshot(&m_device);
     const QString base = m_device.romString() + now().toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss"));
     const QString path = freeFileName(folder, base, QStringLiteral(".kvl"));
-    const QString error = snapshot.modelName().isEmpty() ? QStringLiteral("нет данных регистратора")
-                                                         : snapshot.saveKvl(path);
+    const QString error
+        = snapshot.modelName().isEmpty() ? QStringLiteral("нет данных регистратора") : snapshot.saveKvl(path);
     if (!error.isEmpty()) {
-        result.error = QStringLiteral("Не удалось сохранить резервную копию данных в файл %1:\n%2").arg(path, error) + refused;
+        result.error
+            = QStringLiteral("Не удалось сохранить резервную копию данных в файл %1:\n%2").arg(path, error) + refused;
         return false;
     }
     result.backupFile = path;

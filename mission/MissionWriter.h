@@ -9,7 +9,8 @@ class TabletDevice;
 
 /// What a caller chose for a new mission beyond the next-mission settings it already handed to
 /// the device object (channels, resolution, thresholds, interval, buffer mode).
-struct MissionSettings {
+struct MissionSettings
+{
     /// Set the logger clock to the computer's time moved to `utcOffsetHours`; otherwise the
     /// logger keeps its own time.
     bool syncClock = true;
@@ -30,7 +31,8 @@ struct MissionSettings {
 
 /// How a start went. On every failure but a failed backup the device's data has been dropped,
 /// so that the logger is read again before it is trusted.
-struct MissionResult {
+struct MissionResult
+{
     enum Status { Started, BackupFailed, CommentFailed, WriteFailed, NotRunning };
 
     bool ok() const { return status == Started; }
@@ -46,9 +48,12 @@ struct MissionResult {
 /// comment, a wait for a safe second, clock, start delay, passwords, start and the checks. The
 /// wizard, automatic processing and kvltool only gather the settings and show the result.
 /// Waits keep the event loop running; on a line whose time is virtual they move the line's clock.
-class MissionWriter {
+class MissionWriter
+{
 public:
-    explicit MissionWriter(TabletDevice& device) : m_device(device) {}
+    explicit MissionWriter(TabletDevice& device)
+        : m_device(device)
+    { }
 
     MissionResult start(const MissionSettings& settings);
 
@@ -64,8 +69,7 @@ public:
     /// The logger's time at `now`: the computer's time moved to the UTC offset when the clock is
     /// to be synchronised, the stopped clock as it was read, else the clock read moved on by the
     /// time since the read.
-    static QDateTime deviceNow(const TabletDevice& device, bool syncClock, int utcOffsetHours,
-                               const QDateTime& now);
+    static QDateTime deviceNow(const TabletDevice& device, bool syncClock, int utcOffsetHours, const QDateTime& now);
 
     /// The backup folder the program's settings ask for ("backup" in the automatic saving
     /// folder), or an empty text when backups are switched off.

@@ -5,21 +5,23 @@ class TabletDevice;
 /// Reads a logger's whole memory image chunk by chunk and decodes it, telling an observer
 /// before and after each chunk: the progress window keeps itself live and may cancel there,
 /// the command-line tool prints the progress.
-class DeviceLoader {
+class DeviceLoader
+{
 public:
     enum Result { IdentityFailed = 0, MemoryFailed = 1, Cancelled = 3, Done = 4 };
 
-    class Observer {
+    class Observer
+    {
     public:
         virtual ~Observer() = default;
         /// A memory read begins.
-        virtual void started() {}
+        virtual void started() { }
         /// Before each chunk; false cancels the read.
         virtual bool mayContinue() = 0;
         /// After each chunk, with the share of the image read so far and whether it is complete.
         virtual void progressed(int percent, bool complete) = 0;
         /// The read has ended, whatever its result.
-        virtual void finished() {}
+        virtual void finished() { }
     };
 
     /// Reads `device` (null reads nothing and is done). On failure or cancel the device's

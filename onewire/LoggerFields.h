@@ -19,49 +19,49 @@
 /// SPECIAL(name)
 ///     A field with an access of its own (the ROM, the channels, the memory image); every user
 ///     of the table handles these by hand.
-#define KV_LOGGER_FIELDS(VALUE, LIST, SPECIAL)                                                   \
-    SPECIAL(rom)                                                                                 \
-    VALUE(QString, familyName, Always)                                                           \
-    VALUE(QString, modelName, Always)                                                            \
-    VALUE(QDateTime, deviceTime, Always)                                                         \
-    VALUE(QString, missionStateText, Always)                                                     \
-    VALUE(bool, isMissionRunning, Always)                                                        \
-    VALUE(QDateTime, missionStartTime, Always)                                                   \
-    VALUE(QDateTime, missionEndTime, Always)                                                     \
-    VALUE(bool, logsTemperature, Always)                                                         \
-    VALUE(TabletDevice::Range, temperatureRange, &TabletDevice::logsTemperature)                 \
-    VALUE(TabletDevice::Thresholds, temperatureThresholds, &TabletDevice::logsTemperature)       \
-    VALUE(bool, temperatureHighAlarm, &TabletDevice::logsTemperature)                            \
-    VALUE(bool, temperatureLowAlarm, &TabletDevice::logsTemperature)                             \
-    VALUE(bool, logsHumidity, Always)                                                            \
-    VALUE(TabletDevice::Range, humidityRange, &TabletDevice::logsHumidity)                       \
-    VALUE(TabletDevice::Thresholds, humidityThresholds, &TabletDevice::logsHumidity)             \
-    VALUE(bool, humidityHighAlarm, &TabletDevice::logsHumidity)                                  \
-    VALUE(bool, humidityLowAlarm, &TabletDevice::logsHumidity)                                   \
-    VALUE(bool, isLogValid, Always)                                                              \
-    VALUE(bool, isCalibrationDamaged, Always)                                                    \
-    VALUE(bool, isLogOverflowed, &TabletDevice::isLogValid)                                      \
-    VALUE(int, logCapacity, &TabletDevice::isLogValid)                                           \
-    VALUE(int, missionSampleCount, &TabletDevice::isLogValid)                                    \
-    VALUE(int, deviceSampleCount, &TabletDevice::isLogValid)                                     \
-    VALUE(int, sampleInterval, &TabletDevice::isLogValid)                                        \
-    VALUE(int, startDelay, &TabletDevice::isLogValid)                                            \
-    VALUE(bool, isRollover, &TabletDevice::isLogValid)                                           \
-    VALUE(QDateTime, firstSampleTime, &TabletDevice::isLogValid)                                 \
-    VALUE(QDateTime, lastSampleTime, &TabletDevice::isLogValid)                                  \
-    VALUE(bool, hasStatistics, Always)                                                           \
-    VALUE(QDateTime, logStartTime, &TabletDevice::hasStatistics)                                 \
-    VALUE(int, logInterval, &TabletDevice::hasStatistics)                                        \
-    SPECIAL(channels)                                                                            \
-    VALUE(bool, hasHistogram, Always)                                                            \
-    VALUE(QString, histogramName, &TabletDevice::hasHistogram)                                   \
-    VALUE(int, histogramKind, &TabletDevice::hasHistogram)                                       \
-    LIST(QVector<double>, histogram, hasHistogram)                                               \
-    LIST(LoggerFields::Bins, histogramBins, hasHistogram)                                        \
-    VALUE(bool, hasAlarmList, Always)                                                            \
-    LIST(QStringList, alarmStamps, hasAlarmList)                                                 \
-    VALUE(bool, isWritable, Always)                                                              \
-    VALUE(QString, comment, &TabletDevice::isWritable)                                           \
+#define KV_LOGGER_FIELDS(VALUE, LIST, SPECIAL)                                                                         \
+    SPECIAL(rom)                                                                                                       \
+    VALUE(QString, familyName, Always)                                                                                 \
+    VALUE(QString, modelName, Always)                                                                                  \
+    VALUE(QDateTime, deviceTime, Always)                                                                               \
+    VALUE(QString, missionStateText, Always)                                                                           \
+    VALUE(bool, isMissionRunning, Always)                                                                              \
+    VALUE(QDateTime, missionStartTime, Always)                                                                         \
+    VALUE(QDateTime, missionEndTime, Always)                                                                           \
+    VALUE(bool, logsTemperature, Always)                                                                               \
+    VALUE(TabletDevice::Range, temperatureRange, &TabletDevice::logsTemperature)                                       \
+    VALUE(TabletDevice::Thresholds, temperatureThresholds, &TabletDevice::logsTemperature)                             \
+    VALUE(bool, temperatureHighAlarm, &TabletDevice::logsTemperature)                                                  \
+    VALUE(bool, temperatureLowAlarm, &TabletDevice::logsTemperature)                                                   \
+    VALUE(bool, logsHumidity, Always)                                                                                  \
+    VALUE(TabletDevice::Range, humidityRange, &TabletDevice::logsHumidity)                                             \
+    VALUE(TabletDevice::Thresholds, humidityThresholds, &TabletDevice::logsHumidity)                                   \
+    VALUE(bool, humidityHighAlarm, &TabletDevice::logsHumidity)                                                        \
+    VALUE(bool, humidityLowAlarm, &TabletDevice::logsHumidity)                                                         \
+    VALUE(bool, isLogValid, Always)                                                                                    \
+    VALUE(bool, isCalibrationDamaged, Always)                                                                          \
+    VALUE(bool, isLogOverflowed, &TabletDevice::isLogValid)                                                            \
+    VALUE(int, logCapacity, &TabletDevice::isLogValid)                                                                 \
+    VALUE(int, missionSampleCount, &TabletDevice::isLogValid)                                                          \
+    VALUE(int, deviceSampleCount, &TabletDevice::isLogValid)                                                           \
+    VALUE(int, sampleInterval, &TabletDevice::isLogValid)                                                              \
+    VALUE(int, startDelay, &TabletDevice::isLogValid)                                                                  \
+    VALUE(bool, isRollover, &TabletDevice::isLogValid)                                                                 \
+    VALUE(QDateTime, firstSampleTime, &TabletDevice::isLogValid)                                                       \
+    VALUE(QDateTime, lastSampleTime, &TabletDevice::isLogValid)                                                        \
+    VALUE(bool, hasStatistics, Always)                                                                                 \
+    VALUE(QDateTime, logStartTime, &TabletDevice::hasStatistics)                                                       \
+    VALUE(int, logInterval, &TabletDevice::hasStatistics)                                                              \
+    SPECIAL(channels)                                                                                                  \
+    VALUE(bool, hasHistogram, Always)                                                                                  \
+    VALUE(QString, histogramName, &TabletDevice::hasHistogram)                                                         \
+    VALUE(int, histogramKind, &TabletDevice::hasHistogram)                                                             \
+    LIST(QVector<double>, histogram, hasHistogram)                                                                     \
+    LIST(LoggerFields::Bins, histogramBins, hasHistogram)                                                              \
+    VALUE(bool, hasAlarmList, Always)                                                                                  \
+    LIST(QStringList, alarmStamps, hasAlarmList)                                                                       \
+    VALUE(bool, isWritable, Always)                                                                                    \
+    VALUE(QString, comment, &TabletDevice::isWritable)                                                                 \
     SPECIAL(memoryImage)
 
 /// The type `getter` answers, as the device interface declares it.
@@ -72,8 +72,11 @@
 
 /// The override of a VALUE row answering from the class's `fieldValues()`, its
 /// LoggerFields::Values.
-#define KV_LOGGER_VALUE_OVERRIDE(Type, getter, guard)                                            \
-    KV_LOGGER_ANSWER(getter) getter() const override { return fieldValues().getter; }
+#define KV_LOGGER_VALUE_OVERRIDE(Type, getter, guard)                                                                  \
+    KV_LOGGER_ANSWER(getter) getter() const override                                                                   \
+    {                                                                                                                  \
+        return fieldValues().getter;                                                                                   \
+    }
 
 namespace LoggerFields {
 
@@ -97,13 +100,13 @@ struct Values
 };
 
 // A row whose type does not match its getter would be copied with a conversion; refuse it.
-#define KV_LOGGER_CHECK_VALUE(Type, getter, guard)                                               \
-    static_assert(std::is_same<std::decay_t<KV_LOGGER_ANSWER(getter)>, Type>::value,             \
-                  #getter " answers another type than its row says");                          \
+#define KV_LOGGER_CHECK_VALUE(Type, getter, guard)                                                                     \
+    static_assert(std::is_same<std::decay_t<KV_LOGGER_ANSWER(getter)>, Type>::value,                                   \
+                  #getter " answers another type than its row says");                                                  \
     static_assert(std::is_convertible<decltype(guard), Guard>::value, #getter " needs a guard");
-#define KV_LOGGER_CHECK_LIST(Type, getter, flag)                                                 \
-    static_assert(std::is_same<KV_LOGGER_ANSWER(getter), const Type*>::value,                    \
-                  #getter " answers another type than its row says");                          \
+#define KV_LOGGER_CHECK_LIST(Type, getter, flag)                                                                       \
+    static_assert(std::is_same<KV_LOGGER_ANSWER(getter), const Type*>::value,                                          \
+                  #getter " answers another type than its row says");                                                  \
     static_assert(std::is_same<KV_LOGGER_ANSWER(flag), bool>::value, #flag " is no flag");
 KV_LOGGER_FIELDS(KV_LOGGER_CHECK_VALUE, KV_LOGGER_CHECK_LIST, KV_LOGGER_SKIP)
 #undef KV_LOGGER_CHECK_VALUE

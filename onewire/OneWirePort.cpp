@@ -1,7 +1,7 @@
 #include "onewire/OneWirePort.h"
 
-#include "onewire/OneWireLog.h"
 #include "line/RecordingAdapter.h"
+#include "onewire/OneWireLog.h"
 
 #include <QDebug>
 #include <QMap>
@@ -68,7 +68,8 @@ std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText, QStri
     if (const OneWireBackend* backend = backendOf(portText, &argument))
         adapter = RecordingAdapter::wrapIfAsked(backend->open(argument, &reason, busy));
     else
-        reason = QStringLiteral("unknown port kind (known: %1)").arg(table().backends.keys().join(QStringLiteral(", ")));
+        reason
+            = QStringLiteral("unknown port kind (known: %1)").arg(table().backends.keys().join(QStringLiteral(", ")));
     if (!adapter) {
         qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << reason;
         table().openErrors.insert(portText, reason);

@@ -23,7 +23,8 @@ public:
     static bool isSupported(const QString& portText);
     /// The adapter behind the port, or null with the reason in `error` (and in the debug log)
     /// and `busy` set when another program holds the port.
-    static std::shared_ptr<OneWireAdapter> open(const QString& portText, QString* error = nullptr, bool* busy = nullptr);
+    static std::shared_ptr<OneWireAdapter> open(const QString& portText, QString* error = nullptr,
+                                                bool* busy = nullptr);
     /// Keeps an adapter just opened (by the automatic port choice) for the next open() of
     /// its port text, so the port is not opened twice in a row; null drops a kept one.
     static void hold(const QString& portText, std::shared_ptr<OneWireAdapter> adapter);

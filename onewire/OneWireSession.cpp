@@ -12,7 +12,8 @@ constexpr quint16 adapterFamily = 0x81;
 }
 
 OneWireSession::Operation::Operation(OneWireSession* session)
-    : m_session(session), m_granted(!session || !session->m_busy)
+    : m_session(session)
+    , m_granted(!session || !session->m_busy)
 {
     if (session && m_granted)
         session->m_busy = true;
@@ -28,7 +29,9 @@ OneWireSession::Operation::~Operation()
 
 OneWireSession::OneWireSession() = default;
 
-OneWireSession::OneWireSession(AdapterSource source) : m_source(std::move(source)) {}
+OneWireSession::OneWireSession(AdapterSource source)
+    : m_source(std::move(source))
+{ }
 
 OneWireSession::~OneWireSession()
 {
@@ -50,8 +53,8 @@ bool OneWireSession::poll()
     } else {
         if (!search(found))
             return false;
-        const auto adapter = std::find_if(found.begin(), found.end(),
-                                          [](const RomCode& rom) { return rom.at(0) == adapterFamily; });
+        const auto adapter
+            = std::find_if(found.begin(), found.end(), [](const RomCode& rom) { return rom.at(0) == adapterFamily; });
         if (adapter != found.end()) {
             m_adapterRom = *adapter;
         } else if (TMAdapterIdentified(handle) == 1) {

@@ -20,7 +20,8 @@ PortChoice& memory()
 QString PortChoice::configured()
 {
     const QString fromEnvironment = OneWirePort::configuredText();
-    const QString chosen = fromEnvironment.isEmpty() ? SettingsSource::current().adapterPort().trimmed() : fromEnvironment;
+    const QString chosen
+        = fromEnvironment.isEmpty() ? SettingsSource::current().adapterPort().trimmed() : fromEnvironment;
     return chosen.isEmpty() ? automatic : chosen;
 }
 

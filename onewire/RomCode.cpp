@@ -29,7 +29,7 @@ RomCode fromBytes(const QByteArray& bytes)
 bool isValid(const RomCode& rom)
 {
     return rom.size() == 8 && std::any_of(rom.begin(), rom.end(), [](quint16 w) { return w != 0; })
-           && OneWireCrc::crc8(toBytes(rom)) == 0;
+        && OneWireCrc::crc8(toBytes(rom)) == 0;
 }
 
 QString toText(const RomCode& rom, bool lastWordFirst)

@@ -2,16 +2,16 @@
 
 #include "core/Crc16.h"
 #include "core/SettingsSource.h"
+#include "line/OneWireCrc.h"
+#include "line/RecordingAdapter.h"
 #include "onewire/OneWireLog.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
-#include "line/OneWireCrc.h"
-#include "line/RecordingAdapter.h"
 
-#include <QElapsedTimer>
 #include <QDebug>
-#include <QThread>
+#include <QElapsedTimer>
 #include <QTextCodec>
+#include <QThread>
 
 #include <algorithm>
 
@@ -34,113 +34,376 @@ constexpr int selectRetryPauseMs = 100;
 
 } // namespace
 
-TabletDevice::Range::Range(ConvertToValue toValue, ConvertToRaw toRaw, double min, double max, double step,
-                           bool clamp, int rawMin, int rawMax, int thresholdShift)
-    : toValue(std::move(toValue)), toRaw(std::move(toRaw)), min(min), max(max), step(step), clamp(clamp),
-      rawMin(rawMin), rawMax(rawMax), thresholdShift(thresholdShift)
+TabletDevice::Range::Range(ConvertToValue toValue, ConvertToRaw toRaw, double min, double max, double step, bool clamp,
+                           int rawMin, int rawMax, int thresholdShift)
+    : toValue(std::move(toValue))
+    , toRaw(std::move(toRaw))
+    , min(min)
+    , max(max)
+    , step(step)
+    , clamp(clamp)
+    , rawMin(rawMin)
+    , rawMax(rawMax)
+    , thresholdShift(thresholdShift)
 {
     if (!this->toValue || !this->toRaw)
         qCWarning(kvOneWire).noquote() << "ProgError: TabletDevice::Range: func_convert is nullptr";
 }
 
-TabletDevice::TabletDevice(const RomCode& rom, OneWireSession* session) : rom(rom), session(session) {}
+TabletDevice::TabletDevice(const RomCode& rom, OneWireSession* session)
+    : rom(rom)
+    , session(session)
+{ }
 
 TabletDevice::~TabletDevice() = default;
 
-bool TabletDevice::isDevice() const { return false; }
-bool TabletDevice::readIdentity() { return false; }
-void TabletDevice::clearData() {}
-bool TabletDevice::readNext(bool*, int*) { return false; }
-bool TabletDevice::readRegisters() { return false; }
-void TabletDevice::decode() {}
-bool TabletDevice::isMemoryComplete() const { return false; }
-QDateTime TabletDevice::readTime() const { return m_readStartTime; }
-bool TabletDevice::attachSettingsPasswords() { return false; }
-const QStringList& TabletDevice::samplingModeNames() const { return emptyList(); }
-bool TabletDevice::newSecondsSampling() const { return false; }
-void TabletDevice::setNewSecondsSampling(int) {}
-bool TabletDevice::logsTemperature() const { return false; }
-bool TabletDevice::newLogsTemperature() const { return false; }
-const QStringList& TabletDevice::temperatureResolutionNames() const { return emptyList(); }
-bool TabletDevice::newTemperatureHighResolution() const { return false; }
-void TabletDevice::setNewTemperatureHighResolution(int) {}
-const TabletDevice::Range& TabletDevice::temperatureRange() const { return defaultRange(); }
-const TabletDevice::Range& TabletDevice::newTemperatureRange() const { return defaultRange(); }
-double TabletDevice::currentTemperature() const { return 0.0; }
-bool TabletDevice::temperatureHighAlarm() const { return false; }
-bool TabletDevice::temperatureLowAlarm() const { return false; }
-TabletDevice::Thresholds TabletDevice::temperatureThresholds() const { return Thresholds(); }
-TabletDevice::Thresholds TabletDevice::newTemperatureThresholds() const { return Thresholds(); }
-QString TabletDevice::setNewTemperatureThresholds(const Thresholds&) { return QString(); }
-bool TabletDevice::logsHumidity() const { return false; }
-bool TabletDevice::newLogsHumidity() const { return false; }
-const QStringList& TabletDevice::humidityResolutionNames() const { return emptyList(); }
-bool TabletDevice::newHumidityHighResolution() const { return false; }
-void TabletDevice::setNewHumidityHighResolution(int) {}
-const TabletDevice::Range& TabletDevice::humidityRange() const { return defaultRange(); }
-const TabletDevice::Range& TabletDevice::newHumidityRange() const { return defaultRange(); }
-double TabletDevice::currentHumidity() const { return 0.0; }
-bool TabletDevice::humidityHighAlarm() const { return false; }
-bool TabletDevice::humidityLowAlarm() const { return false; }
-TabletDevice::Thresholds TabletDevice::humidityThresholds() const { return Thresholds(); }
-TabletDevice::Thresholds TabletDevice::newHumidityThresholds() const { return Thresholds(); }
-QString TabletDevice::setNewHumidityThresholds(const Thresholds&) { return QString(); }
-bool TabletDevice::isLogValid() const { return false; }
-bool TabletDevice::isCalibrationDamaged() const { return false; }
+bool TabletDevice::isDevice() const
+{
+    return false;
+}
+bool TabletDevice::readIdentity()
+{
+    return false;
+}
+void TabletDevice::clearData()
+{ }
+bool TabletDevice::readNext(bool*, int*)
+{
+    return false;
+}
+bool TabletDevice::readRegisters()
+{
+    return false;
+}
+void TabletDevice::decode()
+{ }
+bool TabletDevice::isMemoryComplete() const
+{
+    return false;
+}
+QDateTime TabletDevice::readTime() const
+{
+    return m_readStartTime;
+}
+bool TabletDevice::attachSettingsPasswords()
+{
+    return false;
+}
+const QStringList& TabletDevice::samplingModeNames() const
+{
+    return emptyList();
+}
+bool TabletDevice::newSecondsSampling() const
+{
+    return false;
+}
+void TabletDevice::setNewSecondsSampling(int)
+{ }
+bool TabletDevice::logsTemperature() const
+{
+    return false;
+}
+bool TabletDevice::newLogsTemperature() const
+{
+    return false;
+}
+const QStringList& TabletDevice::temperatureResolutionNames() const
+{
+    return emptyList();
+}
+bool TabletDevice::newTemperatureHighResolution() const
+{
+    return false;
+}
+void TabletDevice::setNewTemperatureHighResolution(int)
+{ }
+const TabletDevice::Range& TabletDevice::temperatureRange() const
+{
+    return defaultRange();
+}
+const TabletDevice::Range& TabletDevice::newTemperatureRange() const
+{
+    return defaultRange();
+}
+double TabletDevice::currentTemperature() const
+{
+    return 0.0;
+}
+bool TabletDevice::temperatureHighAlarm() const
+{
+    return false;
+}
+bool TabletDevice::temperatureLowAlarm() const
+{
+    return false;
+}
+TabletDevice::Thresholds TabletDevice::temperatureThresholds() const
+{
+    return Thresholds();
+}
+TabletDevice::Thresholds TabletDevice::newTemperatureThresholds() const
+{
+    return Thresholds();
+}
+QString TabletDevice::setNewTemperatureThresholds(const Thresholds&)
+{
+    return QString();
+}
+bool TabletDevice::logsHumidity() const
+{
+    return false;
+}
+bool TabletDevice::newLogsHumidity() const
+{
+    return false;
+}
+const QStringList& TabletDevice::humidityResolutionNames() const
+{
+    return emptyList();
+}
+bool TabletDevice::newHumidityHighResolution() const
+{
+    return false;
+}
+void TabletDevice::setNewHumidityHighResolution(int)
+{ }
+const TabletDevice::Range& TabletDevice::humidityRange() const
+{
+    return defaultRange();
+}
+const TabletDevice::Range& TabletDevice::newHumidityRange() const
+{
+    return defaultRange();
+}
+double TabletDevice::currentHumidity() const
+{
+    return 0.0;
+}
+bool TabletDevice::humidityHighAlarm() const
+{
+    return false;
+}
+bool TabletDevice::humidityLowAlarm() const
+{
+    return false;
+}
+TabletDevice::Thresholds TabletDevice::humidityThresholds() const
+{
+    return Thresholds();
+}
+TabletDevice::Thresholds TabletDevice::newHumidityThresholds() const
+{
+    return Thresholds();
+}
+QString TabletDevice::setNewHumidityThresholds(const Thresholds&)
+{
+    return QString();
+}
+bool TabletDevice::isLogValid() const
+{
+    return false;
+}
+bool TabletDevice::isCalibrationDamaged() const
+{
+    return false;
+}
 
 QString TabletDevice::calibrationDamagedText()
 {
     return QStringLiteral("Калибровочные данные повреждены, поправка не применена");
 }
-const QStringList& TabletDevice::channelModeNames() const { return emptyList(); }
-int TabletDevice::newChannelMode() const { return 0; }
-void TabletDevice::setNewChannelMode(int) {}
-bool TabletDevice::isLogOverflowed() const { return false; }
-int TabletDevice::logCapacity() const { return 0; }
-int TabletDevice::newLogCapacity() const { return 0; }
-int TabletDevice::missionSampleCount() const { return 0; }
-int TabletDevice::deviceSampleCount() const { return 0; }
-int TabletDevice::sampleInterval() const { return 0; }
-int TabletDevice::maxSampleInterval() const { return 0; }
-int TabletDevice::newSampleInterval() const { return 0; }
-QString TabletDevice::setNewSampleInterval(int) { return QString(); }
-int TabletDevice::startDelay() const { return 0; }
-int TabletDevice::maxStartDelay() const { return 0; }
-int TabletDevice::newStartDelay() const { return 0; }
-QString TabletDevice::setNewStartDelay(int) { return QString(); }
-bool TabletDevice::isRollover() const { return false; }
-bool TabletDevice::newRollover() const { return false; }
-bool TabletDevice::setNewRollover(bool) { return false; }
-QDateTime TabletDevice::firstSampleTime() const { return QDateTime(); }
-QDateTime TabletDevice::lastSampleTime() const { return QDateTime(); }
-QDateTime TabletDevice::newMissionStartTime() const { return QDateTime(); }
-QDateTime TabletDevice::newMissionEndTime() const { return QDateTime(); }
-bool TabletDevice::canStopClock() const { return false; }
-bool TabletDevice::isClockStopped() const { return false; }
-bool TabletDevice::setClockStopped(bool) { return false; }
-bool TabletDevice::hasStatistics() const { return false; }
-QDateTime TabletDevice::logStartTime() const { return QDateTime(); }
-int TabletDevice::logInterval() const { return 0; }
-int TabletDevice::channelCount() const { return 0; }
-const TabletDevice::Channel* TabletDevice::channel(int) const { return nullptr; }
-bool TabletDevice::hasHistogram() const { return false; }
-QString TabletDevice::histogramName() const { return QString(); }
-int TabletDevice::histogramKind() const { return 0; }
-const QVector<double>* TabletDevice::histogram() const { return nullptr; }
-const QVector<QPair<double, double>>* TabletDevice::histogramBins() const { return nullptr; }
-bool TabletDevice::hasAlarmList() const { return false; }
-const QStringList* TabletDevice::alarmStamps() const { return nullptr; }
-bool TabletDevice::isWritable() const { return false; }
-int TabletDevice::maxCommentLength() const { return 0; }
-QString TabletDevice::comment() const { return QString(); }
-QString TabletDevice::writeComment(const QString&) { return QString(); }
-bool TabletDevice::supportsPasswords() const { return false; }
-bool TabletDevice::isPasswordEnabled() const { return false; }
-bool TabletDevice::usesSettingsPasswords() const { return false; }
-void TabletDevice::setPasswords(const QString&, const QString&) {}
-bool TabletDevice::canReadVoltage() const { return false; }
-double TabletDevice::readVoltage(QString*) { return 0.0; }
-bool TabletDevice::isSnapshot() const { return false; }
+const QStringList& TabletDevice::channelModeNames() const
+{
+    return emptyList();
+}
+int TabletDevice::newChannelMode() const
+{
+    return 0;
+}
+void TabletDevice::setNewChannelMode(int)
+{ }
+bool TabletDevice::isLogOverflowed() const
+{
+    return false;
+}
+int TabletDevice::logCapacity() const
+{
+    return 0;
+}
+int TabletDevice::newLogCapacity() const
+{
+    return 0;
+}
+int TabletDevice::missionSampleCount() const
+{
+    return 0;
+}
+int TabletDevice::deviceSampleCount() const
+{
+    return 0;
+}
+int TabletDevice::sampleInterval() const
+{
+    return 0;
+}
+int TabletDevice::maxSampleInterval() const
+{
+    return 0;
+}
+int TabletDevice::newSampleInterval() const
+{
+    return 0;
+}
+QString TabletDevice::setNewSampleInterval(int)
+{
+    return QString();
+}
+int TabletDevice::startDelay() const
+{
+    return 0;
+}
+int TabletDevice::maxStartDelay() const
+{
+    return 0;
+}
+int TabletDevice::newStartDelay() const
+{
+    return 0;
+}
+QString TabletDevice::setNewStartDelay(int)
+{
+    return QString();
+}
+bool TabletDevice::isRollover() const
+{
+    return false;
+}
+bool TabletDevice::newRollover() const
+{
+    return false;
+}
+bool TabletDevice::setNewRollover(bool)
+{
+    return false;
+}
+QDateTime TabletDevice::firstSampleTime() const
+{
+    return QDateTime();
+}
+QDateTime TabletDevice::lastSampleTime() const
+{
+    return QDateTime();
+}
+QDateTime TabletDevice::newMissionStartTime() const
+{
+    return QDateTime();
+}
+QDateTime TabletDevice::newMissionEndTime() const
+{
+    return QDateTime();
+}
+bool TabletDevice::canStopClock() const
+{
+    return false;
+}
+bool TabletDevice::isClockStopped() const
+{
+    return false;
+}
+bool TabletDevice::setClockStopped(bool)
+{
+    return false;
+}
+bool TabletDevice::hasStatistics() const
+{
+    return false;
+}
+QDateTime TabletDevice::logStartTime() const
+{
+    return QDateTime();
+}
+int TabletDevice::logInterval() const
+{
+    return 0;
+}
+int TabletDevice::channelCount() const
+{
+    return 0;
+}
+const TabletDevice::Channel* TabletDevice::channel(int) const
+{
+    return nullptr;
+}
+bool TabletDevice::hasHistogram() const
+{
+    return false;
+}
+QString TabletDevice::histogramName() const
+{
+    return QString();
+}
+int TabletDevice::histogramKind() const
+{
+    return 0;
+}
+const QVector<double>* TabletDevice::histogram() const
+{
+    return nullptr;
+}
+const QVector<QPair<double, double>>* TabletDevice::histogramBins() const
+{
+    return nullptr;
+}
+bool TabletDevice::hasAlarmList() const
+{
+    return false;
+}
+const QStringList* TabletDevice::alarmStamps() const
+{
+    return nullptr;
+}
+bool TabletDevice::isWritable() const
+{
+    return false;
+}
+int TabletDevice::maxCommentLength() const
+{
+    return 0;
+}
+QString TabletDevice::comment() const
+{
+    return QString();
+}
+QString TabletDevice::writeComment(const QString&)
+{
+    return QString();
+}
+bool TabletDevice::supportsPasswords() const
+{
+    return false;
+}
+bool TabletDevice::isPasswordEnabled() const
+{
+    return false;
+}
+bool TabletDevice::usesSettingsPasswords() const
+{
+    return false;
+}
+void TabletDevice::setPasswords(const QString&, const QString&)
+{ }
+bool TabletDevice::canReadVoltage() const
+{
+    return false;
+}
+double TabletDevice::readVoltage(QString*)
+{
+    return 0.0;
+}
+bool TabletDevice::isSnapshot() const
+{
+    return false;
+}
 
 bool TabletDevice::select()
 {
@@ -159,7 +422,8 @@ bool TabletDevice::select()
         return false;
     }
     if (TMStrongAccess(session->handle, &session->state) <= 0) {
-        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: StrongAccess fail;" << session->lineStatusText();
+        qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: StrongAccess fail;"
+                                     << session->lineStatusText();
         return false;
     }
     return true;

@@ -30,8 +30,8 @@ public:
         /// The default range: all zero, no conversions.
         Range() = default;
         /// Logs a ProgError line when either conversion is missing; the range is built anyway.
-        Range(ConvertToValue toValue, ConvertToRaw toRaw, double min, double max, double step, bool clamp,
-              int rawMin, int rawMax, int thresholdShift);
+        Range(ConvertToValue toValue, ConvertToRaw toRaw, double min, double max, double step, bool clamp, int rawMin,
+              int rawMax, int thresholdShift);
 
         ConvertToValue toValue;
         ConvertToRaw toRaw;

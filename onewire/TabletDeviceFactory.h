@@ -50,7 +50,8 @@ template <class Model>
 class RegisterTabletDeviceFactory : public TabletDeviceFactory::Factory
 {
 public:
-    explicit RegisterTabletDeviceFactory(int familyId) : m_familyId(familyId)
+    explicit RegisterTabletDeviceFactory(int familyId)
+        : m_familyId(familyId)
     {
         TabletDeviceFactory::addFactory(familyId, this);
     }

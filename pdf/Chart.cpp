@@ -55,14 +55,19 @@ int pageCoordinate(double position, int low, int high)
     return int(std::lround(position));
 }
 
-}
+} // namespace
 
 Chart::Chart(Document& document, int left, int top, int right, int bottom)
-    : m_document(document), m_frameLeft(left), m_frameTop(top), m_frameRight(right), m_frameBottom(bottom),
-      m_plotLeft(left + frameWidth), m_plotTop(top + frameWidth), m_plotRight(right - frameWidth),
-      m_plotBottom(bottom - frameWidth)
-{
-}
+    : m_document(document)
+    , m_frameLeft(left)
+    , m_frameTop(top)
+    , m_frameRight(right)
+    , m_frameBottom(bottom)
+    , m_plotLeft(left + frameWidth)
+    , m_plotTop(top + frameWidth)
+    , m_plotRight(right - frameWidth)
+    , m_plotBottom(bottom - frameWidth)
+{ }
 
 void Chart::setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax)
 {
@@ -82,8 +87,7 @@ qint64 Chart::tickCount(qint64 min, qint64 max, qint64 step)
     return ticks.last - ticks.first + 1;
 }
 
-Chart::Steps Chart::chooseSteps(qint64 min, qint64 max, int length,
-                                const QVector<quint32>& steps)
+Chart::Steps Chart::chooseSteps(qint64 min, qint64 max, int length, const QVector<quint32>& steps)
 {
     if (steps.isEmpty())
         return {1, 1};
@@ -118,15 +122,15 @@ Chart::Steps Chart::chooseSteps(qint64 min, qint64 max, int length,
 
 int Chart::pageX(double x) const
 {
-    return pageCoordinate(m_plotLeft + (x - m_xRange.min) * (m_plotRight - m_plotLeft)
-                                         / double(m_xRange.max - m_xRange.min),
+    return pageCoordinate(m_plotLeft
+                              + (x - m_xRange.min) * (m_plotRight - m_plotLeft) / double(m_xRange.max - m_xRange.min),
                           m_plotLeft, m_plotRight);
 }
 
 int Chart::pageY(double y) const
 {
-    return pageCoordinate(m_plotBottom - (y - m_yRange.min) * (m_plotBottom - m_plotTop)
-                                           / double(m_yRange.max - m_yRange.min),
+    return pageCoordinate(m_plotBottom
+                              - (y - m_yRange.min) * (m_plotBottom - m_plotTop) / double(m_yRange.max - m_yRange.min),
                           m_plotTop, m_plotBottom);
 }
 
@@ -144,12 +148,10 @@ void Chart::setFillGrey(int percent)
 int Chart::widestLabel(const Range& range, const VTFormatter& labels) const
 {
     // Round ticks lie between the ends of the range, and their labels are no wider.
-    return qMax(m_document.textWidth(labels.text(range.min)),
-                m_document.textWidth(labels.text(range.max)));
+    return qMax(m_document.textWidth(labels.text(range.min)), m_document.textWidth(labels.text(range.max)));
 }
 
-void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
-                     const QByteArray& yCaption)
+void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, const QByteArray& yCaption)
 {
     const int savedSize = m_document.fontSize();
     const int savedRotation = m_document.rotation();
@@ -159,22 +161,18 @@ void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
 
     // Left to right: the caption, the value labels, the plot; below the plot, the time labels.
     const int captionLeft = m_frameLeft;
-    m_plotLeft = captionLeft + captionWidth + labelGap + widestLabel(m_yRange, yLabels) + labelGap
-               + frameWidth;
+    m_plotLeft = captionLeft + captionWidth + labelGap + widestLabel(m_yRange, yLabels) + labelGap + frameWidth;
     m_plotBottom = m_frameBottom - widestLabel(m_xRange, xLabels) - labelGap - frameWidth;
     m_plotTop = m_frameTop + frameWidth;
     m_plotRight = m_frameRight - frameWidth;
 
-    const Steps xSteps =
-        chooseSteps(m_xRange.min, m_xRange.max, m_plotRight - m_plotLeft, xLabels.steps());
-    const Steps ySteps =
-        chooseSteps(m_yRange.min, m_yRange.max, m_plotBottom - m_plotTop, yLabels.steps());
+    const Steps xSteps = chooseSteps(m_xRange.min, m_xRange.max, m_plotRight - m_plotLeft, xLabels.steps());
+    const Steps ySteps = chooseSteps(m_yRange.min, m_yRange.max, m_plotBottom - m_plotTop, yLabels.steps());
 
     // The caption reads upward, centred on the plot's height.
     m_document.setRotation(3);
     const int captionLength = m_document.textWidth(yCaption);
-    m_document.beginText(captionLeft + labelSize,
-                       (m_plotTop + m_plotBottom + captionLength) / 2 - labelSize);
+    m_document.beginText(captionLeft + labelSize, (m_plotTop + m_plotBottom + captionLength) / 2 - labelSize);
     m_document.showText(yCaption);
     m_document.endText();
     m_document.setRotation(0);
@@ -258,7 +256,7 @@ void Chart::drawYLabels(const Steps& steps, const VTFormatter& labels)
     for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
         const QByteArray label = labels.text(tick * steps.major);
         m_document.beginText(labelRight - m_document.textWidth(label),
-                           pageY(double(tick * steps.major)) - labelSize * 5 / 8);
+                             pageY(double(tick * steps.major)) - labelSize * 5 / 8);
         m_document.showText(label);
         m_document.endText();
     }
@@ -293,8 +291,7 @@ void Chart::drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, d
 void Chart::drawHorizontalLine(double y)
 {
     const int pageYOfLine = pageY(y);
-    m_document << m_plotLeft << ' ' << -pageYOfLine << " m " << m_plotRight << ' ' << -pageYOfLine
-             << " l S\n";
+    m_document << m_plotLeft << ' ' << -pageYOfLine << " m " << m_plotRight << ' ' << -pageYOfLine << " l S\n";
 }
 
-}
+} // namespace DynamicPdf

@@ -34,8 +34,7 @@ public:
     void setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax);
     /// Lays the chart out for its labels, then draws the caption of the value axis, the tick
     /// labels, grid lines, ticks and the frame.
-    void drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels,
-                  const QByteArray& yCaption);
+    void drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, const QByteArray& yCaption);
     /// Strokes one polyline through (x0 + k × xStep, values[k] × yScale).
     void drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, double yScale);
     /// Strokes a horizontal line across the plot at value y.
@@ -82,4 +81,4 @@ private:
     Range m_yRange;
 };
 
-}
+} // namespace DynamicPdf

@@ -4,7 +4,8 @@
 
 namespace DynamicPdf {
 
-Deflater::Deflater() : m_stream(new z_stream{})
+Deflater::Deflater()
+    : m_stream(new z_stream{})
 {
     if (deflateInit(m_stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
         delete m_stream;
@@ -35,4 +36,4 @@ int Deflater::compress(const char* bytes, int length)
     return int(m_stream->total_out);
 }
 
-}
+} // namespace DynamicPdf

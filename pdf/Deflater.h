@@ -27,4 +27,4 @@ private:
     std::vector<unsigned char> m_output;
 };
 
-}
+} // namespace DynamicPdf

@@ -20,20 +20,19 @@ QByteArray reference(quint32 object)
     return QByteArray::number(object) + " 0 R";
 }
 
-}
+} // namespace
 
 Document::Document()
 {
     setFont(addFont(EmbeddedFont::name, EmbeddedFont::program, EmbeddedFont::programLength,
-                    EmbeddedFont::uncompressedProgramLength, EmbeddedFont::widths,
-                    EmbeddedFont::codes, 256));
+                    EmbeddedFont::uncompressedProgramLength, EmbeddedFont::widths, EmbeddedFont::codes, 256));
 }
 
 Document::~Document() = default;
 
-Document::Font* Document::addFont(const QByteArray& name, const unsigned char* program,
-                                  int programLength, int uncompressedProgramLength,
-                                  const quint16* widths, const quint16* codes, int entryCount)
+Document::Font* Document::addFont(const QByteArray& name, const unsigned char* program, int programLength,
+                                  int uncompressedProgramLength, const quint16* widths, const quint16* codes,
+                                  int entryCount)
 {
     if (m_pageCount > 0)
         return nullptr;
@@ -68,13 +67,11 @@ bool Document::write(WOStream& stream, int bufferSize)
     const int capacity = bufferSize + 100;
     m_deflater = std::make_unique<Deflater>();
     m_buffer = std::make_unique<WOBufStreamDelimeter>(
-        capacity, bufferSize, '\n',
-        [this](const char* bytes, int length) { flushLoad(bytes, length); });
+        capacity, bufferSize, '\n', [this](const char* bytes, int length) { flushLoad(bytes, length); });
 
     *this << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     beginObject(catalogObject);
-    *this << "<<\n/Type /Catalog\n/Pages " << reference(pageTreeObject)
-          << "\n/Lang(ru-RU)\n>>\nendobj\n\n";
+    *this << "<<\n/Type /Catalog\n/Pages " << reference(pageTreeObject) << "\n/Lang(ru-RU)\n>>\nendobj\n\n";
 
     buildPages();
     endPage();
@@ -107,9 +104,9 @@ void Document::flushLoad(const char* bytes, int length)
     // The buffer is being emptied: the object starts where the output stands.
     m_contentOffsets.push_back(m_output->size());
     char header[96];
-    const int headerLength = std::snprintf(
-        header, sizeof header, "%u 0 obj\n<</Length %d/Filter/FlateDecode/Length1 %d>> \nstream\n",
-        unsigned(m_nextContentStream), compressedLength, length);
+    const int headerLength
+        = std::snprintf(header, sizeof header, "%u 0 obj\n<</Length %d/Filter/FlateDecode/Length1 %d>> \nstream\n",
+                        unsigned(m_nextContentStream), compressedLength, length);
     m_output->write(header, headerLength);
     m_output->write(reinterpret_cast<const char*>(m_deflater->data()), compressedLength);
     static const char trailer[] = "\nendstream\nendobj\n\n";
@@ -151,9 +148,8 @@ void Document::endPage()
         m_firstPageObject = page;
     ++m_pageCount;
     beginObject(page);
-    *this << "<<\n/Type /Page\n/Parent " << reference(pageTreeObject) << "\n/MediaBox [0 0 "
-          << m_width << ' ' << -m_height << "]\n/Resources " << reference(resourcesObject)
-          << "\n/Contents [";
+    *this << "<<\n/Type /Page\n/Parent " << reference(pageTreeObject) << "\n/MediaBox [0 0 " << m_width << ' '
+          << -m_height << "]\n/Resources " << reference(resourcesObject) << "\n/Contents [";
     for (quint32 stream = m_firstContentOfPage; stream < m_nextContentStream; ++stream)
         *this << reference(stream) << ' ';
     *this << "]\n>>\nendobj\n\n";
@@ -168,8 +164,7 @@ void Document::beginText(int x, int y)
     }
     if (m_bold)
         *this << "110 Tz 4 Tc 2 Tr 3 w\n";
-    *this << rotationPrefixes[m_textRotation] << x << ' ' << -(qint64(m_currentFontSize) + y)
-          << " Tm\n";
+    *this << rotationPrefixes[m_textRotation] << x << ' ' << -(qint64(m_currentFontSize) + y) << " Tm\n";
 }
 
 void Document::showText(const QByteArray& text)
@@ -211,11 +206,21 @@ void Document::showText(const QByteArray& text)
             open = true;
         }
         switch (byte) {
-        case '\\': *this << "\\\\"; break;
-        case '\t': *this << "\\t"; break;
-        case '\b': *this << "\\b"; break;
-        case '(': *this << "\\("; break;
-        default: *this << "\\)"; break;
+        case '\\':
+            *this << "\\\\";
+            break;
+        case '\t':
+            *this << "\\t";
+            break;
+        case '\b':
+            *this << "\\b";
+            break;
+        case '(':
+            *this << "\\(";
+            break;
+        default:
+            *this << "\\)";
+            break;
         }
     }
     if (open)
@@ -274,8 +279,8 @@ void Document::writeResources()
 void Document::writeFontObjects(const Font& font)
 {
     beginObject(font.fontObject);
-    *this << "<<\n/Type /Font\n/Subtype /TrueType\n/BaseFont /" << font.name
-          << "\n/FirstChar 0\n/LastChar " << font.entryCount - 1 << "\n/Widths [\n";
+    *this << "<<\n/Type /Font\n/Subtype /TrueType\n/BaseFont /" << font.name << "\n/FirstChar 0\n/LastChar "
+          << font.entryCount - 1 << "\n/Widths [\n";
     for (int code = 0; code < font.entryCount; ++code)
         *this << int(font.widths[code]) << ' ';
     *this << "]\n/FontDescriptor " << reference(font.descriptorObject) << "\n/ToUnicode "
@@ -288,8 +293,8 @@ void Document::writeFontObjects(const Font& font)
           << reference(font.fileObject) << "\n>>\nendobj\n\n";
 
     beginObject(font.fileObject);
-    *this << "<<\n/Length " << font.programLength << "/Filter/FlateDecode/Length1 "
-          << font.uncompressedProgramLength << ">>\nstream\n";
+    *this << "<<\n/Length " << font.programLength << "/Filter/FlateDecode/Length1 " << font.uncompressedProgramLength
+          << ">>\nstream\n";
     m_buffer->write(reinterpret_cast<const char*>(font.program), font.programLength);
     *this << "\nendstream\nendobj\n";
 
@@ -304,10 +309,8 @@ void Document::writeToUnicode(const Font& font)
                      "/CIDSystemInfo<<\n/Registry (Adobe)\n/Ordering (UCS)\n/Supplement 0\n"
                      ">> def\n/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
                      "1 begincodespacerange\n<00> <"
-                     + QByteArray::number(qMax(font.entryCount - 1, 0), 16)
-                           .toUpper()
-                           .rightJustified(2, '0')
-                     + ">\nendcodespacerange\n";
+        + QByteArray::number(qMax(font.entryCount - 1, 0), 16).toUpper().rightJustified(2, '0')
+        + ">\nendcodespacerange\n";
     for (int first = 0; first < font.entryCount; first += entriesPerBlock) {
         const int last = qMin(first + entriesPerBlock, font.entryCount);
         map += QByteArray::number(last - first) + " beginbfchar\n";
@@ -321,8 +324,7 @@ void Document::writeToUnicode(const Font& font)
     map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
 
     beginObject(font.toUnicodeObject);
-    *this << "<</Length " << map.size() << ">>\nstream\n" << map
-          << "\nendstream\nendobj\n\n";
+    *this << "<</Length " << map.size() << ">>\nstream\n" << map << "\nendstream\nendobj\n\n";
 }
 
 void Document::writePageTree()
@@ -352,9 +354,9 @@ void Document::writeCrossReference()
         for (qint64 offset : m_contentOffsets)
             entry(offset);
     }
-    *this << "trailer\n<<\n/Size " << qint64(streamCount > 0 ? m_nextContentStream : m_nextObject)
-          << "\n/Root " << reference(catalogObject) << "\n>>\nstartxref\n" << start
-          << "\n%%EOF\n";
+    *this << "trailer\n<<\n/Size " << qint64(streamCount > 0 ? m_nextContentStream : m_nextObject) << "\n/Root "
+          << reference(catalogObject) << "\n>>\nstartxref\n"
+          << start << "\n%%EOF\n";
 }
 
-}
+} // namespace DynamicPdf

@@ -25,7 +25,9 @@ public:
     class VTColor : public VTDec
     {
     public:
-        VTColor() : VTDec(2, MinusSign, 1) {}
+        VTColor()
+            : VTDec(2, MinusSign, 1)
+        { }
     };
 
     /// An embedded TrueType font with a one-byte encoding.
@@ -54,8 +56,7 @@ public:
     /// Adds a font; the program is zlib-compressed, the tables have `entryCount` entries, and all
     /// must outlive the document. Refused (none) once a page has been finished.
     Font* addFont(const QByteArray& name, const unsigned char* program, int programLength,
-                  int uncompressedProgramLength, const quint16* widths, const quint16* codes,
-                  int entryCount);
+                  int uncompressedProgramLength, const quint16* widths, const quint16* codes, int entryCount);
 
     /// Writes the whole document to `output`, with content streams of about `bufferSize` bytes
     /// before compression. False when a load of drawing operators could not be compressed and
@@ -85,7 +86,11 @@ public:
         m_buffer->put(text.constData(), size_t(text.size()));
         return *this;
     }
-    Document& operator<<(char byte) { m_buffer->put(byte); return *this; }
+    Document& operator<<(char byte)
+    {
+        m_buffer->put(byte);
+        return *this;
+    }
     Document& operator<<(qint64 number);
     Document& operator<<(int number) { return *this << qint64(number); }
 
@@ -148,4 +153,4 @@ private:
     bool m_loadLost = false;
 };
 
-}
+} // namespace DynamicPdf

@@ -20,4 +20,4 @@ struct EmbeddedFont
     static const quint16 codes[256];
 };
 
-}
+} // namespace DynamicPdf

@@ -6,12 +6,15 @@
 
 namespace DynamicPdf {
 
-Table::Table(Document& document, int x, int y, int columnCount, int defaultWidth,
-             QVector<int> columnOffsets)
-    : m_document(document), m_x(x), m_currentRowTop(y), m_tableTop(y), m_columnCount(columnCount),
-      m_defaultWidth(defaultWidth), m_columnOffsets(std::move(columnOffsets))
-{
-}
+Table::Table(Document& document, int x, int y, int columnCount, int defaultWidth, QVector<int> columnOffsets)
+    : m_document(document)
+    , m_x(x)
+    , m_currentRowTop(y)
+    , m_tableTop(y)
+    , m_columnCount(columnCount)
+    , m_defaultWidth(defaultWidth)
+    , m_columnOffsets(std::move(columnOffsets))
+{ }
 
 int Table::offset(int column) const
 {
@@ -34,8 +37,7 @@ void Table::cell(int column, const QByteArray& text)
 {
     const int lines = text.isEmpty() ? 0 : 1 + int(text.count('\n'));
     m_rowHeight = qMax(m_rowHeight, lines * m_document.fontSize() + 2 * m_document.padding());
-    m_document.beginText(m_x + offset(column) + m_document.padding(),
-                       m_currentRowTop + m_document.padding());
+    m_document.beginText(m_x + offset(column) + m_document.padding(), m_currentRowTop + m_document.padding());
     m_document.showText(text);
     m_document.endText();
 }
@@ -57,8 +59,8 @@ void Table::row(std::initializer_list<QByteArray> texts)
 
 void Table::drawRowRule()
 {
-    m_document << m_x << ' ' << -m_currentRowTop << " m " << m_x + offset(m_columnCount) << ' '
-             << -m_currentRowTop << " l S\n";
+    m_document << m_x << ' ' << -m_currentRowTop << " m " << m_x + offset(m_columnCount) << ' ' << -m_currentRowTop
+               << " l S\n";
 }
 
 void Table::drawColumnRules()
@@ -67,9 +69,8 @@ void Table::drawColumnRules()
         return;
     for (int column = 0; column <= m_columnCount; ++column) {
         const int columnX = m_x + offset(column);
-        m_document << columnX << ' ' << -m_tableTop << " m " << columnX << ' ' << -m_currentRowTop
-                 << " l S\n";
+        m_document << columnX << ' ' << -m_tableTop << " m " << columnX << ' ' << -m_currentRowTop << " l S\n";
     }
 }
 
-}
+} // namespace DynamicPdf

@@ -17,8 +17,7 @@ public:
     /// A table with its top-left corner at (x, y) and `columnCount` columns (-1: no column
     /// rules). Column c starts at `columnOffsets[c - 1]` from the left edge for the columns
     /// listed there, and every further column is `defaultWidth` wide.
-    Table(Document& document, int x, int y, int columnCount, int defaultWidth,
-          QVector<int> columnOffsets = {});
+    Table(Document& document, int x, int y, int columnCount, int defaultWidth, QVector<int> columnOffsets = {});
 
     /// Draws the rule along the top of the table.
     void start();
@@ -49,4 +48,4 @@ private:
     QVector<int> m_columnOffsets;
 };
 
-}
+} // namespace DynamicPdf

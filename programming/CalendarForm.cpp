@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CalendarForm::CalendarForm(QWidget* parent) : QWidget(parent), m_calendar(new QCalendarWidget)
+CalendarForm::CalendarForm(QWidget* parent)
+    : QWidget(parent)
+    , m_calendar(new QCalendarWidget)
 {
     setWindowTitle(QStringLiteral("Выбор даты начала измерений"));
     setWindowModality(Qt::ApplicationModal);

@@ -6,7 +6,8 @@
 class QCalendarWidget;
 
 /// The date picker of a delayed mission start.
-class CalendarForm : public QWidget {
+class CalendarForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit CalendarForm(QWidget* parent = nullptr);

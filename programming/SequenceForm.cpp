@@ -1,14 +1,14 @@
 #include "programming/SequenceForm.h"
 
 #include "core/DisplayFormat.h"
-#include "widgets/Messages.h"
-#include "widgets/MsgForm.h"
 #include "core/Settings.h"
-#include "onewire/TabletDevice.h"
-#include "programming/CalendarForm.h"
 #include "mission/MissionPasswordRule.h"
 #include "mission/MissionSchedule.h"
 #include "mission/MissionWriter.h"
+#include "onewire/TabletDevice.h"
+#include "programming/CalendarForm.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +36,8 @@ const QString shortFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 const QString secondsFormat = QStringLiteral("yyyy-MM-dd HH:mm [ss]");
 const QString pageError = QStringLiteral("Programming error: SequenceForm num of stacked widget < _currentPage");
 
-template<typename T> T* named(T* widget, const char* name)
+template <typename T>
+T* named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -96,7 +97,9 @@ const TabletDevice::Range& alarmRange(const TabletDevice& device, bool humidity)
 } // namespace
 
 SequenceForm::SequenceForm(QWidget* parent)
-    : QWidget(parent), m_msgForm(new MsgForm), m_calendarForm(new CalendarForm)
+    : QWidget(parent)
+    , m_msgForm(new MsgForm)
+    , m_calendarForm(new CalendarForm)
 {
     setWindowTitle(QStringLiteral("Запуск новой миссии"));
     setWindowModality(Qt::ApplicationModal);
@@ -153,8 +156,9 @@ void SequenceForm::buildForm()
         m_stack->addWidget(page(name, title, &form));
         AlarmBoxes boxes{named(new QLineEdit, names[0]), named(new QScrollBar(Qt::Horizontal), names[1]),
                          named(new QLineEdit, names[2]), named(new QScrollBar(Qt::Horizontal), names[3])};
-        for (auto [edit, bar, text] : {std::make_tuple(boxes.lowEdit, boxes.lowBar, QStringLiteral("Нижний порог:")),
-                                       std::make_tuple(boxes.highEdit, boxes.highBar, QStringLiteral("Верхний порог:"))}) {
+        for (auto [edit, bar, text] :
+             {std::make_tuple(boxes.lowEdit, boxes.lowBar, QStringLiteral("Нижний порог:")),
+              std::make_tuple(boxes.highEdit, boxes.highBar, QStringLiteral("Верхний порог:"))}) {
             edit->setMaximumWidth(120);
             auto* row = new QHBoxLayout;
             row->addWidget(edit);
@@ -175,7 +179,8 @@ void SequenceForm::buildForm()
     m_startAtOnce = named(new QCheckBox(QStringLiteral("Начать измерения сразу")), "cb_delay_without");
     m_startDate = named(new QDateEdit, "dt_delay_data");
     m_startDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_startDate->setDateTimeRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
+    m_startDate->setDateTimeRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+                                  QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
     m_startTime = named(new QTimeEdit, "dt_delay_time");
     m_startTime->setDisplayFormat(QStringLiteral("HH:mm"));
     m_calendarButton = named(new QPushButton(QStringLiteral("Открыть календарь")), "bt_showCalendar");
@@ -207,10 +212,13 @@ void SequenceForm::buildForm()
         return row;
     };
     form->addRow(QStringLiteral("Время между измерениями:"),
-                 unitRow({{QStringLiteral("Дни:"), m_intervalDays}, {QStringLiteral("Часы:"), m_intervalHours},
-                          {QStringLiteral("Минуты:"), m_intervalMinutes}, {QStringLiteral("Секунды:"), m_intervalSeconds}}));
+                 unitRow({{QStringLiteral("Дни:"), m_intervalDays},
+                          {QStringLiteral("Часы:"), m_intervalHours},
+                          {QStringLiteral("Минуты:"), m_intervalMinutes},
+                          {QStringLiteral("Секунды:"), m_intervalSeconds}}));
     form->addRow(QStringLiteral("Длительность измерений:"),
-                 unitRow({{QStringLiteral("Дни:"), m_durationDays}, {QStringLiteral("Часы:"), m_durationHours},
+                 unitRow({{QStringLiteral("Дни:"), m_durationDays},
+                          {QStringLiteral("Часы:"), m_durationHours},
                           {QStringLiteral("Минуты:"), m_durationMinutes}}));
 
     // 6: buffer mode
@@ -244,9 +252,11 @@ void SequenceForm::buildForm()
         return edit;
     };
     m_stack->addWidget(page("pg_passwordW", QString(), &form));
-    m_writePasswordEnable = named(new QCheckBox(QStringLiteral("Установить пароль на редактирование")), "cb_passwordW_enable");
+    m_writePasswordEnable
+        = named(new QCheckBox(QStringLiteral("Установить пароль на редактирование")), "cb_passwordW_enable");
     m_writeWarningCaption = new QLabel(QStringLiteral("ВНИМАНИЕ!"));
-    m_writeWarningText = new QLabel(QStringLiteral("В случае утери пароля, восстановление доступа к редактированию будет невозможно!"));
+    m_writeWarningText = new QLabel(
+        QStringLiteral("В случае утери пароля, восстановление доступа к редактированию будет невозможно!"));
     for (QLabel* label : {m_writeWarningCaption, m_writeWarningText})
         label->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_writePassword1 = passwordEdit("ed_passwordW_input1");
@@ -429,10 +439,12 @@ bool SequenceForm::checkPage(int page)
     case PageSummary:
         return true;
     case PageTemperatureAlarm:
-        m_error = m_device->setNewTemperatureThresholds({m_temperatureAlarm.lowBar->value(), m_temperatureAlarm.highBar->value()});
+        m_error = m_device->setNewTemperatureThresholds(
+            {m_temperatureAlarm.lowBar->value(), m_temperatureAlarm.highBar->value()});
         return m_error.isEmpty();
     case PageHumidityAlarm:
-        m_error = m_device->setNewHumidityThresholds({m_humidityAlarm.lowBar->value(), m_humidityAlarm.highBar->value()});
+        m_error
+            = m_device->setNewHumidityThresholds({m_humidityAlarm.lowBar->value(), m_humidityAlarm.highBar->value()});
         return m_error.isEmpty();
     case PageDelay: {
         m_chosenStart = QDateTime(m_startDate->date(), QTime(m_startTime->time().hour(), m_startTime->time().minute()));
@@ -502,11 +514,10 @@ void SequenceForm::refreshPage()
         if (m_device->deviceTime() < m_device->readTime())
             pcTime = pcTime.addMSecs(999);
         const bool stopped = m_device->canStopClock() && m_device->isClockStopped();
-        const QDateTime deviceTime = stopped ? m_device->deviceTime()
-                                             : m_device->deviceTime().addMSecs(m_device->readTime().msecsTo(pcTime));
+        const QDateTime deviceTime
+            = stopped ? m_device->deviceTime() : m_device->deviceTime().addMSecs(m_device->readTime().msecsTo(pcTime));
         m_deviceTimeEdit->setText(deviceTime.toString(secondsFormat));
-        m_pcTimeEdit->setText(
-            MissionWriter::computerTimeAt(m_utcOffset->value(), pcTime).toString(secondsFormat));
+        m_pcTimeEdit->setText(MissionWriter::computerTimeAt(m_utcOffset->value(), pcTime).toString(secondsFormat));
         break;
     }
     case PageDelay:
@@ -615,7 +626,8 @@ void SequenceForm::readThreshold(QLineEdit* edit, QScrollBar* bar, bool humidity
     if (!m_device)
         return;
     bool ok = false;
-    const double typed = edit->text().section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double typed
+        = edit->text().section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     const TabletDevice::Range& range = alarmRange(*m_device, humidity);
     if (ok && range.toRaw)
         bar->setValue(range.toRaw(humidity ? typed : temperatureFormat().fromUnit(typed)) >> range.thresholdShift);
@@ -725,7 +737,8 @@ void SequenceForm::updateDuration()
 {
     if (!m_device || !m_device->isLogValid())
         return;
-    const MissionSchedule::Duration duration = MissionSchedule::logDuration(intervalSeconds(), m_device->newLogCapacity());
+    const MissionSchedule::Duration duration
+        = MissionSchedule::logDuration(intervalSeconds(), m_device->newLogCapacity());
     m_durationDays->setValue(int(std::min<qint64>(duration.days, m_durationDays->maximum())));
     m_durationHours->setValue(duration.hours);
     m_durationMinutes->setValue(duration.minutes);
@@ -738,10 +751,11 @@ void SequenceForm::updateDuration()
 
 void SequenceForm::on_cb_roll_type_currentIndexChanged(int index)
 {
-    m_rolloverInfo->setPlainText(index == 0 ? QStringLiteral("После переполнения, сохранение измерений прекращается.\n"
-                                                            "Буфер содержит измерения с момента запуска регистратора.")
-                                           : QStringLiteral("После переполнения, буфер начинает заполняться с начала.\n"
-                                                            "Буфер содержит набор последних измерений."));
+    m_rolloverInfo->setPlainText(index == 0
+                                     ? QStringLiteral("После переполнения, сохранение измерений прекращается.\n"
+                                                      "Буфер содержит измерения с момента запуска регистратора.")
+                                     : QStringLiteral("После переполнения, буфер начинает заполняться с начала.\n"
+                                                      "Буфер содержит набор последних измерений."));
 }
 
 void SequenceForm::on_bt_showCalendar_clicked()

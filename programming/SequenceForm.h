@@ -21,12 +21,24 @@ class TabletDevice;
 /// The page-by-page window that sets up a new mission on one logger: each page hands the
 /// user's choice to the device object, which checks it; "Запуск" has the mission writer put
 /// the mission on the logger. Pages the logger does not offer are skipped.
-class SequenceForm : public QWidget {
+class SequenceForm : public QWidget
+{
     Q_OBJECT
 public:
     enum Page {
-        PageClock, PageMode, PageTemperatureAlarm, PageHumidityAlarm, PageDelay, PageInterval, PageRollover,
-        PageSummary, PageComment, PageWritePassword, PageReadPassword, PageEnd, PageCount
+        PageClock,
+        PageMode,
+        PageTemperatureAlarm,
+        PageHumidityAlarm,
+        PageDelay,
+        PageInterval,
+        PageRollover,
+        PageSummary,
+        PageComment,
+        PageWritePassword,
+        PageReadPassword,
+        PageEnd,
+        PageCount
     };
 
     explicit SequenceForm(QWidget* parent = nullptr);
@@ -77,7 +89,8 @@ protected:
 
 private:
     /// One alarm quantity's edits, scroll bars and conversions.
-    struct AlarmBoxes {
+    struct AlarmBoxes
+    {
         QLineEdit* lowEdit;
         QScrollBar* lowBar;
         QLineEdit* highEdit;

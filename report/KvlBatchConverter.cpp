@@ -11,9 +11,10 @@
 #include <memory>
 
 KvlBatchConverter::KvlBatchConverter(const Options& options, ConflictQuestion question, RowSink sink)
-    : m_options(options), m_question(std::move(question)), m_sink(std::move(sink))
-{
-}
+    : m_options(options)
+    , m_question(std::move(question))
+    , m_sink(std::move(sink))
+{ }
 
 bool KvlBatchConverter::convertFile(const QString& path)
 {

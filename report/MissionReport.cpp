@@ -42,12 +42,10 @@ struct Captions
 {
     VTLText title{QStringLiteral("Отчёт с регистратора"), QStringLiteral("Report from registrator")};
     VTLText fileCreated{QStringLiteral("Файл создан:"), QStringLiteral("File created:")};
-    VTLText loggerSection{QStringLiteral("Информация по регистратору"),
-                          QStringLiteral("Registrator description")};
+    VTLText loggerSection{QStringLiteral("Информация по регистратору"), QStringLiteral("Registrator description")};
     VTLText loggerType{QStringLiteral("Тип регистратора:"), QStringLiteral("Registrator type:")};
     VTLText serialNumber{QStringLiteral("Серийный номер:"), QStringLiteral("Serial number:")};
-    VTLText deviceSamples{QStringLiteral("Общее количество измерений:"),
-                          QStringLiteral("Total measurement count:")};
+    VTLText deviceSamples{QStringLiteral("Общее количество измерений:"), QStringLiteral("Total measurement count:")};
     VTLText missionSection{QStringLiteral("Состояние миссии"), QStringLiteral("Mission status")};
     VTLText missionState{QStringLiteral("Состояние миссия:"), QStringLiteral("Mission status:")};
     VTLText stopped{QStringLiteral("Остановлена"), QStringLiteral("Stop")};
@@ -67,13 +65,10 @@ struct Captions
     VTLText yes{QStringLiteral("Да"), QStringLiteral("Yes")};
     VTLText no{QStringLiteral("Нет"), QStringLiteral("No")};
     VTLText finish{QStringLiteral("Конец измерений:"), QStringLiteral("Finish time:")};
-    VTLText temperatureRange{QStringLiteral("Диапазон температуры:"),
-                             QStringLiteral("Temperature range:")};
-    VTLText temperatureAccuracy{QStringLiteral("Точность температуры:"),
-                                QStringLiteral("Temperature accuracy:")};
+    VTLText temperatureRange{QStringLiteral("Диапазон температуры:"), QStringLiteral("Temperature range:")};
+    VTLText temperatureAccuracy{QStringLiteral("Точность температуры:"), QStringLiteral("Temperature accuracy:")};
     VTLText humidityRange{QStringLiteral("Диапазон влажности:"), QStringLiteral("Humidity range:")};
-    VTLText humidityAccuracy{QStringLiteral("Точность влажности:"),
-                             QStringLiteral("Humidity accuracy:")};
+    VTLText humidityAccuracy{QStringLiteral("Точность влажности:"), QStringLiteral("Humidity accuracy:")};
     VTLText comment{QStringLiteral("Комментарий:"), QStringLiteral("Comment:")};
     VTLText temperatureResults{QStringLiteral("Результаты измерений температуры"),
                                QStringLiteral("Temperature measurement result")};
@@ -82,21 +77,15 @@ struct Captions
     VTLText down{QStringLiteral("Нижний порог"), QStringLiteral("Down")};
     VTLText up{QStringLiteral("Верхний порог"), QStringLiteral("Up")};
     VTLText alarmLimit{QStringLiteral("Аварийный порог:"), QStringLiteral("Alarm limit:")};
-    VTLText peak{QStringLiteral("Предельное зафиксированное значение:"),
-                 QStringLiteral("Measured peak:")};
+    VTLText peak{QStringLiteral("Предельное зафиксированное значение:"), QStringLiteral("Measured peak:")};
     VTLText alarm{QStringLiteral("Нарушение порога:"), QStringLiteral("Alarm:")};
-    VTLText alarmMaxTime{QStringLiteral("Максимальная длительность нарушения:"),
-                         QStringLiteral("Alarm max time:")};
-    VTLText alarmTotalTime{QStringLiteral("Общая длительность нарушений:"),
-                           QStringLiteral("Alarm total time:")};
-    VTLText averageTemperature{QStringLiteral("Средняя температура:"),
-                               QStringLiteral("Average temperature:")};
-    VTLText averageHumidity{QStringLiteral("Средняя влажность:"),
-                            QStringLiteral("Average humidity:")};
+    VTLText alarmMaxTime{QStringLiteral("Максимальная длительность нарушения:"), QStringLiteral("Alarm max time:")};
+    VTLText alarmTotalTime{QStringLiteral("Общая длительность нарушений:"), QStringLiteral("Alarm total time:")};
+    VTLText averageTemperature{QStringLiteral("Средняя температура:"), QStringLiteral("Average temperature:")};
+    VTLText averageHumidity{QStringLiteral("Средняя влажность:"), QStringLiteral("Average humidity:")};
     VTLText number{QStringLiteral("№"), QStringLiteral("№")};
     VTLText dateAndTime{QStringLiteral("Дата и время"), QStringLiteral("Date and time")};
-    VTLText temperatureAxis{QStringLiteral("Температура [°C]"),
-                            QStringLiteral("Temperature [°C]")};
+    VTLText temperatureAxis{QStringLiteral("Температура [°C]"), QStringLiteral("Temperature [°C]")};
     VTLText humidityAxis{QStringLiteral("Влажность [%]"), QStringLiteral("Humidity [%]")};
     VTLText version{QStringLiteral(" v"), QStringLiteral(" v")};
     VTLText buildOpener{QStringLiteral(" [Дата сборки:"), QStringLiteral(" [Build:")};
@@ -151,13 +140,16 @@ qint64 chartValue(double value)
     return std::isnan(value) ? 0 : std::llround(qBound(-limit, value, limit));
 }
 
-}
+} // namespace
 
-MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
-                             const QDateTime& saveTime, int language, bool colour)
-    : m_document(document), m_device(device), m_saveTime(saveTime),
-      m_language(language == English ? English : Russian), m_colour(colour),
-      m_sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
+MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice& device, const QDateTime& saveTime,
+                             int language, bool colour)
+    : m_document(document)
+    , m_device(device)
+    , m_saveTime(saveTime)
+    , m_language(language == English ? English : Russian)
+    , m_colour(colour)
+    , m_sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
 {
     // The measurement pages list the first one or two channels, as far as the shorter goes.
     m_measurementChannels = 0;
@@ -219,7 +211,7 @@ QString MissionReport::durationText(qint64 seconds, int language)
             continue;
         text += (part == 0 ? QString::number(parts[part])
                            : QStringLiteral("%1").arg(parts[part], 2, 10, QLatin1Char('0')))
-                + QString::fromUtf8(units[part]);
+            + QString::fromUtf8(units[part]);
     }
     return text;
 }
@@ -241,8 +233,7 @@ void MissionReport::startPage()
     m_document << black << ' ' << black << ' ' << black << " rg\n";
     m_document << "4 w\n";
     ++m_pageNumber;
-    writeText(5340, footerY,
-              QByteArray::number(m_pageNumber) + " / " + QByteArray::number(m_totalPages));
+    writeText(5340, footerY, QByteArray::number(m_pageNumber) + " / " + QByteArray::number(m_totalPages));
 }
 
 int MissionReport::startSummaryPage()
@@ -265,12 +256,11 @@ void MissionReport::drawTitle(int y, bool bold)
 {
     const Captions& c = captions();
     const qint64 saved = VTDateTime::secondsSince2000(m_saveTime);
-    const QByteArray savedText =
-        saved == VTDateTime::invalid ? QByteArray(" --") : " " + VTDDMMCCYYhhmm().text(saved);
+    const QByteArray savedText = saved == VTDateTime::invalid ? QByteArray(" --") : " " + VTDDMMCCYYhhmm().text(saved);
     m_document.setBold(bold);
     writeText(left, y,
-              text(c.title) + ' ' + toWindows1251(m_device.modelName()) + " ["
-                  + m_device.romString().toLatin1() + "] " + text(c.fileCreated) + savedText);
+              text(c.title) + ' ' + toWindows1251(m_device.modelName()) + " [" + m_device.romString().toLatin1() + "] "
+                  + text(c.fileCreated) + savedText);
     m_document.setBold(false);
 }
 
@@ -299,8 +289,7 @@ int MissionReport::drawMissionDetails(int y)
     DynamicPdf::Table table(m_document, left, y + 130, 4, 1335);
 
     const bool running = m_device.isMissionRunning();
-    const VTLText& state =
-        !running ? c.stopped : (m_device.missionSampleCount() == 0 ? c.waiting : c.running);
+    const VTLText& state = !running ? c.stopped : (m_device.missionSampleCount() == 0 ? c.waiting : c.running);
     QDateTime start = m_device.firstSampleTime();
     if (running && m_device.missionSampleCount() == 0) {
         start = m_device.missionStartTime();
@@ -314,21 +303,18 @@ int MissionReport::drawMissionDetails(int y)
     table.row({text(c.mode), text(m_device.isRollover() ? c.cycle : c.noCycle), text(c.duration),
                duration(m_sampleCount > 0 ? (m_sampleCount - 1) * interval : 0)});
     table.row({text(c.count),
-               QByteArray::number(m_sampleCount) + text(c.of)
-                   + QByteArray::number(m_device.logCapacity()),
+               QByteArray::number(m_sampleCount) + text(c.of) + QByteArray::number(m_device.logCapacity()),
                text(c.start), dateTime(start)});
-    table.row({text(c.overflow), yesNo(m_device.isLogOverflowed()), text(c.finish),
-               dateTime(m_device.lastSampleTime())});
+    table.row(
+        {text(c.overflow), yesNo(m_device.isLogOverflowed()), text(c.finish), dateTime(m_device.lastSampleTime())});
     const auto rangeRow = [&](int kind, const TabletDevice::Range& range, const VTLText& rangeCaption,
                               const VTLText& accuracyCaption) {
         const QByteArray unit = oneDigit(kind).suffix();
-        table.row({text(rangeCaption),
-                   oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
+        table.row({text(rangeCaption), oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
                    text(accuracyCaption), fourDigits(kind).text(range.step) + unit});
     };
     if (m_device.logsTemperature())
-        rangeRow(kTemperature, m_device.temperatureRange(), c.temperatureRange,
-                 c.temperatureAccuracy);
+        rangeRow(kTemperature, m_device.temperatureRange(), c.temperatureRange, c.temperatureAccuracy);
     if (m_device.logsHumidity())
         rangeRow(kHumidity, m_device.humidityRange(), c.humidityRange, c.humidityAccuracy);
     table.drawColumnRules();
@@ -363,10 +349,9 @@ void MissionReport::drawChannelSummary(int kind)
     table.start();
     table.row({QByteArray(), text(c.down), text(c.up)});
 
-    const TabletDevice::Thresholds thresholds =
-        kind == kTemperature ? m_device.temperatureThresholds() : m_device.humidityThresholds();
-    const TabletDevice::Range& range =
-        kind == kTemperature ? m_device.temperatureRange() : m_device.humidityRange();
+    const TabletDevice::Thresholds thresholds
+        = kind == kTemperature ? m_device.temperatureThresholds() : m_device.humidityThresholds();
+    const TabletDevice::Range& range = kind == kTemperature ? m_device.temperatureRange() : m_device.humidityRange();
     table.row({text(c.alarmLimit), withUnit(kind, thresholdValue(range, thresholds.low)),
                withUnit(kind, thresholdValue(range, thresholds.high))});
 
@@ -385,26 +370,22 @@ void MissionReport::drawChannelSummary(int kind)
         drawGraph(kind, *channel, averageTop + 200);
 }
 
-void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind,
-                                   const TabletDevice::Channel& channel)
+void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind, const TabletDevice::Channel& channel)
 {
     const Captions& c = captions();
     const qint64 interval = m_device.sampleInterval();
     const bool hasValues = !channel.values.isEmpty();
     const auto share = [this](int samples) {
         const double percent = m_sampleCount > 1 ? samples * 100.0 / (m_sampleCount - 1) : 0.0;
-        return " (" + VTDec(1, VTDec::MinusSign, 1).text(qint32(std::lround(percent * 10)))
-               + "%)";
+        return " (" + VTDec(1, VTDec::MinusSign, 1).text(qint32(std::lround(percent * 10))) + "%)";
     };
 
     table.row({text(c.peak), hasValues ? withUnit(kind, channel.minimum) : QByteArray(),
                hasValues ? withUnit(kind, channel.maximum) : QByteArray()});
-    table.row({text(c.alarm), yesNo(channel.lowViolations != 0),
-               yesNo(channel.highViolations != 0)});
+    table.row({text(c.alarm), yesNo(channel.lowViolations != 0), yesNo(channel.highViolations != 0)});
     table.row({text(c.alarmMaxTime), duration(channel.longestLowRun * interval),
                duration(channel.longestHighRun * interval)});
-    table.row({text(c.alarmTotalTime),
-               duration(channel.totalLowRun * interval) + share(channel.totalLowRun),
+    table.row({text(c.alarmTotalTime), duration(channel.totalLowRun * interval) + share(channel.totalLowRun),
                duration(channel.totalHighRun * interval) + share(channel.totalHighRun)});
 }
 
@@ -418,22 +399,20 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
         return;
     const qint64 interval = m_device.logInterval();
     const qint64 last = first + qint64(channel.values.size() - 1) * interval;
-    const double lowest = qMin(qMin(channel.minimum, channel.maximum),
-                               qMin(channel.lowThreshold, channel.highThreshold));
-    const double highest = qMax(qMax(channel.minimum, channel.maximum),
-                                qMax(channel.lowThreshold, channel.highThreshold));
+    const double lowest
+        = qMin(qMin(channel.minimum, channel.maximum), qMin(channel.lowThreshold, channel.highThreshold));
+    const double highest
+        = qMax(qMax(channel.minimum, channel.maximum), qMax(channel.lowThreshold, channel.highThreshold));
 
     DynamicPdf::Chart chart(m_document, left, top, graphRight, graphBottom);
     chart.setRanges(first, last, chartValue(lowest * valueScale), chartValue(highest * valueScale));
-    chart.drawAxes(VTDDMMhhmm(), VT_Dat1(),
-                   text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis));
+    chart.drawAxes(VTDDMMhhmm(), VT_Dat1(), text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis));
 
     const DynamicPdf::Document::VTColor percent;
     const auto strokeColour = [&](int red, int green, int blue) {
         if (!m_colour)
             red = green = blue = 0;
-        m_document << percent.text(red) << ' ' << percent.text(green) << ' ' << percent.text(blue)
-                 << " RG\n";
+        m_document << percent.text(red) << ' ' << percent.text(green) << ' ' << percent.text(blue) << " RG\n";
     };
     m_document << "10 w\n[42] 0 d\n";
     strokeColour(0, 0, 50);
@@ -454,18 +433,15 @@ void MissionReport::drawMeasurementPages()
 {
     const Captions& c = captions();
     const bool twoChannels = m_measurementChannels == 2;
-    const TabletDevice::Channel* channels[2] = {m_device.channel(0),
-                                                twoChannels ? m_device.channel(1) : nullptr};
+    const TabletDevice::Channel* channels[2] = {m_device.channel(0), twoChannels ? m_device.channel(1) : nullptr};
     const QVector<int> offsets = twoChannels ? QVector<int>{300, 980, 1363} : QVector<int>{300, 980};
     const int columnCount = twoChannels ? 4 : 3;
     const int lastColumnWidth = twoChannels ? 383 : 317;
     const int groupWidth = offsets.last() + lastColumnWidth;
     const int lastGroupStart = twoChannels ? 3841 : 4290;
-    const QByteArray unitOf[3] = {QByteArray(), oneDigit(kTemperature).suffix(),
-                                  oneDigit(kHumidity).suffix()};
-    const auto unit = [&](const TabletDevice::Channel* channel) {
-        return unitOf[channel->kind == kTemperature ? 1 : 2];
-    };
+    const QByteArray unitOf[3] = {QByteArray(), oneDigit(kTemperature).suffix(), oneDigit(kHumidity).suffix()};
+    const auto unit
+        = [&](const TabletDevice::Channel* channel) { return unitOf[channel->kind == kTemperature ? 1 : 2]; };
     const auto& formatterOf = [](const TabletDevice::Channel* channel) -> const VT_Double& {
         return fourDigits(channel->kind == kTemperature ? kTemperature : kHumidity);
     };
@@ -478,8 +454,8 @@ void MissionReport::drawMeasurementPages()
     std::unique_ptr<DynamicPdf::Table> group;
     int groupX = left;
     const auto startGroup = [&](int x) {
-        group = std::make_unique<DynamicPdf::Table>(m_document, x, measurementTop, columnCount,
-                                                    lastColumnWidth, offsets);
+        group
+            = std::make_unique<DynamicPdf::Table>(m_document, x, measurementTop, columnCount, lastColumnWidth, offsets);
         group->start();
         group->cell(0, text(c.number));
         group->cell(1, text(c.dateAndTime));
@@ -509,9 +485,8 @@ void MissionReport::drawMeasurementPages()
             }
         }
         group->cell(0, QByteArray::number(k));
-        group->cell(1, firstTime == VTDateTime::invalid
-                           ? QByteArray()
-                           : timeStamp.text(firstTime + (k - 1) * interval));
+        group->cell(1,
+                    firstTime == VTDateTime::invalid ? QByteArray() : timeStamp.text(firstTime + (k - 1) * interval));
         group->cell(2, formatterOf(channels[0]).text(channels[0]->values.at(k - 1)));
         if (twoChannels)
             group->cell(3, formatterOf(channels[1]).text(channels[1]->values.at(k - 1)));
@@ -535,4 +510,4 @@ void MissionReport::draw()
         drawMeasurementPages();
 }
 
-}
+} // namespace MyPdf

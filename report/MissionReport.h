@@ -11,7 +11,7 @@ class VTLText;
 namespace DynamicPdf {
 class Document;
 class Table;
-}
+} // namespace DynamicPdf
 
 namespace MyPdf {
 
@@ -25,8 +25,8 @@ public:
 
     /// A report on `device`, saved at `saveTime` (invalid: not saved), in `language` (1 English,
     /// anything else Russian), with coloured curves or all in black.
-    MissionReport(DynamicPdf::Document& document, const TabletDevice& device,
-                  const QDateTime& saveTime, int language, bool colour);
+    MissionReport(DynamicPdf::Document& document, const TabletDevice& device, const QDateTime& saveTime, int language,
+                  bool colour);
 
     int pageCount() const { return m_totalPages; }
     /// Draws every page; the document must be being written.
@@ -71,4 +71,4 @@ private:
     int m_pageNumber = 0;
 };
 
-}
+} // namespace MyPdf

@@ -1,14 +1,15 @@
 #include "report/SnapshotReport.h"
 
 #include "core/SettingsSource.h"
-#include "format/MyStream.h"
 #include "data/TabletDevice_Data.h"
+#include "format/MyStream.h"
 #include "report/MissionReport.h"
 
 SnapshotReport::SnapshotReport(const TabletDevice_Data& snapshot, int language, bool colour)
-    : m_snapshot(snapshot), m_language(language), m_colour(colour)
-{
-}
+    : m_snapshot(snapshot)
+    , m_language(language)
+    , m_colour(colour)
+{ }
 
 void SnapshotReport::buildPages()
 {

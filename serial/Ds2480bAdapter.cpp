@@ -31,10 +31,14 @@ constexpr int searchPathBytes = 16;
 int baudCode(int baud)
 {
     switch (baud) {
-    case 19200: return 1;
-    case 57600: return 2;
-    case 115200: return 3;
-    default: return 0;
+    case 19200:
+        return 1;
+    case 57600:
+        return 2;
+    case 115200:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -59,9 +63,9 @@ QByteArray escaped(const QByteArray& data)
 } // namespace
 
 Ds2480bAdapter::Ds2480bAdapter(std::unique_ptr<ByteChannel> channel, const QString& name)
-    : m_channel(std::move(channel)), m_name(name)
-{
-}
+    : m_channel(std::move(channel))
+    , m_name(name)
+{ }
 
 Ds2480bAdapter::~Ds2480bAdapter()
 {
@@ -106,8 +110,8 @@ bool Ds2480bAdapter::detectOnce()
         return false;
     const QByteArray answer = m_channel->read(detectionAnswerSize, m_timeoutMs);
     return answer.size() == detectionAnswerSize && (quint8(answer.at(3)) & 0xF1) == 0
-           && ((quint8(answer.at(3)) >> 1) & 3) == 0 && (quint8(answer.at(4)) & 0xF0) == 0x90
-           && quint8(answer.at(5)) == 0x3E;
+        && ((quint8(answer.at(3)) >> 1) & 3) == 0 && (quint8(answer.at(4)) & 0xF0) == 0x90
+        && quint8(answer.at(5)) == 0x3E;
 }
 
 bool Ds2480bAdapter::detect()
@@ -245,7 +249,8 @@ bool Ds2480bAdapter::searchStep(SearchState& state, bool alarmOnly)
     QByteArray path(searchPathBytes, '\0');
     for (int n = 0; n < 64; ++n) {
         const int bitNumber = n + 1;
-        const bool direction = bitNumber < state.lastDiscrepancy ? romBit(state.rom, n) : bitNumber == state.lastDiscrepancy;
+        const bool direction
+            = bitNumber < state.lastDiscrepancy ? romBit(state.rom, n) : bitNumber == state.lastDiscrepancy;
         if (direction)
             path[n / 4] = char(quint8(path.at(n / 4)) | (1u << ((n % 4) * 2 + 1)));
     }

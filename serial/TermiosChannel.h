@@ -25,7 +25,9 @@ public:
     bool isGone() const override { return m_gone; }
 
 private:
-    explicit TermiosChannel(int fd) : m_fd(fd) {}
+    explicit TermiosChannel(int fd)
+        : m_fd(fd)
+    { }
     /// Notes whether the last call's error means the device went away.
     void noteError(int error);
 

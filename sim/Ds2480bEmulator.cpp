@@ -22,7 +22,9 @@ constexpr quint8 presenceNone = 0x03;
 
 } // namespace
 
-Ds2480bEmulator::Ds2480bEmulator(std::shared_ptr<SimBus> bus, Sink sink) : m_bus(std::move(bus)), m_sink(std::move(sink))
+Ds2480bEmulator::Ds2480bEmulator(std::shared_ptr<SimBus> bus, Sink sink)
+    : m_bus(std::move(bus))
+    , m_sink(std::move(sink))
 {
     masterReset();
 }
@@ -57,7 +59,9 @@ void Ds2480bEmulator::receive(quint8 byte, int hostBaud)
     countByte();
     if (hostBaud != baud()) {
         m_recordedViolations << QStringLiteral("byte %1 at %2 bit/s while the chip runs at %3")
-                                  .arg(byte, 2, 16, QLatin1Char('0')).arg(hostBaud).arg(baud());
+                                    .arg(byte, 2, 16, QLatin1Char('0'))
+                                    .arg(hostBaud)
+                                    .arg(baud());
         return;
     }
     // Any byte ends a pull-up; F1h is the one meant for it.
@@ -65,7 +69,8 @@ void Ds2480bEmulator::receive(quint8 byte, int hostBaud)
         endPulse();
         if (byte == pulseTerminationCode)
             return;
-        m_recordedViolations << QStringLiteral("byte %1 sent during a strong pull-up").arg(byte, 2, 16, QLatin1Char('0'));
+        m_recordedViolations
+            << QStringLiteral("byte %1 sent during a strong pull-up").arg(byte, 2, 16, QLatin1Char('0'));
     }
     switch (m_mode) {
     case Mode::Inactive:

@@ -113,10 +113,17 @@ UsbTransport::Result Ds2490Emulator::control(quint8 request, quint16 value, quin
     if (injected != Result::Done)
         return injected;
     switch (request) {
-    case controlRequest: controlCommand(value); break;
-    case modeRequest: modeCommand(value, index); break;
-    case communicationRequest: communicationCommand(value, index); break;
-    default: return Result::Stall;
+    case controlRequest:
+        controlCommand(value);
+        break;
+    case modeRequest:
+        modeCommand(value, index);
+        break;
+    case communicationRequest:
+        communicationCommand(value, index);
+        break;
+    default:
+        return Result::Stall;
     }
     return Result::Done;
 }
@@ -124,17 +131,26 @@ UsbTransport::Result Ds2490Emulator::control(quint8 request, quint16 value, quin
 void Ds2490Emulator::controlCommand(quint16 value)
 {
     switch (value) {
-    case resetDeviceCommand: powerUp(); break;
-    case resumeCommand: m_halted = false; break;
+    case resetDeviceCommand:
+        powerUp();
+        break;
+    case resumeCommand:
+        m_halted = false;
+        break;
     case haltWhenIdleCommand:
     case haltWhenDoneCommand:
         // Halting ends a strong pull-up that is held.
         m_pullup = false;
         m_halted = true;
         break;
-    case flushEp3Command: m_ep3.clear(); break;
-    case flushEp2Command: m_ep2.clear(); break;
-    default: break;
+    case flushEp3Command:
+        m_ep3.clear();
+        break;
+    case flushEp2Command:
+        m_ep2.clear();
+        break;
+    default:
+        break;
     }
 }
 
@@ -151,13 +167,18 @@ void Ds2490Emulator::modeCommand(quint16 code, quint16 value)
         if (value & 0x01)
             violation(QStringLiteral("12 V programming pulse enabled on a logger line"));
         break;
-    case 1: m_speedChangeEnable = value != 0; break;
+    case 1:
+        m_speedChangeEnable = value != 0;
+        break;
     case 2:
         if (value <= 2)
             m_speed = quint8(value);
         break;
-    case 3: m_pullupDuration = quint8(value); break;
-    default: break;
+    case 3:
+        m_pullupDuration = quint8(value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -183,7 +204,9 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         toEp3(QByteArray(1, char(m_bus->touchBit(value & flagD, overdrive()))));
         m_pullup = strongPullup;
         break;
-    case oneWireResetCode: oneWireReset(value, index); break;
+    case oneWireResetCode:
+        oneWireReset(value, index);
+        break;
     case byteIo:
         toEp3(QByteArray(1, char(m_bus->touchByte(quint8(index), overdrive(), strongPullup))));
         m_pullup = strongPullup;
@@ -202,7 +225,9 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         m_pullup = strongPullup;
         break;
     }
-    case searchAccess: search(value, index); break;
+    case searchAccess:
+        search(value, index);
+        break;
     default:
         violation(QStringLiteral("communication command %1 not emulated").arg(value, 4, 16, QLatin1Char('0')));
         break;

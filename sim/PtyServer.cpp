@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 PtyServer::PtyServer(std::shared_ptr<SimBus> bus)
-    : m_bus(bus), m_emulator(bus, [this](char byte, int) { m_answers.append(byte); })
-{
-}
+    : m_bus(bus)
+    , m_emulator(bus, [this](char byte, int) { m_answers.append(byte); })
+{ }
 
 PtyServer::~PtyServer()
 {

@@ -29,7 +29,9 @@ bool romBit(const QByteArray& rom, int bit)
 
 SimBus::SimBus() = default;
 
-SimBus::SimBus(const QDateTime& start) : m_clock(start) {}
+SimBus::SimBus(const QDateTime& start)
+    : m_clock(start)
+{ }
 
 SimBus::~SimBus() = default;
 
@@ -153,9 +155,10 @@ int SimBus::touchBit(bool bit, bool overdrive)
         ++m_searchSlot;
         return answer;
     }
-    m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                [&](size_t i) { return romBit(presentedRom(m_plugged[i]), m_searchBitIndex) != bit; }),
-                 m_active.end());
+    m_active.erase(
+        std::remove_if(m_active.begin(), m_active.end(),
+                       [&](size_t i) { return romBit(presentedRom(m_plugged[i]), m_searchBitIndex) != bit; }),
+        m_active.end());
     m_searchSlot = 0;
     if (++m_searchBitIndex == 64) {
         for (size_t i : m_active)
@@ -181,10 +184,12 @@ quint8 SimBus::touchByte(quint8 byte, bool overdrive, bool strongPullup)
     // A chip hears only bytes at its own speed (after Overdrive Match ROM the ROM bytes already
     // come fast); at the other speed it loses track until the next reset.
     m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                [&](size_t i) {
-                                    return (m_plugged[i].overdrive || (m_phase == Phase::MatchRom && m_overdriveMatch)) != overdrive;
-                                }),
-                 m_active.end());
+                                  [&](size_t i) {
+                                      return (m_plugged[i].overdrive
+                                              || (m_phase == Phase::MatchRom && m_overdriveMatch))
+                                          != overdrive;
+                                  }),
+                   m_active.end());
     if (m_active.empty())
         m_phase = Phase::Inactive;
 
@@ -231,8 +236,8 @@ void SimBus::romCommand(quint8 command)
     case ConditionalSearch:
         if (command == ConditionalSearch)
             m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                        [&](size_t i) { return !m_plugged[i].chip->alarmSearchCondition(); }),
-                         m_active.end());
+                                          [&](size_t i) { return !m_plugged[i].chip->alarmSearchCondition(); }),
+                           m_active.end());
         m_searchBitIndex = 0;
         m_searchSlot = 0;
         m_phase = Phase::Search;
@@ -242,18 +247,17 @@ void SimBus::romCommand(quint8 command)
         return;
     case OverdriveSkipRom:
         m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                    [&](size_t i) { return !m_plugged[i].chip->supportsOverdrive(); }),
-                     m_active.end());
+                                      [&](size_t i) { return !m_plugged[i].chip->supportsOverdrive(); }),
+                       m_active.end());
         for (size_t i : m_active)
             m_plugged[i].overdrive = true;
         m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
         return;
     case ResumeRom:
-        m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                    [&](size_t i) {
-                                        return int(i) != m_lastSelected || !m_plugged[i].chip->supportsResume();
-                                    }),
-                     m_active.end());
+        m_active.erase(
+            std::remove_if(m_active.begin(), m_active.end(),
+                           [&](size_t i) { return int(i) != m_lastSelected || !m_plugged[i].chip->supportsResume(); }),
+            m_active.end());
         m_phase = m_active.empty() ? Phase::Inactive : Phase::Selected;
         return;
     default:
@@ -265,11 +269,11 @@ void SimBus::romCommand(quint8 command)
 void SimBus::finishMatch()
 {
     m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
-                                [&](size_t i) {
-                                    return m_plugged[i].chip->rom() != m_romBytes
-                                           || (m_overdriveMatch && !m_plugged[i].chip->supportsOverdrive());
-                                }),
-                 m_active.end());
+                                  [&](size_t i) {
+                                      return m_plugged[i].chip->rom() != m_romBytes
+                                          || (m_overdriveMatch && !m_plugged[i].chip->supportsOverdrive());
+                                  }),
+                   m_active.end());
     if (m_overdriveMatch)
         for (size_t i : m_active)
             m_plugged[i].overdrive = true;

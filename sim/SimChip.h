@@ -19,7 +19,9 @@ public:
     /// mission starts) are only counted, so a mission started decades ago is ready at once.
     static constexpr qint64 maxCaughtUpSamples = 1 << 17;
 
-    explicit SimChip(SimClock& clock) : m_clock(clock) {}
+    explicit SimChip(SimClock& clock)
+        : m_clock(clock)
+    { }
     virtual ~SimChip() = default;
     SimChip(const SimChip&) = delete;
     SimChip& operator=(const SimChip&) = delete;
@@ -44,7 +46,7 @@ public:
     virtual bool supportsResume() const { return false; }
 
     /// Brings the chip's internal activity (clock, mission) up to the line's clock.
-    virtual void catchUp() {}
+    virtual void catchUp() { }
 
     /// Fault injection: the CRC sent after memory page `page` is corrupted once (page < 0: never),
     /// and, with `everyNth` > 0, the CRC of every Nth page a chip sends is corrupted.

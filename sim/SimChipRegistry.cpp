@@ -23,7 +23,9 @@ const QVector<SimChipRegistry::Entry>& SimChipRegistry::entries()
     static const QVector<Entry> list = {
         {SimIdChip::serialNumberFamily, {QStringLiteral("DS2401")}, &serialNumberChip},
         {0x21, {QStringLiteral("DS1921G"), QStringLiteral("DS1921H"), QStringLiteral("DS1921Z")}, makeDs1921Chip},
-        {0x41, {QStringLiteral("DS1922L"), QStringLiteral("DS1922T"), QStringLiteral("DS1922E"), QStringLiteral("DS1922F"), QStringLiteral("DS1923")},
+        {0x41,
+         {QStringLiteral("DS1922L"), QStringLiteral("DS1922T"), QStringLiteral("DS1922E"), QStringLiteral("DS1922F"),
+          QStringLiteral("DS1923")},
          makeDs1922Chip},
         {0x53, {QStringLiteral("DS1925"), QStringLiteral("DS1925L")}, makeDs1925Chip},
     };

@@ -1,8 +1,13 @@
 #include "sim/SimClock.h"
 
-SimClock::SimClock() : m_virtualClock(false) {}
+SimClock::SimClock()
+    : m_virtualClock(false)
+{ }
 
-SimClock::SimClock(const QDateTime& start) : m_virtualClock(true), m_virtualMs(start.toMSecsSinceEpoch()) {}
+SimClock::SimClock(const QDateTime& start)
+    : m_virtualClock(true)
+    , m_virtualMs(start.toMSecsSinceEpoch())
+{ }
 
 qint64 SimClock::nowMs() const
 {

@@ -15,7 +15,7 @@ public:
     SimIdChip(SimClock& clock, quint64 serial, quint8 family = adapterFamily);
 
     QByteArray rom() const override { return m_rom; }
-    void reset() override {}
+    void reset() override { }
     quint8 exchange(quint8 fromMaster, bool) override { return fromMaster; }
     bool supportsOverdrive() const override { return false; }
 

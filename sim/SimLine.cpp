@@ -4,11 +4,18 @@ namespace {
 const QString simulatorDescription = QStringLiteral("Симулятор линии 1-Wire");
 }
 
-SimLine::SimLine() : SimLine(std::make_shared<SimBus>()) {}
+SimLine::SimLine()
+    : SimLine(std::make_shared<SimBus>())
+{ }
 
-SimLine::SimLine(const QDateTime& start) : SimLine(std::make_shared<SimBus>(start)) {}
+SimLine::SimLine(const QDateTime& start)
+    : SimLine(std::make_shared<SimBus>(start))
+{ }
 
-SimLine::SimLine(std::shared_ptr<SimBus> bus) : m_bus(std::move(bus)), m_description(simulatorDescription) {}
+SimLine::SimLine(std::shared_ptr<SimBus> bus)
+    : m_bus(std::move(bus))
+    , m_description(simulatorDescription)
+{ }
 
 SimLine::~SimLine() = default;
 

@@ -23,7 +23,8 @@ bool fail(QString* error, const QString& text)
 
 bool fieldFail(QString* error, const QString& where, const QString& key, const QString& reason)
 {
-    return fail(error, QStringLiteral("\"%1\": %2").arg(where.isEmpty() ? key : where + QLatin1Char('.') + key, reason));
+    return fail(error,
+                QStringLiteral("\"%1\": %2").arg(where.isEmpty() ? key : where + QLatin1Char('.') + key, reason));
 }
 
 // The clocks of the loggers hold years 1900 to 2199 at most, and a mission is not older.
@@ -66,7 +67,8 @@ bool applyFaults(SimBus& line, int index, const QJsonObject& faults, const QDate
     int liftAfterBytes = -1;
     if (!SimScenario::readInteger(faults, where, QStringLiteral("crcErrorPage"), 0, INT_MAX, &crcErrorPage, error)
         || !SimScenario::readInteger(faults, where, QStringLiteral("crcErrorEvery"), 1, INT_MAX, &crcErrorEvery, error)
-        || !SimScenario::readInteger(faults, where, QStringLiteral("liftAfterBytes"), 0, INT_MAX, &liftAfterBytes, error))
+        || !SimScenario::readInteger(faults, where, QStringLiteral("liftAfterBytes"), 0, INT_MAX, &liftAfterBytes,
+                                     error))
         return false;
     if (crcErrorPage >= 0)
         chip.injectCrcError(crcErrorPage);
@@ -100,13 +102,17 @@ bool addLogger(SimBus& line, const QJsonObject& entry, const QDateTime& start, Q
         return fail(error, QStringLiteral("unknown logger model \"%1\"").arg(model));
     quint64 serial = 0;
     if (!SimRom::parseSerial(entry.value(QStringLiteral("serial")).toString(), &serial))
-        return fail(error, QStringLiteral("%1: bad serial \"%2\"").arg(model, entry.value(QStringLiteral("serial")).toString()));
+        return fail(
+            error,
+            QStringLiteral("%1: bad serial \"%2\"").arg(model, entry.value(QStringLiteral("serial")).toString()));
 
     QString chipError;
-    std::unique_ptr<SimChip> chip = chipType->factory(SimRom::make(chipType->family, serial), entry, line.clock(), &chipError);
+    std::unique_ptr<SimChip> chip
+        = chipType->factory(SimRom::make(chipType->family, serial), entry, line.clock(), &chipError);
     const int index = chip ? line.addChip(std::move(chip)) : -1;
     if (index < 0 || !applyFaults(line, index, entry.value(QStringLiteral("faults")).toObject(), start, &chipError))
-        return fail(error, QStringLiteral("%1 %2: %3").arg(model, entry.value(QStringLiteral("serial")).toString(), chipError));
+        return fail(
+            error, QStringLiteral("%1 %2: %3").arg(model, entry.value(QStringLiteral("serial")).toString(), chipError));
     return true;
 }
 
@@ -139,7 +145,8 @@ std::shared_ptr<SimLine> SimScenario::loadLine(const QString& file, QString* err
     }
     std::shared_ptr<SimLine> line = fromJson(input.readAll(), error);
     if (line)
-        line->setDescription(QStringLiteral("Симулятор линии 1-Wire (%1)").arg(file == builtInFile() ? QStringLiteral("sim") : file));
+        line->setDescription(
+            QStringLiteral("Симулятор линии 1-Wire (%1)").arg(file == builtInFile() ? QStringLiteral("sim") : file));
     else if (error)
         *error = file + QStringLiteral(": ") + *error;
     return line;
@@ -150,8 +157,9 @@ std::shared_ptr<SimLine> SimScenario::fromJson(const QByteArray& json, QString* 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {
-        fail(error, parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                  : QStringLiteral("not a JSON object"));
+        fail(error,
+             parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                          : QStringLiteral("not a JSON object"));
         return nullptr;
     }
     const QJsonObject root = document.object();
@@ -166,7 +174,8 @@ std::shared_ptr<SimLine> SimScenario::fromJson(const QByteArray& json, QString* 
     if (root.contains(QStringLiteral("clock"))) {
         start = parseTime(root.value(QStringLiteral("clock")), QDateTime());
         if (!start.isValid()) {
-            fieldFail(error, QString(), QStringLiteral("clock"), QStringLiteral("not an ISO 8601 time from 1900 to 2199"));
+            fieldFail(error, QString(), QStringLiteral("clock"),
+                      QStringLiteral("not an ISO 8601 time from 1900 to 2199"));
             return nullptr;
         }
         line = std::make_shared<SimLine>(start);
@@ -198,15 +207,16 @@ QDateTime SimScenario::parseTime(const QJsonValue& value, const QDateTime& start
     return time.isValid() && time >= earliestTime() && time < latestTime() ? time : QDateTime();
 }
 
-bool SimScenario::readTime(const QJsonObject& object, const QString& where, const QString& key,
-                           const QDateTime& start, QDateTime* value, QString* error)
+bool SimScenario::readTime(const QJsonObject& object, const QString& where, const QString& key, const QDateTime& start,
+                           QDateTime* value, QString* error)
 {
     if (!object.contains(key))
         return true;
     const QDateTime time = parseTime(object.value(key), start);
     if (!time.isValid())
-        return fieldFail(error, where, key, QStringLiteral("not an ISO 8601 time or seconds after the line's start, "
-                                                           "from 1900 to 2199"));
+        return fieldFail(error, where, key,
+                         QStringLiteral("not an ISO 8601 time or seconds after the line's start, "
+                                        "from 1900 to 2199"));
     *value = time;
     return true;
 }
@@ -218,7 +228,8 @@ bool SimScenario::readNumber(const QJsonObject& object, const QString& where, co
         return true;
     const QJsonValue number = object.value(key);
     if (!number.isDouble() || !(number.toDouble() >= min && number.toDouble() <= max))
-        return fieldFail(error, where, key, QStringLiteral("must be a number from %1 to %2").arg(min, 0, 'g', 12).arg(max, 0, 'g', 12));
+        return fieldFail(error, where, key,
+                         QStringLiteral("must be a number from %1 to %2").arg(min, 0, 'g', 12).arg(max, 0, 'g', 12));
     *value = number.toDouble();
     return true;
 }
@@ -247,8 +258,7 @@ bool SimScenario::parseHexBytes(const QString& text, QByteArray* bytes)
     return true;
 }
 
-bool SimScenario::knownKeys(const QJsonObject& object, const QStringList& known, const QString& where,
-                            QString* error)
+bool SimScenario::knownKeys(const QJsonObject& object, const QStringList& known, const QString& where, QString* error)
 {
     for (auto it = object.begin(); it != object.end(); ++it)
         if (!known.contains(it.key()))
@@ -272,8 +282,9 @@ bool SimScenario::memoryOverrides(const QJsonObject& entry, int memorySize, QMap
             return fieldFail(error, where, it.key(), QStringLiteral("not hexadecimal bytes"));
         // Compared as a length, so that no sum can overflow.
         if (bytes.size() > memorySize - address)
-            return fieldFail(error, where, it.key(),
-                             QStringLiteral("%1 bytes reach beyond the memory of %2 bytes").arg(bytes.size()).arg(memorySize));
+            return fieldFail(
+                error, where, it.key(),
+                QStringLiteral("%1 bytes reach beyond the memory of %2 bytes").arg(bytes.size()).arg(memorySize));
         overrides->insert(address, bytes);
     }
     return true;
@@ -299,7 +310,8 @@ bool SimScenario::readSensor(const QJsonObject& object, const QString& key, doub
         return true;
     }
     if (!sensor.isObject())
-        return fieldFail(error, QString(), key, QStringLiteral("must be a number or {\"mean\", \"swing\", \"periodHours\"}"));
+        return fieldFail(error, QString(), key,
+                         QStringLiteral("must be a number or {\"mean\", \"swing\", \"periodHours\"}"));
     const QJsonObject sine = sensor.toObject();
     double mean = defaultMean, swing = 0.0, periodHours = 24.0;
     constexpr double maxPeriodHours = 24.0 * 366 * 300;

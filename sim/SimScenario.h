@@ -37,8 +37,8 @@ public:
 
     static bool readTime(const QJsonObject& object, const QString& where, const QString& key, const QDateTime& start,
                          QDateTime* value, QString* error);
-    static bool readNumber(const QJsonObject& object, const QString& where, const QString& key, double min,
-                           double max, double* value, QString* error);
+    static bool readNumber(const QJsonObject& object, const QString& where, const QString& key, double min, double max,
+                           double* value, QString* error);
     static bool readInteger(const QJsonObject& object, const QString& where, const QString& key, int min, int max,
                             int* value, QString* error);
     /// What a sensor measures over the line time (ms): a number is a constant value, an object
@@ -50,8 +50,7 @@ public:
     static bool parseHexBytes(const QString& text, QByteArray* bytes);
     /// False, naming the first key of `object` not in `known`, so that a misspelt key is refused
     /// rather than left unread; `where` starts the message ("mission").
-    static bool knownKeys(const QJsonObject& object, const QStringList& known, const QString& where,
-                          QString* error);
+    static bool knownKeys(const QJsonObject& object, const QStringList& known, const QString& where, QString* error);
     /// The "memory" object of an entry: address (decimal or 0x-hexadecimal) -> hexadecimal bytes,
     /// each lying wholly within the chip's `memorySize` bytes.
     static bool memoryOverrides(const QJsonObject& entry, int memorySize, QMap<int, QByteArray>* overrides,

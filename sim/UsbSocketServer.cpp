@@ -23,9 +23,12 @@ constexpr int deviceTimeoutMs = 1000;
 char statusCode(UsbTransport::Result result)
 {
     switch (result) {
-    case UsbTransport::Result::Done: return char(Messages::Done);
-    case UsbTransport::Result::Stall: return char(Messages::Stall);
-    default: return char(Messages::Timeout);
+    case UsbTransport::Result::Done:
+        return char(Messages::Done);
+    case UsbTransport::Result::Stall:
+        return char(Messages::Stall);
+    default:
+        return char(Messages::Timeout);
     }
 }
 
@@ -95,11 +98,14 @@ bool UsbSocketServer::answer(int connection, char type, const QByteArray& payloa
     case Messages::Control:
         if (payload.size() != 5)
             return false;
-        return Messages::write(connection, Messages::Status,
-                               QByteArray(1, statusCode(m_device.control(quint8(payload[0]), quint16(Messages::le16At(payload, 1)),
-                                                                       quint16(Messages::le16At(payload, 3)), deviceTimeoutMs))));
+        return Messages::write(
+            connection, Messages::Status,
+            QByteArray(1,
+                       statusCode(m_device.control(quint8(payload[0]), quint16(Messages::le16At(payload, 1)),
+                                                   quint16(Messages::le16At(payload, 3)), deviceTimeoutMs))));
     case Messages::BulkOut:
-        return Messages::write(connection, Messages::Status, QByteArray(1, statusCode(m_device.bulkOut(payload, deviceTimeoutMs))));
+        return Messages::write(connection, Messages::Status,
+                               QByteArray(1, statusCode(m_device.bulkOut(payload, deviceTimeoutMs))));
     case Messages::BulkIn:
     case Messages::InterruptIn: {
         if (payload.size() != 4)
@@ -113,6 +119,7 @@ bool UsbSocketServer::answer(int connection, char type, const QByteArray& payloa
             m_device.interruptIn(maxLength, timeoutMs, &data);
         return Messages::write(connection, Messages::Data, data.left(maxLength));
     }
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -12,7 +12,9 @@
 class UsbSocketServer
 {
 public:
-    explicit UsbSocketServer(UsbTransport& device) : m_device(device) {}
+    explicit UsbSocketServer(UsbTransport& device)
+        : m_device(device)
+    { }
     ~UsbSocketServer();
     UsbSocketServer(const UsbSocketServer&) = delete;
     UsbSocketServer& operator=(const UsbSocketServer&) = delete;

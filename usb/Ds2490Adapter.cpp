@@ -45,7 +45,7 @@ constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 conditionalSearchCommand = 0xEC;
 
 constexpr quint8 statusPullupEnabled = 0x01; // byte 0
-constexpr quint8 statusPullupActive = 0x01;    // byte 8
+constexpr quint8 statusPullupActive = 0x01; // byte 8
 constexpr quint8 statusIdle = 0x20;
 constexpr quint8 resultNoPresence = 0x01;
 constexpr quint8 resultShort = 0x02;
@@ -64,9 +64,9 @@ bool romBit(const std::array<quint8, 8>& rom, int bit)
 } // namespace
 
 Ds2490Adapter::Ds2490Adapter(std::unique_ptr<UsbTransport> transport, const QString& name)
-    : m_transport(std::move(transport)), m_name(name)
-{
-}
+    : m_transport(std::move(transport))
+    , m_name(name)
+{ }
 
 Ds2490Adapter::~Ds2490Adapter()
 {
@@ -273,7 +273,8 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
     Status status;
     QByteArray data;
     const bool searched = (sent == UsbTransport::Result::Done || failed(sent, UsbTransport::BulkOut))
-        && communicate(searchWithReset, quint16(wanted << 8 | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
+        && communicate(searchWithReset,
+                       quint16(wanted << 8 | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
         && waitIdle(&status);
     const bool expected = status.ep3Bytes > 0 && status.ep3Bytes % 8 == 0 && status.ep3Bytes <= (wanted + 1) * 8;
     if (searched && expected && readData(status.ep3Bytes, &data)) {

@@ -28,10 +28,14 @@ bool isDs2490(libusb_device* device)
 UsbTransport::Result resultOf(int code)
 {
     switch (code) {
-    case LIBUSB_SUCCESS: return UsbTransport::Result::Done;
-    case LIBUSB_ERROR_PIPE: return UsbTransport::Result::Stall;
-    case LIBUSB_ERROR_NO_DEVICE: return UsbTransport::Result::Gone;
-    default: return UsbTransport::Result::Timeout;
+    case LIBUSB_SUCCESS:
+        return UsbTransport::Result::Done;
+    case LIBUSB_ERROR_PIPE:
+        return UsbTransport::Result::Stall;
+    case LIBUSB_ERROR_NO_DEVICE:
+        return UsbTransport::Result::Gone;
+    default:
+        return UsbTransport::Result::Timeout;
     }
 }
 
@@ -52,9 +56,10 @@ QList<QPair<QString, libusb_device*>> ds2490s(libusb_context* context)
 } // namespace
 
 LibusbTransport::LibusbTransport(libusb_context* context, libusb_device_handle* handle, const QString& path)
-    : m_context(context), m_handle(handle), m_path(path)
-{
-}
+    : m_context(context)
+    , m_handle(handle)
+    , m_path(path)
+{ }
 
 LibusbTransport::~LibusbTransport()
 {
@@ -92,7 +97,8 @@ std::unique_ptr<LibusbTransport> LibusbTransport::open(const QString& portPath, 
             ? QStringLiteral("no access to the DS2490 USB adapter at %1: install the udev rule "
                              "60-kvmorvane-ds2490.rules (or join the plugdev group) and plug the adapter in again")
                   .arg(path)
-            : QStringLiteral("the DS2490 USB adapter at %1 cannot be opened (%2)").arg(path, QString::fromUtf8(libusb_strerror(opened)));
+            : QStringLiteral("the DS2490 USB adapter at %1 cannot be opened (%2)")
+                  .arg(path, QString::fromUtf8(libusb_strerror(opened)));
         libusb_exit(context);
         return nullptr;
     }
@@ -103,7 +109,8 @@ std::unique_ptr<LibusbTransport> LibusbTransport::open(const QString& portPath, 
         *busy = claim == LIBUSB_ERROR_BUSY;
         *error = claim == LIBUSB_ERROR_BUSY
             ? QStringLiteral("the DS2490 USB adapter at %1 is in use by another program").arg(path)
-            : QStringLiteral("the DS2490 USB adapter at %1 cannot be claimed (%2)").arg(path, QString::fromUtf8(libusb_strerror(claim)));
+            : QStringLiteral("the DS2490 USB adapter at %1 cannot be claimed (%2)")
+                  .arg(path, QString::fromUtf8(libusb_strerror(claim)));
         return nullptr;
     }
     transport->m_claimed = true;
@@ -143,8 +150,9 @@ UsbTransport::Result LibusbTransport::transfer(quint8 endpoint, bool interrupt, 
 {
     int moved = 0;
     auto* bytes = reinterpret_cast<unsigned char*>(data->data());
-    const int code = interrupt ? libusb_interrupt_transfer(m_handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs))
-                               : libusb_bulk_transfer(m_handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs));
+    const int code = interrupt
+        ? libusb_interrupt_transfer(m_handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs))
+        : libusb_bulk_transfer(m_handle, endpoint, bytes, data->size(), &moved, uint(timeoutMs));
     data->truncate(moved);
     return resultOf(code);
 }

@@ -12,7 +12,7 @@ namespace Messages = UsbSocketMessages;
 namespace {
 // Time the emulator's process may need beyond the transfer's own timeout.
 constexpr int answerMarginMs = 1000;
-}
+} // namespace
 
 SocketTransport::~SocketTransport()
 {
@@ -32,7 +32,8 @@ std::unique_ptr<SocketTransport> SocketTransport::open(const QString& path, QStr
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path) {
-        *error = QStringLiteral("usb-socket needs the path of a Unix socket (at most %1 bytes)").arg(sizeof address.sun_path - 1);
+        *error = QStringLiteral("usb-socket needs the path of a Unix socket (at most %1 bytes)")
+                     .arg(sizeof address.sun_path - 1);
         return nullptr;
     }
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
@@ -50,8 +51,8 @@ UsbTransport::Result SocketTransport::ask(char type, const QByteArray& payload, 
                                           QByteArray* answer)
 {
     Messages::Message message;
-    if (m_fd < 0 || !Messages::write(m_fd, type, payload) || Messages::read(m_fd, timeoutMs + answerMarginMs, &message) != 1
-        || message.type != answerType) {
+    if (m_fd < 0 || !Messages::write(m_fd, type, payload)
+        || Messages::read(m_fd, timeoutMs + answerMarginMs, &message) != 1 || message.type != answerType) {
         close();
         return Result::Gone;
     }
@@ -70,9 +71,12 @@ UsbTransport::Result SocketTransport::statusAnswer(char type, const QByteArray& 
         return Result::Gone;
     }
     switch (quint8(answer[0])) {
-    case Messages::Done: return Result::Done;
-    case Messages::Stall: return Result::Stall;
-    default: return Result::Timeout;
+    case Messages::Done:
+        return Result::Done;
+    case Messages::Stall:
+        return Result::Stall;
+    default:
+        return Result::Timeout;
     }
 }
 
@@ -81,7 +85,8 @@ UsbTransport::Result SocketTransport::dataAnswer(char type, int maxLength, int t
     data->clear();
     QByteArray answer;
     const int sentTimeoutMs = qBound(0, timeoutMs, 0xFFFF); // the message has 16 bits for it
-    const Result result = ask(type, Messages::le16(maxLength) + Messages::le16(sentTimeoutMs), Messages::Data, timeoutMs, &answer);
+    const Result result
+        = ask(type, Messages::le16(maxLength) + Messages::le16(sentTimeoutMs), Messages::Data, timeoutMs, &answer);
     if (result != Result::Done)
         return result;
     if (answer.size() > maxLength) {
@@ -95,7 +100,8 @@ UsbTransport::Result SocketTransport::dataAnswer(char type, int maxLength, int t
 
 UsbTransport::Result SocketTransport::control(quint8 request, quint16 value, quint16 index, int timeoutMs)
 {
-    return statusAnswer(Messages::Control, QByteArray(1, char(request)) + Messages::le16(value) + Messages::le16(index), timeoutMs);
+    return statusAnswer(Messages::Control, QByteArray(1, char(request)) + Messages::le16(value) + Messages::le16(index),
+                        timeoutMs);
 }
 
 UsbTransport::Result SocketTransport::bulkOut(const QByteArray& data, int timeoutMs)

@@ -24,7 +24,9 @@ public:
     Result interruptIn(int maxLength, int timeoutMs, QByteArray* data) override;
 
 private:
-    explicit SocketTransport(int fd) : m_fd(fd) {}
+    explicit SocketTransport(int fd)
+        : m_fd(fd)
+    { }
     /// Sends a request and waits for its answer of type `answerType`.
     Result ask(char type, const QByteArray& payload, char answerType, int timeoutMs, QByteArray* answer);
     Result statusAnswer(char type, const QByteArray& payload, int timeoutMs);

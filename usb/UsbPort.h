@@ -9,4 +9,4 @@
 namespace UsbPort {
 OneWireBackend backend();
 OneWireBackend socketBackend();
-}
+} // namespace UsbPort

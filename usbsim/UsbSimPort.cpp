@@ -1,8 +1,8 @@
 #include "usbsim/UsbSimPort.h"
 
-#include "usb/Ds2490Adapter.h"
 #include "sim/Ds2490Emulator.h"
 #include "sim/SimScenario.h"
+#include "usb/Ds2490Adapter.h"
 
 #include <QMap>
 

@@ -8,7 +8,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
-AdapterMenu::AdapterMenu(QWidget* parent) : QMenu(QStringLiteral("Адаптер"), parent)
+AdapterMenu::AdapterMenu(QWidget* parent)
+    : QMenu(QStringLiteral("Адаптер"), parent)
 {
     setObjectName(QStringLiteral("m_adapter"));
     askPortText = [this](const QString& current) {

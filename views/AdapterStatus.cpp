@@ -11,20 +11,28 @@ bool AdapterStatus::isKnown(int adapterState)
 QString AdapterStatus::text(int adapterState)
 {
     switch (adapterState) {
-    case OneWireSession::NoAdapter: return QStringLiteral("Адаптер не найден");
-    case OneWireSession::LineShort: return QStringLiteral("Замыкание линии");
-    case OneWireSession::UnknownAdapter: return QStringLiteral("Неизвестный адаптер");
-    case OneWireSession::AdapterFound: return QStringLiteral("Адаптер найден");
-    default: return QString();
+    case OneWireSession::NoAdapter:
+        return QStringLiteral("Адаптер не найден");
+    case OneWireSession::LineShort:
+        return QStringLiteral("Замыкание линии");
+    case OneWireSession::UnknownAdapter:
+        return QStringLiteral("Неизвестный адаптер");
+    case OneWireSession::AdapterFound:
+        return QStringLiteral("Адаптер найден");
+    default:
+        return QString();
     }
 }
 
 int AdapterStatus::styleState(int adapterState)
 {
     switch (adapterState) {
-    case OneWireSession::LineShort: return StateAttention;
-    case OneWireSession::AdapterFound: return StateGood;
-    default: return StateFault;
+    case OneWireSession::LineShort:
+        return StateAttention;
+    case OneWireSession::AdapterFound:
+        return StateGood;
+    default:
+        return StateFault;
     }
 }
 

@@ -4,7 +4,8 @@
 
 /// How the device view shows the adapter session's state: the text of the state field,
 /// its background state for stateStyleSheet, and the serial number field.
-class AdapterStatus {
+class AdapterStatus
+{
 public:
     /// False for a state value the view does not know; the field then keeps what it shows.
     static bool isKnown(int adapterState);

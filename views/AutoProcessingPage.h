@@ -6,7 +6,8 @@ class TabletDevice;
 
 /// What the device view asks of its automatic-processing page: whether it takes a logger now,
 /// and the logger to process. The page itself lives above the views.
-class AutoProcessingPage : public QWidget {
+class AutoProcessingPage : public QWidget
+{
     Q_OBJECT
 public:
     using QWidget::QWidget;

@@ -28,7 +28,6 @@ bool BatchProgress::step(int done, int total)
     m_dialog.setValue(done);
     if (m_dialog.isHidden() && m_running.elapsed() >= kShowAfterMs && done < total)
         m_dialog.show();
-    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
-                                                       : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !m_dialog.wasCanceled();
 }

@@ -7,7 +7,8 @@
 /// a cancel button, shown once the work has run for half a second. Each step lets the program
 /// handle its events, so the window stays responsive between files; user input reaches only the
 /// progress window (before it shows, input waits).
-class BatchProgress {
+class BatchProgress
+{
 public:
     BatchProgress(const QString& text, QWidget* parent);
 

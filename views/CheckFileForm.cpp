@@ -9,7 +9,9 @@
 #include "views/FileDialogs.h"
 #include "views/ResultTable.h"
 
-CheckFileForm::CheckFileForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::CheckFileForm)
+CheckFileForm::CheckFileForm(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::CheckFileForm)
 {
     m_ui->setupUi(this);
     resetTable();
@@ -27,7 +29,8 @@ QString CheckFileForm::resultText(const QString& fileName)
 
 void CheckFileForm::resetTable()
 {
-    ResultTable::reset(m_ui->tb_table, {{QString(), 50}, {QStringLiteral("Файл"), 500}, {QStringLiteral("Подпись"), 200}});
+    ResultTable::reset(m_ui->tb_table,
+                       {{QString(), 50}, {QStringLiteral("Файл"), 500}, {QStringLiteral("Подпись"), 200}});
 }
 
 void CheckFileForm::setWorkingFolder(const QString& folder)
@@ -38,8 +41,9 @@ void CheckFileForm::setWorkingFolder(const QString& folder)
 
 void CheckFileForm::addRow(const QString& fileName)
 {
-    ResultTable::appendRow(m_ui->tb_table, {QString::number(m_ui->tb_table->rowCount() + 1),
-                                          relativePath(m_workingFolder, fileName), resultText(fileName)});
+    ResultTable::appendRow(m_ui->tb_table,
+                           {QString::number(m_ui->tb_table->rowCount() + 1), relativePath(m_workingFolder, fileName),
+                            resultText(fileName)});
 }
 
 void CheckFileForm::on_check_file_clicked()

@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
-namespace Ui { class CheckFileForm; }
+namespace Ui {
+class CheckFileForm;
+}
 
 /// The signature check page of the file view: checks one KVL file or every file directly in a
 /// folder and lists each with "Подпись подтверждена" or "Подпись недействительна".
-class CheckFileForm : public QWidget {
+class CheckFileForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit CheckFileForm(QWidget* parent = nullptr);

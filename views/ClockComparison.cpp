@@ -10,9 +10,10 @@ QDateTime wholeSecond(const QDateTime& time)
 } // namespace
 
 ClockComparison::ClockComparison(const QDateTime& deviceTime, const QDateTime& readTime, bool running)
-    : m_deviceTime(deviceTime), m_readTime(readTime), m_running(running)
-{
-}
+    : m_deviceTime(deviceTime)
+    , m_readTime(readTime)
+    , m_running(running)
+{ }
 
 ClockComparison::Texts ClockComparison::at(const QDateTime& now) const
 {

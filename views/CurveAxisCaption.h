@@ -4,7 +4,8 @@
 #include <qwt_scale_draw.h>
 
 /// The x axis of the graph counts samples; its labels are the times of those samples.
-class CurveAxisCaption : public QwtScaleDraw {
+class CurveAxisCaption : public QwtScaleDraw
+{
 public:
     /// Sample 0 was taken at `start`, the others `intervalSeconds` apart.
     void setSeries(const QDateTime& start, int intervalSeconds);

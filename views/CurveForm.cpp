@@ -45,13 +45,13 @@ void setLine(QwtPlotCurve* curve, double xEnd, double y)
 } // namespace
 
 CurveForm::CurveForm(QWidget* parent)
-    : QWidget(parent),
-      m_ui(new Ui::CurveForm),
-      m_zeroLine(makeLine(Qt::black, 1)),
-      m_curve(makeLine(Qt::black, 2)),
-      m_lowLine(makeLine(QColor(0, 0, 255), 2)),
-      m_highLine(makeLine(QColor(255, 0, 0), 2)),
-      m_caption(new CurveAxisCaption)
+    : QWidget(parent)
+    , m_ui(new Ui::CurveForm)
+    , m_zeroLine(makeLine(Qt::black, 1))
+    , m_curve(makeLine(Qt::black, 2))
+    , m_lowLine(makeLine(QColor(0, 0, 255), 2))
+    , m_highLine(makeLine(QColor(255, 0, 0), 2))
+    , m_caption(new CurveAxisCaption)
 {
     PlotParts::registerIcons();
     m_ui->setupUi(this);
@@ -245,7 +245,8 @@ void CurveForm::do_pickerClick(const QPointF& fPos)
     if (m_values.isEmpty() || !(std::abs(fPos.x()) < kFarthestSample))
         return;
     const qint64 i = qint64(std::trunc(fPos.x()));
-    m_ui->ed_info_get_dt->setText(m_device->logStartTime().addSecs(i * m_device->logInterval()).toString(kDateTimeFormat));
+    m_ui->ed_info_get_dt->setText(
+        m_device->logStartTime().addSecs(i * m_device->logInterval()).toString(kDateTimeFormat));
     if (i < 0 || i >= m_values.size())
         m_ui->ed_info_get_val->setText(QStringLiteral("--- %1").arg(m_unit));
     else

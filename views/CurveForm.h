@@ -9,12 +9,15 @@ class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotPicker;
 class TabletDevice;
-namespace Ui { class CurveForm; }
+namespace Ui {
+class CurveForm;
+}
 
 /// The graph page: one logged series of a logger (live or a file's snapshot) against time, with
 /// its alarm thresholds, zoom, horizontal scroll and a picker reading the sample under the cursor.
 /// The curve keeps only what the canvas can show: the visible range reduced per pixel column.
-class CurveForm : public QWidget {
+class CurveForm : public QWidget
+{
     Q_OBJECT
 public:
     /// Range of the scroll bar; its middle centres the whole series.

@@ -19,9 +19,8 @@ UserMessage DeviceCommandRules::readFailureMessage(DeviceLoader::Result result, 
 {
     switch (result) {
     case DeviceLoader::IdentityFailed:
-        return {supportsPasswords
-                    ? QStringLiteral("Не удаётся прочитать регистратор. Возможно он защищён паролем.")
-                    : QStringLiteral("Ошибка! Не удаётся прочитать регистратор."),
+        return {supportsPasswords ? QStringLiteral("Не удаётся прочитать регистратор. Возможно он защищён паролем.")
+                                  : QStringLiteral("Ошибка! Не удаётся прочитать регистратор."),
                 3};
     case DeviceLoader::MemoryFailed:
         return {QStringLiteral("Ошибка при чтении данных с регистратора!"), 3};

@@ -10,7 +10,8 @@ class TabletDevice;
 
 /// The checks and answers of the device view's logger commands, kept apart from the widgets.
 /// A "blocker" is the message that stops a command before it touches the logger; none means go on.
-class DeviceCommandRules {
+class DeviceCommandRules
+{
 public:
     /// Start of a new mission; attaches the program's password to the logger on the way.
     static std::optional<UserMessage> startBlocker(TabletDevice* device);

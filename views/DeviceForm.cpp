@@ -6,16 +6,15 @@
 
 #include "core/FileNames.h"
 #include "core/Formatting.h"
-#include "widgets/Messages.h"
-#include "widgets/MsgForm.h"
 #include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
 #include "programming/SequenceForm.h"
+#include "report/SnapshotReport.h"
 #include "views/AdapterStatus.h"
-#include "views/CurveForm.h"
 #include "views/AutoProcessingPage.h"
+#include "views/CurveForm.h"
 #include "views/DeviceCommandRules.h"
 #include "views/FileDialogs.h"
 #include "views/HistogramForm.h"
@@ -25,7 +24,8 @@
 #include "views/ShortForm.h"
 #include "views/StateForm.h"
 #include "views/TableForm.h"
-#include "report/SnapshotReport.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
 
 #include <QTimerEvent>
 #include <memory>
@@ -38,17 +38,17 @@ const QString kWritingText = QStringLiteral("Идёт запись в регис
 } // namespace
 
 DeviceForm::DeviceForm(QWidget* parent)
-    : DeviceView(parent),
-      m_ui(new Ui::DeviceForm),
-      m_shortForm(new ShortForm),
-      m_stateForm(new StateForm),
-      m_curveForm(new CurveForm),
-      m_histogramForm(new HistogramForm),
-      m_tableForm(new TableForm),
-      m_loadingForm(new LoadingForm),
-      m_realTimeForm(new RealTimeForm),
-      m_sequenceForm(new SequenceForm),
-      m_msgForm(new MsgForm)
+    : DeviceView(parent)
+    , m_ui(new Ui::DeviceForm)
+    , m_shortForm(new ShortForm)
+    , m_stateForm(new StateForm)
+    , m_curveForm(new CurveForm)
+    , m_histogramForm(new HistogramForm)
+    , m_tableForm(new TableForm)
+    , m_loadingForm(new LoadingForm)
+    , m_realTimeForm(new RealTimeForm)
+    , m_sequenceForm(new SequenceForm)
+    , m_msgForm(new MsgForm)
 {
     m_ui->setupUi(this);
     addPage(PageShort, m_shortForm, [this](TabletDevice* device) { m_shortForm->setDevice(device); });
@@ -112,9 +112,12 @@ void DeviceForm::addPage(int page, QWidget* widget, std::function<void(TabletDev
 bool DeviceForm::pageAvailable(int page) const
 {
     switch (page) {
-    case PageHistogram: return m_currentDevice && m_currentDevice->hasHistogram();
-    case PageTable: return m_currentDevice && m_currentDevice->hasAlarmList();
-    default: return hasPage(page);
+    case PageHistogram:
+        return m_currentDevice && m_currentDevice->hasHistogram();
+    case PageTable:
+        return m_currentDevice && m_currentDevice->hasAlarmList();
+    default:
+        return hasPage(page);
     }
 }
 
@@ -352,17 +355,23 @@ void DeviceForm::sl_saveCurrentDevice()
         showMessage(QStringLiteral("Сохранение не выполнено"), 3);
         return;
     }
-    const QString fileName = FileDialogs::saveFileName(QStringLiteral("Сохранить файл"),
-                                                       Settings::instance().saveDir(),
-                                                       QStringLiteral("Бинарный (*.kvl);;Pdf (*.pdf);;Таблица (*.csv)"));
+    const QString fileName
+        = FileDialogs::saveFileName(QStringLiteral("Сохранить файл"), Settings::instance().saveDir(),
+                                    QStringLiteral("Бинарный (*.kvl);;Pdf (*.pdf);;Таблица (*.csv)"));
     if (fileName.isEmpty())
         return;
     Settings::instance().setSaveDir(parentDirectory(fileName));
     QString error;
     switch (saveFormatFor(fileName)) {
-    case SaveFormat::Kvl: error = snapshot->saveKvl(fileName); break;
-    case SaveFormat::Pdf: error = savePdf(*snapshot, fileName); break;
-    case SaveFormat::Csv: error = snapshot->saveCsv(fileName); break;
+    case SaveFormat::Kvl:
+        error = snapshot->saveKvl(fileName);
+        break;
+    case SaveFormat::Pdf:
+        error = savePdf(*snapshot, fileName);
+        break;
+    case SaveFormat::Csv:
+        error = snapshot->saveCsv(fileName);
+        break;
     }
     if (error.isEmpty())
         showMessage(QStringLiteral("Сохранение завершено"), 0);

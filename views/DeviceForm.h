@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/DeviceView.h"
 #include "onewire/OneWireSession.h"
 #include "views/DeviceListFilter.h"
+#include "widgets/DeviceView.h"
 
 #include <QMap>
 #include <functional>
@@ -20,17 +20,28 @@ class ShortForm;
 class StateForm;
 class TableForm;
 class TabletDevice;
-namespace Ui { class DeviceForm; }
+namespace Ui {
+class DeviceForm;
+}
 
 /// The device page of the main window: the adapter state, the loggers on the 1-Wire line and,
 /// in an inner stack of pages, the selected logger. Owns the adapter session, polls it on a
 /// timer, reads the selected logger with a progress window and carries out the logger commands.
-class DeviceForm : public DeviceView {
+class DeviceForm : public DeviceView
+{
     Q_OBJECT
 public:
     /// Inner pages, as showPage takes them; any other number shows the summary without a logger.
-    enum Page { PageKeep = 0, PageDetached = 1, PageShort = 2, PageState = 3, PageCurve = 4, PageHistogram = 5,
-                PageTable = 6, PageAutoProg = 7 };
+    enum Page {
+        PageKeep = 0,
+        PageDetached = 1,
+        PageShort = 2,
+        PageState = 3,
+        PageCurve = 4,
+        PageHistogram = 5,
+        PageTable = 6,
+        PageAutoProg = 7
+    };
 
     explicit DeviceForm(QWidget* parent = nullptr);
     ~DeviceForm() override;
@@ -72,7 +83,8 @@ private slots:
     void on_cb_nameFilter_activated(int index);
 
 private:
-    struct InnerPage {
+    struct InnerPage
+    {
         QWidget* widget = nullptr;
         std::function<void(TabletDevice*)> setDevice;
     };

@@ -5,7 +5,8 @@
 #include <QVector>
 
 /// One logger of the session's device list, as the device view lists it.
-struct DeviceListEntry {
+struct DeviceListEntry
+{
     QString familyName;
     QString romText;
     QString modelName;
@@ -14,7 +15,8 @@ struct DeviceListEntry {
 /// The family filter and the logger list of the device view, kept apart from the widgets:
 /// which family items the filter offers, which of them is chosen, which rows the list shows
 /// and which device of the session's list each row stands for.
-class DeviceListFilter {
+class DeviceListFilter
+{
 public:
     /// The first filter item, which shows every logger.
     static QString allFamiliesText();

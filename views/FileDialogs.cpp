@@ -36,6 +36,15 @@ QString FileDialogs::folderName(const QString& caption, const QString& folder)
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
-void FileDialogs::setSaveHandler(Handler handler) { ::handler(Save) = std::move(handler); }
-void FileDialogs::setOpenHandler(Handler handler) { ::handler(Open) = std::move(handler); }
-void FileDialogs::setFolderHandler(Handler handler) { ::handler(Folder) = std::move(handler); }
+void FileDialogs::setSaveHandler(Handler handler)
+{
+    ::handler(Save) = std::move(handler);
+}
+void FileDialogs::setOpenHandler(Handler handler)
+{
+    ::handler(Open) = std::move(handler);
+}
+void FileDialogs::setFolderHandler(Handler handler)
+{
+    ::handler(Folder) = std::move(handler);
+}

@@ -4,7 +4,8 @@
 #include <functional>
 
 /// The views' file-name dialogs, each through a replaceable handler so tests can answer them.
-class FileDialogs {
+class FileDialogs
+{
 public:
     using Handler = std::function<QString(const QString& caption, const QString& folder, const QString& filters)>;
 

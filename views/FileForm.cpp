@@ -3,15 +3,15 @@
 #include "ui_FileForm.h"
 
 #include "core/FileNames.h"
-#include "widgets/Messages.h"
 #include "core/Settings.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
+#include "report/SnapshotReport.h"
 #include "views/CheckFileForm.h"
 #include "views/FileDialogs.h"
 #include "views/ProcessingFileForm.h"
 #include "views/StateForm.h"
-#include "report/SnapshotReport.h"
+#include "widgets/Messages.h"
 
 namespace {
 
@@ -26,11 +26,16 @@ FileForm::DataPage pageOrBlank(const FileForm::DataPage& page)
 
 } // namespace
 
-FileForm::FileForm(QWidget* parent) : FileForm(DataPages(), parent) {}
+FileForm::FileForm(QWidget* parent)
+    : FileForm(DataPages(), parent)
+{ }
 
 FileForm::FileForm(DataPages pages, QWidget* parent)
-    : FileView(parent), m_ui(new Ui::FileForm), m_stateForm(new StateForm), m_processingForm(new ProcessingFileForm),
-      m_checkForm(new CheckFileForm)
+    : FileView(parent)
+    , m_ui(new Ui::FileForm)
+    , m_stateForm(new StateForm)
+    , m_processingForm(new ProcessingFileForm)
+    , m_checkForm(new CheckFileForm)
 {
     m_ui->setupUi(this);
     m_pages[ModeState - kFirstPage] = DataPage::of(m_stateForm);
@@ -102,8 +107,8 @@ void FileForm::on_bt_open_clicked()
 void FileForm::openFile()
 {
     Settings& settings = Settings::instance();
-    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), settings.openDir(),
-                                                       FileDialogs::kvlFilter());
+    const QString fileName
+        = FileDialogs::openFileName(QStringLiteral("Открыть файл"), settings.openDir(), FileDialogs::kvlFilter());
     if (fileName.isEmpty())
         return;
     settings.setOpenDir(parentDirectory(fileName));
@@ -138,8 +143,8 @@ void FileForm::exportFile()
         return;
     settings.setSaveDir(parentDirectory(fileName));
     // The name decides, whatever filter was chosen: only an exact ".pdf" ending gives a report.
-    const QString error = fileName.endsWith(QLatin1String(".pdf")) ? savePdf(*m_snapshot, fileName)
-                                                                     : m_snapshot->saveCsv(fileName);
+    const QString error
+        = fileName.endsWith(QLatin1String(".pdf")) ? savePdf(*m_snapshot, fileName) : m_snapshot->saveCsv(fileName);
     if (error.isEmpty())
         showMessage(QStringLiteral("Сохранение завершено"), MessageNote);
     else

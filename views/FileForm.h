@@ -10,25 +10,36 @@ class ProcessingFileForm;
 class StateForm;
 class TabletDevice;
 class TabletDevice_Data;
-namespace Ui { class FileForm; }
+namespace Ui {
+class FileForm;
+}
 
 /// The file page of the main window: a bar with the open KVL file above an inner stack with the
 /// file's state, graph, histogram and table pages, the batch conversion page and the signature
 /// check page. Owns the open file's snapshot and hands it to the page shown.
-class FileForm : public FileView {
+class FileForm : public FileView
+{
     Q_OBJECT
 public:
     /// Inner pages, as showPage takes them; any other number shows the state page empty.
-    enum Mode { ModeKeep = 0, ModeState = 2, ModeGraph = 3, ModeHistogram = 4, ModeTable = 5,
-                ModeProcessing = 6, ModeCheck = 7 };
+    enum Mode {
+        ModeKeep = 0,
+        ModeState = 2,
+        ModeGraph = 3,
+        ModeHistogram = 4,
+        ModeTable = 5,
+        ModeProcessing = 6,
+        ModeCheck = 7
+    };
 
     /// A page that shows a logger's data, with the call that hands it the device (null: let go).
-    struct DataPage {
+    struct DataPage
+    {
         QWidget* widget = nullptr;
         std::function<void(TabletDevice*)> setDevice;
 
         /// Any page class with `setDevice(TabletDevice*)`.
-        template<class Page>
+        template <class Page>
         static DataPage of(Page* page)
         {
             return {page, [page](TabletDevice* device) { page->setDevice(device); }};
@@ -37,7 +48,8 @@ public:
     /// The graph, histogram and table pages; a missing one (no widget) is never offered.
     /// Wired as `{DataPage::of(new CurveForm), DataPage::of(new HistogramForm),
     /// DataPage::of(new TableForm)}`.
-    struct DataPages {
+    struct DataPages
+    {
         DataPage graph;
         DataPage histogram;
         DataPage table;

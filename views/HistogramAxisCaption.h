@@ -4,7 +4,8 @@
 #include <qwt_scale_draw.h>
 
 /// The bottom axis of the histogram: bar i stands at x = i and is labelled with its range.
-class HistogramAxisCaption : public QwtScaleDraw {
+class HistogramAxisCaption : public QwtScaleDraw
+{
 public:
     /// One axis label and one range text per bar.
     void setBins(const QStringList& labels, const QStringList& ranges);

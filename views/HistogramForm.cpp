@@ -10,9 +10,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <qwt_plot.h>
-#include <qwt_scale_widget.h>
 #include <qwt_plot_histogram.h>
 #include <qwt_plot_picker.h>
+#include <qwt_scale_widget.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,10 @@ constexpr int kLabelGap = 12;
 } // namespace
 
 HistogramForm::HistogramForm(QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::HistogramForm), m_histogram(new QwtPlotHistogram), m_caption(new HistogramAxisCaption)
+    : QWidget(parent)
+    , m_ui(new Ui::HistogramForm)
+    , m_histogram(new QwtPlotHistogram)
+    , m_caption(new HistogramAxisCaption)
 {
     m_ui->setupUi(this);
     m_plot = PlotParts::makePlot(this);
@@ -83,7 +86,8 @@ void HistogramForm::fill()
         m_histogram->detach();
     m_xFrom = leftLimit();
     m_xTo = m_counts.isEmpty() ? 0.5 : m_counts.size() - 0.5 + kRightMargin;
-    const double largest = m_counts.isEmpty() ? 0.0 : std::max(0.0, *std::max_element(m_counts.cbegin(), m_counts.cend()));
+    const double largest
+        = m_counts.isEmpty() ? 0.0 : std::max(0.0, *std::max_element(m_counts.cbegin(), m_counts.cend()));
     m_plot->setAxisScale(QwtPlot::yLeft, 0.0, largest + kTopMargin);
     m_flag = !m_flag;
 
@@ -147,7 +151,7 @@ void HistogramForm::do_pickerClick(const QPointF& fPos)
     const int i = std::abs(x) < m_counts.size() + 1.0 ? int(std::trunc(x)) : -1;
     m_ui->ed_info_range->setText(m_caption->rangeText(i));
     m_ui->ed_info_value->setText(i < 0 || i >= m_counts.size() ? QStringLiteral("---")
-                                                              : QString::number(m_counts.at(i), 'f', 0));
+                                                               : QString::number(m_counts.at(i), 'f', 0));
 }
 
 void HistogramForm::on_bt_update_clicked()

@@ -8,11 +8,14 @@ class QwtPlot;
 class QwtPlotHistogram;
 class QwtPlotPicker;
 class TabletDevice;
-namespace Ui { class HistogramForm; }
+namespace Ui {
+class HistogramForm;
+}
 
 /// The histogram page: how many samples of a logger (live or a file's snapshot) fell into each
 /// value range, as bars labelled with their ranges, and the range and count under the cursor.
-class HistogramForm : public QWidget {
+class HistogramForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit HistogramForm(QWidget* parent = nullptr);

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-LoadingForm::LoadingForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::LoadingForm)
+LoadingForm::LoadingForm(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::LoadingForm)
 {
     m_ui->setupUi(this);
 }

@@ -5,11 +5,14 @@
 #include <QWidget>
 
 class TabletDevice;
-namespace Ui { class LoadingForm; }
+namespace Ui {
+class LoadingForm;
+}
 
 /// The progress window of a logger read: an application-modal window with a progress bar and
 /// a cancel button, live while the memory is read chunk by chunk on the GUI thread.
-class LoadingForm : public QWidget, private DeviceLoader::Observer {
+class LoadingForm : public QWidget, private DeviceLoader::Observer
+{
     Q_OBJECT
 public:
     explicit LoadingForm(QWidget* parent = nullptr);

@@ -2,12 +2,14 @@
 
 #include "ui_PasswordForm.h"
 
-#include "widgets/Messages.h"
 #include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/StateCommandRules.h"
+#include "widgets/Messages.h"
 
-PasswordForm::PasswordForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::PasswordForm)
+PasswordForm::PasswordForm(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::PasswordForm)
 {
     m_ui->setupUi(this);
 }

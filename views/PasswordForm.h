@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
-namespace Ui { class PasswordForm; }
+namespace Ui {
+class PasswordForm;
+}
 
 /// The modal window in which the user types the password used for the connected loggers.
-class PasswordForm : public QWidget {
+class PasswordForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit PasswordForm(QWidget* parent = nullptr);

@@ -32,8 +32,8 @@ QwtPlot* makePlot(QWidget* parent)
 
 QwtPlotPicker* makePicker(QwtPlot* plot)
 {
-    auto* picker = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPicker::CrossRubberBand,
-                                     QwtPicker::AlwaysOff, plot->canvas());
+    auto* picker = new QwtPlotPicker(QwtPlot::xBottom, QwtPlot::yLeft, QwtPicker::CrossRubberBand, QwtPicker::AlwaysOff,
+                                     plot->canvas());
     picker->setRubberBandPen(QPen(Qt::red));
     picker->setTrackerPen(QPen(Qt::black));
     picker->setStateMachine(new QwtPickerDragPointMachine);

@@ -3,11 +3,11 @@
 #include "ui_ProcessingFileForm.h"
 
 #include "core/FileNames.h"
-#include "widgets/Messages.h"
 #include "core/Settings.h"
 #include "views/BatchProgress.h"
 #include "views/FileDialogs.h"
 #include "views/ResultTable.h"
+#include "widgets/Messages.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -36,8 +36,10 @@ KvlBatchConverter::Conflict askAboutExistingTarget(const QString& target)
 } // namespace
 
 ProcessingFileForm::ProcessingFileForm(QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::ProcessingFileForm), m_choices(Settings::instance().batchSettings()),
-      m_question(askAboutExistingTarget)
+    : QWidget(parent)
+    , m_ui(new Ui::ProcessingFileForm)
+    , m_choices(Settings::instance().batchSettings())
+    , m_question(askAboutExistingTarget)
 {
     m_ui->setupUi(this);
     if (m_choices.outDir.isEmpty() || !QDir(m_choices.outDir).exists())
@@ -146,12 +148,15 @@ void ProcessingFileForm::on_bt_procFile_clicked()
 {
     if (!checkOutputFolder())
         return;
-    const QString fileName = FileDialogs::openFileName(QStringLiteral("Открыть файл"), m_choices.inDir, FileDialogs::kvlFilter());
+    const QString fileName
+        = FileDialogs::openFileName(QStringLiteral("Открыть файл"), m_choices.inDir, FileDialogs::kvlFilter());
     if (fileName.isEmpty()
-        || !prepare(parentDirectory(fileName), QStringLiteral("Ошибка: Не выбран целевой формат преобразования файла.")))
+        || !prepare(parentDirectory(fileName),
+                    QStringLiteral("Ошибка: Не выбран целевой формат преобразования файла.")))
         return;
-    KvlBatchConverter(options(), m_question, [this](const KvlBatchConverter::Row& row) { addRow(row); })
-        .convertFile(fileName);
+    KvlBatchConverter(options(), m_question, [this](const KvlBatchConverter::Row& row) {
+        addRow(row);
+    }).convertFile(fileName);
 }
 
 void ProcessingFileForm::on_bt_procFolder_clicked()

@@ -5,12 +5,15 @@
 
 #include <QWidget>
 
-namespace Ui { class ProcessingFileForm; }
+namespace Ui {
+class ProcessingFileForm;
+}
 
 /// The batch page of the file view: converts one KVL file or every file directly in a folder
 /// into PDF reports and/or CSV tables in an output folder and lists what became of each file.
 /// The conversion itself is KvlBatchConverter's; the page asks the questions and shows the rows.
-class ProcessingFileForm : public QWidget {
+class ProcessingFileForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit ProcessingFileForm(QWidget* parent = nullptr);

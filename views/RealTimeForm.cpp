@@ -2,12 +2,14 @@
 
 #include "ui_RealTimeForm.h"
 
-#include "widgets/Messages.h"
 #include "onewire/TabletDevice.h"
+#include "widgets/Messages.h"
 
 #include <QCloseEvent>
 
-RealTimeForm::RealTimeForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::RealTimeForm)
+RealTimeForm::RealTimeForm(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::RealTimeForm)
 {
     m_ui->setupUi(this);
 }

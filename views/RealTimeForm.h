@@ -6,10 +6,13 @@
 #include <optional>
 
 class TabletDevice;
-namespace Ui { class RealTimeForm; }
+namespace Ui {
+class RealTimeForm;
+}
 
 /// The modal clock window: the logger clock beside the computer clock, refreshed every second.
-class RealTimeForm : public QWidget {
+class RealTimeForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit RealTimeForm(QWidget* parent = nullptr);

@@ -5,7 +5,9 @@
 #include "core/Formatting.h"
 #include "views/ShortView.h"
 
-ShortForm::ShortForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::ShortForm)
+ShortForm::ShortForm(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::ShortForm)
 {
     m_ui->setupUi(this);
     setDevice(nullptr);

@@ -3,11 +3,14 @@
 #include <QWidget>
 
 class TabletDevice;
-namespace Ui { class ShortForm; }
+namespace Ui {
+class ShortForm;
+}
 
 /// The summary page of the device view: state, clock and comment of the selected logger,
 /// with buttons for the common commands.
-class ShortForm : public QWidget {
+class ShortForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit ShortForm(QWidget* parent = nullptr);

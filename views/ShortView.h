@@ -5,7 +5,8 @@
 class TabletDevice;
 
 /// What the summary page shows about one logger, built without a display.
-struct ShortView {
+struct ShortView
+{
     QString state;
     int stateStyle = 0;
     QString deviceTime;

@@ -9,7 +9,8 @@ class TabletDevice;
 
 /// The checks and answers of the state view's commands (supply voltage, comment, clock stop)
 /// and of its comment and password windows, kept apart from the widgets.
-class StateCommandRules {
+class StateCommandRules
+{
 public:
     static UserMessage voltageUnsupported();
     /// The answer to a voltage read: the voltage, or the error text the device filled in.

@@ -3,14 +3,14 @@
 #include "ui_StateForm.h"
 
 #include "core/Formatting.h"
-#include "widgets/Messages.h"
-#include "widgets/MsgForm.h"
 #include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceCommandRules.h"
 #include "views/StateCommandRules.h"
 #include "views/StateForm_SetComment.h"
 #include "views/StateView.h"
+#include "widgets/Messages.h"
+#include "widgets/MsgForm.h"
 
 namespace {
 
@@ -33,7 +33,10 @@ void showRow(QWidget* label, QWidget* field, bool visible)
 } // namespace
 
 StateForm::StateForm(QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::StateForm), m_commentForm(new StateForm_SetComment), m_msgForm(new MsgForm)
+    : QWidget(parent)
+    , m_ui(new Ui::StateForm)
+    , m_commentForm(new StateForm_SetComment)
+    , m_msgForm(new MsgForm)
 {
     m_ui->setupUi(this);
     m_calibrationWarning = new QLabel(m_ui->group_measurement);
@@ -90,7 +93,8 @@ void StateForm::setDevice(TabletDevice* device)
     m_calibrationWarning->setText(view.calibrationWarning);
     m_calibrationWarning->setVisible(!view.calibrationWarning.isEmpty());
 
-    const struct {
+    const struct
+    {
         const StateView::Quantity& view;
         QGroupBox* group;
         QLineEdit* range;

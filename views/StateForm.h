@@ -6,11 +6,14 @@ class MsgForm;
 class QLabel;
 class StateForm_SetComment;
 class TabletDevice;
-namespace Ui { class StateForm; }
+namespace Ui {
+class StateForm;
+}
 
 /// The state page: everything known about one logger (live or read from a file) in read-only
 /// fields, with the commands that need a live logger.
-class StateForm : public QWidget {
+class StateForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit StateForm(QWidget* parent = nullptr);

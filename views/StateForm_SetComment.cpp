@@ -2,10 +2,12 @@
 
 #include "ui_StateForm_SetComment.h"
 
-#include "widgets/Messages.h"
 #include "views/StateCommandRules.h"
+#include "widgets/Messages.h"
 
-StateForm_SetComment::StateForm_SetComment(QWidget* parent) : QWidget(parent), m_ui(new Ui::StateForm_SetComment)
+StateForm_SetComment::StateForm_SetComment(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::StateForm_SetComment)
 {
     m_ui->setupUi(this);
 }

@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
-namespace Ui { class StateForm_SetComment; }
+namespace Ui {
+class StateForm_SetComment;
+}
 
 /// The modal window in which the user edits a logger's comment.
-class StateForm_SetComment : public QWidget {
+class StateForm_SetComment : public QWidget
+{
     Q_OBJECT
 public:
     explicit StateForm_SetComment(QWidget* parent = nullptr);

@@ -33,14 +33,15 @@ double thresholdValue(const TabletDevice::Range& range, int code)
 }
 
 // Samples kept in the log, and the seconds between them.
-struct LogShape {
+struct LogShape
+{
     int kept = 0;
     int interval = 0;
 };
 
 StateView::Quantity quantityView(ChannelKind kind, const TabletDevice::Range& range,
-                                 const TabletDevice::Thresholds& thresholds,
-                                 const TabletDevice::Channel* channel, LogShape log)
+                                 const TabletDevice::Thresholds& thresholds, const TabletDevice::Channel* channel,
+                                 LogShape log)
 {
     StateView::Quantity view;
     view.visible = true;
@@ -56,14 +57,13 @@ StateView::Quantity quantityView(ChannelKind kind, const TabletDevice::Range& ra
     view.minMax = QStringLiteral("%1 / %2 %3")
                       .arg(formatValue(channel->minimum, kind), formatValue(channel->maximum, kind), unit);
     view.alarmFlag = QStringLiteral("%1 / %2").arg(yesNo(channel->lowViolations), yesNo(channel->highViolations));
-    view.continuousTime = QStringLiteral("%1 / %2")
-                              .arg(formatDuration(channel->longestLowRun * log.interval),
-                                   formatDuration(channel->longestHighRun * log.interval));
-    view.commonTime = QStringLiteral("%1 (%3 %)/ %2 (%4 %)")
-                          .arg(formatDuration(channel->totalLowRun * log.interval),
-                               formatDuration(channel->totalHighRun * log.interval),
-                               sharePercent(channel->totalLowRun, log.kept),
-                               sharePercent(channel->totalHighRun, log.kept));
+    view.continuousTime = QStringLiteral("%1 / %2").arg(formatDuration(channel->longestLowRun * log.interval),
+                                                        formatDuration(channel->longestHighRun * log.interval));
+    view.commonTime
+        = QStringLiteral("%1 (%3 %)/ %2 (%4 %)")
+              .arg(formatDuration(channel->totalLowRun * log.interval),
+                   formatDuration(channel->totalHighRun * log.interval), sharePercent(channel->totalLowRun, log.kept),
+                   sharePercent(channel->totalHighRun, log.kept));
     return view;
 }
 
@@ -127,8 +127,8 @@ StateView StateView::of(TabletDevice* device, bool passwordAccess)
     }
 
     if (device->logsTemperature())
-        view.temperature = quantityView(kTemperatureKind, device->temperatureRange(),
-                                        device->temperatureThresholds(), statisticsChannel(device, 0), log);
+        view.temperature = quantityView(kTemperatureKind, device->temperatureRange(), device->temperatureThresholds(),
+                                        statisticsChannel(device, 0), log);
     if (device->logsHumidity())
         view.humidity = quantityView(kHumidityKind, device->humidityRange(), device->humidityThresholds(),
                                      statisticsChannel(device, device->logsTemperature() ? 1 : 0), log);

@@ -6,9 +6,11 @@ class TabletDevice;
 
 /// Everything the state view shows about one logger, as texts and visibility flags, built
 /// from the device's answers alone so it can be checked without a display.
-struct StateView {
+struct StateView
+{
     /// One quantity's results group (temperature or humidity).
-    struct Quantity {
+    struct Quantity
+    {
         bool visible = false;
         QString range;
         QString step;

@@ -16,7 +16,9 @@ QTableWidgetItem* makeItem(const QString& text)
 
 } // namespace
 
-TableForm::TableForm(QWidget* parent) : QWidget(parent), m_ui(new Ui::TableForm)
+TableForm::TableForm(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::TableForm)
 {
     m_ui->setupUi(this);
     setDevice(nullptr);

@@ -3,11 +3,14 @@
 #include <QWidget>
 
 class TabletDevice;
-namespace Ui { class TableForm; }
+namespace Ui {
+class TableForm;
+}
 
 /// The alarm table page: the periods in which a logger's samples left its alarm limits, as the
 /// logger (live or a file's snapshot) lists them.
-class TableForm : public QWidget {
+class TableForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit TableForm(QWidget* parent = nullptr);

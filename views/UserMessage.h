@@ -4,7 +4,8 @@
 
 /// A message for the user: its text and its level for showMessage (0/1 information,
 /// 2 warning, 3 error).
-struct UserMessage {
+struct UserMessage
+{
     QString text;
     int level = 0;
 

@@ -9,7 +9,8 @@ class CompatibilityForm;
 }
 
 /// The companion tool that reads the same loggers and files.
-class CompatibilityForm : public InformationWindow {
+class CompatibilityForm : public InformationWindow
+{
     Q_OBJECT
 
 public:

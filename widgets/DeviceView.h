@@ -5,7 +5,8 @@
 class QMenu;
 
 /// What the main window asks of the device view (live loggers on the adapter line).
-class DeviceView : public QWidget {
+class DeviceView : public QWidget
+{
     Q_OBJECT
 
 public:

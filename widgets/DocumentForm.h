@@ -10,7 +10,8 @@ class DocumentForm;
 
 /// The window that shows the program's own documents, built into the program as resources
 /// (":/doc/"); links between them are followed inside the window.
-class DocumentForm : public QWidget {
+class DocumentForm : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 /// What the main window asks of the file view (KVL files opened from disk).
-class FileView : public QWidget {
+class FileView : public QWidget
+{
     Q_OBJECT
 
 public:

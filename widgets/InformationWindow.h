@@ -6,7 +6,8 @@ class DocumentForm;
 
 /// Base of the fixed information windows: modal, no parent, hidden by their close button
 /// (or frame) and shown again unchanged.
-class InformationWindow : public QWidget {
+class InformationWindow : public QWidget
+{
     Q_OBJECT
 
 public:

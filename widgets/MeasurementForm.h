@@ -7,10 +7,11 @@
 namespace Ui {
 /// What the shown values are worth metrologically.
 class MeasurementForm;
-}
+} // namespace Ui
 
 /// What the shown values are worth metrologically.
-class MeasurementForm : public InformationWindow {
+class MeasurementForm : public InformationWindow
+{
     Q_OBJECT
 
 public:

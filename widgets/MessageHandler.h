@@ -4,7 +4,8 @@
 
 /// Receives every message and question the program puts to the user. The default shows
 /// message boxes; tests install their own to answer questions and catch unexpected messages.
-class MessageHandler {
+class MessageHandler
+{
 public:
     virtual ~MessageHandler() = default;
     virtual void showMessage(const QString& text, int level) = 0;

@@ -2,8 +2,7 @@
 
 MessageRecorder::MessageRecorder()
     : m_previous(setMessageHandler(this))
-{
-}
+{ }
 
 MessageRecorder::~MessageRecorder()
 {

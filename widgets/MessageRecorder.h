@@ -8,9 +8,11 @@
 /// A message handler for tests: while it lives, messages are recorded instead of shown and
 /// questions take the queued answers (no answer queued: "Нет", and the question is still
 /// recorded so a test can notice it).
-class MessageRecorder : public MessageHandler {
+class MessageRecorder : public MessageHandler
+{
 public:
-    struct Message {
+    struct Message
+    {
         QString text;
         int level;
     };

@@ -7,7 +7,8 @@
 
 namespace {
 
-class MessageBoxHandler : public MessageHandler {
+class MessageBoxHandler : public MessageHandler
+{
 public:
     void showMessage(const QString& text, int level) override
     {

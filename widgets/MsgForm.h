@@ -7,7 +7,8 @@ class MsgForm;
 }
 
 /// A small modal window with a waiting text, shown while a slow logger operation blocks.
-class MsgForm : public QWidget {
+class MsgForm : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -7,10 +7,11 @@
 namespace Ui {
 /// The program version and release date.
 class ProgVersionForm;
-}
+} // namespace Ui
 
 /// The program version and release date.
-class ProgVersionForm : public InformationWindow {
+class ProgVersionForm : public InformationWindow
+{
     Q_OBJECT
 
 public:

@@ -11,7 +11,8 @@ class SupportedListForm;
 }
 
 /// The logger models the program reads, each opening its description.
-class SupportedListForm : public InformationWindow {
+class SupportedListForm : public InformationWindow
+{
     Q_OBJECT
 
 public:

@@ -9,7 +9,8 @@ class VendorForm;
 }
 
 /// Who makes the program and where to read about it.
-class VendorForm : public InformationWindow {
+class VendorForm : public InformationWindow
+{
     Q_OBJECT
 
 public:

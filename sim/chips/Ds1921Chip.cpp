@@ -7,8 +7,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -157,12 +157,15 @@ QDateTime localTimeOf(qint64 rtcMs)
 } // namespace
 
 Ds1921Chip::Ds1921Chip(SimClock& clock, const QByteArray& rom)
-    : SimChip(clock), m_romBytes(rom), m_mem(memorySize, '\0'), m_scratchpad(pageSize, '\0')
+    : SimChip(clock)
+    , m_romBytes(rom)
+    , m_mem(memorySize, '\0')
+    , m_scratchpad(pageSize, '\0')
 {
     // The range code is the top 12 bits of the serial: ROM byte 6 and the high nibble of byte 5.
     const int rangeCode = (quint8(rom.at(6)) << 4) | (quint8(rom.at(5)) >> 4);
-    m_chipVariant = rangeCode == variantInfo(Variant::H).rangeCode   ? Variant::H
-                  : rangeCode == variantInfo(Variant::Z).rangeCode ? Variant::Z
+    m_chipVariant = rangeCode == variantInfo(Variant::H).rangeCode ? Variant::H
+        : rangeCode == variantInfo(Variant::Z).rangeCode           ? Variant::Z
                                                                    : Variant::G;
 
     m_temperatureSource = [](qint64) { return 21.0; };
@@ -222,8 +225,8 @@ quint8 Ds1921Chip::exchange(quint8 fromMaster, bool)
         m_targetAddress = quint16(m_targetAddress | (fromMaster << 8));
         m_readAddress = m_targetAddress;
         m_phase = m_phase == Phase::WriteScratchpadAddress ? Phase::WriteScratchpadData
-                : m_phase == Phase::ReadMemoryAddress    ? Phase::ReadMemory
-                                                       : Phase::ReadMemoryCrc;
+            : m_phase == Phase::ReadMemoryAddress          ? Phase::ReadMemory
+                                                           : Phase::ReadMemoryCrc;
         m_phaseIndex = 0;
         return fromMaster;
     case Phase::WriteScratchpadData:
@@ -665,8 +668,8 @@ void Ds1921Chip::updateTimerAlarm(qint64 fromRtcMs, qint64 toRtcMs)
         offset += fields[i] * fieldSeconds[i];
         period = fieldSeconds[i] * fieldLimits[i];
     }
-    const qint64 firstMatch =
-        period == 0 ? firstSecond : firstSecond + ((offset - firstSecond) % period + period) % period;
+    const qint64 firstMatch
+        = period == 0 ? firstSecond : firstSecond + ((offset - firstSecond) % period + period) % period;
     if (firstMatch <= lastSecond)
         setStatusBit(TAF, true);
 }
@@ -685,7 +688,8 @@ bool Ds1921Chip::alarmSearchCondition()
     catchUp();
     const quint8 flags = reg(status);
     const quint8 enables = reg(control);
-    return ((flags & TLF) && (enables & TLS)) || ((flags & THF) && (enables & THS)) || ((flags & TAF) && (enables & TAS));
+    return ((flags & TLF) && (enables & TLS)) || ((flags & THF) && (enables & THS))
+        || ((flags & TAF) && (enables & TAS));
 }
 
 bool Ds1921Chip::oscillatorRunning() const

@@ -1,13 +1,13 @@
 #include "sim/chips/Ds1921ChipFactory.h"
 
-#include "sim/SimScenario.h"
 #include "sim/SimClock.h"
+#include "sim/SimScenario.h"
 #include "sim/chips/Ds1921Chip.h"
 
 #include <QJsonArray>
 
-#include <cmath>
 #include <QTextCodec>
+#include <cmath>
 
 namespace {
 
@@ -61,9 +61,10 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
     if (entry.contains(QStringLiteral("mission"))) {
         const QString where = QStringLiteral("mission");
         const QJsonObject mission = entry.value(where).toObject();
-        if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"),
-                                              QStringLiteral("delayMinutes"), QStringLiteral("rollover"),
-                                              QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("samples")},
+        if (!SimScenario::knownKeys(mission,
+                                    {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("delayMinutes"),
+                                     QStringLiteral("rollover"), QStringLiteral("low"), QStringLiteral("high"),
+                                     QStringLiteral("samples")},
                                     where, error))
             return nullptr;
         QDateTime started;
@@ -75,7 +76,8 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
         setup.rateMinutes = 10;
         double low = -100.0, high = 200.0;
         if (!SimScenario::readInteger(mission, where, QStringLiteral("rate"), 1, 255, &setup.rateMinutes, error)
-            || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 65535, &setup.delayMinutes, error)
+            || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 65535, &setup.delayMinutes,
+                                         error)
             || !SimScenario::readNumber(mission, where, QStringLiteral("low"), -1000, 1000, &low, error)
             || !SimScenario::readNumber(mission, where, QStringLiteral("high"), -1000, 1000, &high, error))
             return nullptr;
@@ -100,7 +102,8 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
     }
 
     if (entry.contains(QStringLiteral("comment"))) {
-        QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(entry.value(QStringLiteral("comment")).toString());
+        QByteArray text
+            = QTextCodec::codecForName("Windows-1251")->fromUnicode(entry.value(QStringLiteral("comment")).toString());
         text.append('\0');
         chip->pokeMemory(0x0080, text.left(32));
     }

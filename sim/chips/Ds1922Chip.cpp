@@ -45,24 +45,24 @@ constexpr int fullPasswordRegister = 0x230;
 constexpr int unusedRegisters = 0x238;
 
 // Bits.
-constexpr quint8 lowAlarmBit = 0x01;      // ETLA / EHLA
-constexpr quint8 highAlarmBit = 0x02;     // ETHA / EHHA
-constexpr quint8 oscillatorBit = 0x01;    // EOSC, 1 = running
-constexpr quint8 secondsRateBit = 0x02;   // EHSS
-constexpr quint8 logTemperatureBit = 0x01;  // ETL
-constexpr quint8 logHumidityBit = 0x02;     // EHL
-constexpr quint8 temperature16Bit = 0x04;   // TLFS
-constexpr quint8 humidity16Bit = 0x08;      // HLFS
-constexpr quint8 rolloverBit = 0x10;        // RO
-constexpr quint8 startOnAlarmBit = 0x20;    // SUTA
+constexpr quint8 lowAlarmBit = 0x01; // ETLA / EHLA
+constexpr quint8 highAlarmBit = 0x02; // ETHA / EHHA
+constexpr quint8 oscillatorBit = 0x01; // EOSC, 1 = running
+constexpr quint8 secondsRateBit = 0x02; // EHSS
+constexpr quint8 logTemperatureBit = 0x01; // ETL
+constexpr quint8 logHumidityBit = 0x02; // EHL
+constexpr quint8 temperature16Bit = 0x04; // TLFS
+constexpr quint8 humidity16Bit = 0x08; // HLFS
+constexpr quint8 rolloverBit = 0x10; // RO
+constexpr quint8 startOnAlarmBit = 0x20; // SUTA
 constexpr quint8 temperatureLowFlag = 0x01;
 constexpr quint8 temperatureHighFlag = 0x02;
 constexpr quint8 humidityLowFlag = 0x04;
 constexpr quint8 humidityHighFlag = 0x08;
 constexpr quint8 batteryOnResetFlag = 0x80;
-constexpr quint8 missionInProgressBit = 0x02;  // MIP
-constexpr quint8 memoryClearedBit = 0x08;      // MEMCLR
-constexpr quint8 waitingForAlarmBit = 0x10;    // WFTA
+constexpr quint8 missionInProgressBit = 0x02; // MIP
+constexpr quint8 memoryClearedBit = 0x08; // MEMCLR
+constexpr quint8 waitingForAlarmBit = 0x10; // WFTA
 constexpr quint8 passwordsEnabledPattern = 0xAA;
 
 // Function commands [DS1922L data sheet p.45-47].
@@ -87,8 +87,14 @@ QByteArray invertedCrc(quint16 crc)
     return bytes;
 }
 
-quint8 toBcd(int value) { return quint8(((value / 10) << 4) | (value % 10)); }
-int fromBcd(quint8 value) { return (value >> 4) * 10 + (value & 0x0F); }
+quint8 toBcd(int value)
+{
+    return quint8(((value / 10) << 4) | (value % 10));
+}
+int fromBcd(quint8 value)
+{
+    return (value >> 4) * 10 + (value & 0x0F);
+}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -114,10 +120,8 @@ struct LogLayout
 };
 
 constexpr LogLayout logLayouts[] = {
-    {1, 0, 8192, 0}, {2, 0, 4096, 0},
-    {0, 1, 8192, 0x1000}, {0, 2, 4096, 0x1000},
-    {1, 1, 4096, 0x2000}, {2, 2, 2048, 0x2000},
-    {1, 2, 2560, 0x1A00}, {2, 1, 2560, 0x2400},
+    {1, 0, 8192, 0},      {2, 0, 4096, 0},      {0, 1, 8192, 0x1000}, {0, 2, 4096, 0x1000},
+    {1, 1, 4096, 0x2000}, {2, 2, 2048, 0x2000}, {1, 2, 2560, 0x1A00}, {2, 1, 2560, 0x2400},
 };
 
 // Factory calibration of a typical chip: reference and measured temperatures (°C) at the
@@ -137,16 +141,16 @@ constexpr DefaultCalibration defaultCalibrations[] = {
 
 constexpr quint16 defaultHumidityCalibration[] = {0x5020, 0x5080, 0x8EC0, 0x8F00, 0xBDC0, 0xBD40};
 
-}  // namespace
+} // namespace
 
 Ds1922Chip::Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configuration)
-    : SimChip(clock),
-      m_romBytes(rom),
-      m_configuration(configuration),
-      m_memory(memorySize, char(0)),
-      m_temperatureSensor([](qint64) { return 20.0; }),
-      m_humiditySensor([](qint64) { return 50.0; }),
-      m_scratchpad(pageSize, char(0xFF))
+    : SimChip(clock)
+    , m_romBytes(rom)
+    , m_configuration(configuration)
+    , m_memory(memorySize, char(0))
+    , m_temperatureSensor([](qint64) { return 20.0; })
+    , m_humiditySensor([](qint64) { return 50.0; })
+    , m_scratchpad(pageSize, char(0xFF))
 {
     // General-purpose memory is erased, the reserved area and the data log read FFh.
     m_memory.replace(0, registerPages, QByteArray(registerPages, char(0xFF)));
@@ -157,7 +161,7 @@ Ds1922Chip::Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configurat
     m_memory[alarmStatus] = char(0x70);
     m_memory[generalStatus] = char(0xC0 | memoryClearedBit);
     m_memory[deviceConfiguration] = char(configuration);
-    setCounter24(deviceSamplesCounter, 1200);  // factory tests already took samples
+    setCounter24(deviceSamplesCounter, 1200); // factory tests already took samples
 
     // The DS1922E keeps no calibration: pages 18 and 19 are plain memory there.
     m_memory.replace(calibrationPage, 2 * pageSize, QByteArray(2 * pageSize, char(0xFF)));
@@ -350,7 +354,8 @@ void Ds1922Chip::finishCopy()
         return;
     }
     if (target >= reservedArea) {
-        goSilent(QStringLiteral("DS1922: copy scratchpad to read-only memory at %1h").arg(target, 4, 16, QLatin1Char('0')));
+        goSilent(
+            QStringLiteral("DS1922: copy scratchpad to read-only memory at %1h").arg(target, 4, 16, QLatin1Char('0')));
         return;
     }
 
@@ -360,7 +365,7 @@ void Ds1922Chip::finishCopy()
     for (int offset = m_ta1 & 0x1F; offset <= m_endingOffset; ++offset) {
         const int address = target + offset;
         if (!isWritable(address))
-            continue;  // read-only bytes inside a register-page write are ignored
+            continue; // read-only bytes inside a register-page write are ignored
         storeRegister(address, quint8(m_scratchpad.at(offset)));
         rtcWritten = rtcWritten || (address >= rtcRegister && address < sampleRateRegister);
     }
@@ -391,7 +396,7 @@ void Ds1922Chip::storeRegister(int address, quint8 value)
 {
     switch (address) {
     case sampleRateRegister + 1:
-        value &= 0x3F;  // 14-bit sample rate
+        value &= 0x3F; // 14-bit sample rate
         break;
     case temperatureAlarmEnable:
     case humidityAlarmEnable:
@@ -456,7 +461,7 @@ void Ds1922Chip::queueReadMemoryPage()
 quint8 Ds1922Chip::readByte(int address) const
 {
     if (address >= readPasswordRegister && address < calibrationPage)
-        return 0x00;  // passwords and the unused registers read 00h
+        return 0x00; // passwords and the unused registers read 00h
     if (address == 0x21F)
         return 0x00;
     return quint8(m_memory.at(address));
@@ -479,7 +484,8 @@ void Ds1922Chip::finishPasswordCommand()
     m_phase = Phase::Silent;
     const QByteArray password = m_header.left(8);
     if (passwordsEnabled() && !isFullPassword(password)) {
-        recordViolation(QStringLiteral("DS1922: command %1h with a wrong full-access password").arg(m_command, 2, 16, QLatin1Char('0')));
+        recordViolation(QStringLiteral("DS1922: command %1h with a wrong full-access password")
+                            .arg(m_command, 2, 16, QLatin1Char('0')));
         return;
     }
     switch (m_command) {
@@ -512,7 +518,7 @@ void Ds1922Chip::clearMemory()
     m_memory.replace(missionTimestamp, 6, QByteArray(6, char(0)));
     setCounter24(missionSamplesCounter, 0);
     m_memory[alarmStatus] = char(quint8(m_memory.at(alarmStatus))
-                               & ~(temperatureLowFlag | temperatureHighFlag | humidityLowFlag | humidityHighFlag));
+                                 & ~(temperatureLowFlag | temperatureHighFlag | humidityLowFlag | humidityHighFlag));
     m_memory[generalStatus] = char(quint8(m_memory.at(generalStatus)) | memoryClearedBit);
 }
 
@@ -642,7 +648,8 @@ void Ds1922Chip::waitForAlarm(qint64 lineMs)
 {
     // Start upon temperature alarm: test the temperature at the sample rate; the mission
     // proper (timestamp and first entry) begins one period after the alarm [DS2422 p.25].
-    const quint16 temperature = convertTemperature(m_temperatureSensor(lineMs), peek(missionControl) & temperature16Bit);
+    const quint16 temperature
+        = convertTemperature(m_temperatureSensor(lineMs), peek(missionControl) & temperature16Bit);
     m_memory[latestTemperature] = char(temperature & 0xFF);
     m_memory[latestTemperature + 1] = char(temperature >> 8);
     setCounter24(deviceSamplesCounter, counter24(deviceSamplesCounter) + 1);
@@ -714,7 +721,7 @@ bool Ds1922Chip::compareAlarms(quint8 temperatureHigh, quint8 humidityHigh, bool
 void Ds1922Chip::storeEntry(int base, int entrySize, int index, quint16 code)
 {
     const int address = base + index * entrySize;
-    m_memory[address] = char(code >> 8);  // 16-bit entries: most significant byte first
+    m_memory[address] = char(code >> 8); // 16-bit entries: most significant byte first
     if (entrySize == 2)
         m_memory[address + 1] = char(code & 0xFF);
 }
@@ -756,8 +763,7 @@ bool Ds1922Chip::alarmSearchCondition()
     const quint8 status = peek(alarmStatus);
     const quint8 temperatureEnable = peek(temperatureAlarmEnable);
     const quint8 humidityEnable = peek(humidityAlarmEnable);
-    return (status & batteryOnResetFlag)
-        || ((status & temperatureLowFlag) && (temperatureEnable & lowAlarmBit))
+    return (status & batteryOnResetFlag) || ((status & temperatureLowFlag) && (temperatureEnable & lowAlarmBit))
         || ((status & temperatureHighFlag) && (temperatureEnable & highAlarmBit))
         || ((status & humidityLowFlag) && (humidityEnable & lowAlarmBit))
         || ((status & humidityHighFlag) && (humidityEnable & highAlarmBit));
@@ -765,10 +771,22 @@ bool Ds1922Chip::alarmSearchCondition()
 
 // --- passwords ----------------------------------------------------------------------------------
 
-bool Ds1922Chip::passwordsEnabled() const { return peek(passwordControl) == passwordsEnabledPattern; }
-bool Ds1922Chip::isReadPassword(const QByteArray& password) const { return password == m_memory.mid(readPasswordRegister, 8); }
-bool Ds1922Chip::isFullPassword(const QByteArray& password) const { return password == m_memory.mid(fullPasswordRegister, 8); }
-bool Ds1922Chip::missionInProgress() const { return peek(generalStatus) & missionInProgressBit; }
+bool Ds1922Chip::passwordsEnabled() const
+{
+    return peek(passwordControl) == passwordsEnabledPattern;
+}
+bool Ds1922Chip::isReadPassword(const QByteArray& password) const
+{
+    return password == m_memory.mid(readPasswordRegister, 8);
+}
+bool Ds1922Chip::isFullPassword(const QByteArray& password) const
+{
+    return password == m_memory.mid(fullPasswordRegister, 8);
+}
+bool Ds1922Chip::missionInProgress() const
+{
+    return peek(generalStatus) & missionInProgressBit;
+}
 
 void Ds1922Chip::setPasswords(const QByteArray& readPassword, const QByteArray& fullPassword, bool enabled)
 {

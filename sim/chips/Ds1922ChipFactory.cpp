@@ -42,11 +42,12 @@ quint8 humidityCode(double percent)
 bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mission, const QDateTime& start,
                   QString* error)
 {
-    if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("delayMinutes"),
-                                          QStringLiteral("seconds"), QStringLiteral("channels"),
-                                          QStringLiteral("temperatureHighResolution"), QStringLiteral("humidityHighResolution"),
-                                          QStringLiteral("rollover"), QStringLiteral("startOnAlarm"), QStringLiteral("low"),
-                                          QStringLiteral("high"), QStringLiteral("humidityLow"), QStringLiteral("humidityHigh")},
+    if (!SimScenario::knownKeys(mission,
+                                {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("delayMinutes"),
+                                 QStringLiteral("seconds"), QStringLiteral("channels"),
+                                 QStringLiteral("temperatureHighResolution"), QStringLiteral("humidityHighResolution"),
+                                 QStringLiteral("rollover"), QStringLiteral("startOnAlarm"), QStringLiteral("low"),
+                                 QStringLiteral("high"), QStringLiteral("humidityLow"), QStringLiteral("humidityHigh")},
                                 QStringLiteral("mission"), error))
         return false;
     const QString where = QStringLiteral("mission");
@@ -75,8 +76,9 @@ bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mis
             *error = QStringLiteral("no humidity sensor on this model");
         return false;
     }
-    const double offset = configuration == Ds1922Chip::DS1922T ? -1.0
-        : (configuration == Ds1922Chip::DS1922E || configuration == Ds1922Chip::DS1922F) ? 14.0 : -41.0;
+    const double offset = configuration == Ds1922Chip::DS1922T                           ? -1.0
+        : (configuration == Ds1922Chip::DS1922E || configuration == Ds1922Chip::DS1922F) ? 14.0
+                                                                                         : -41.0;
 
     quint8 control = 0xC0;
     control |= temperature ? 0x01 : 0;
@@ -142,7 +144,8 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
                            passwords.value(QStringLiteral("enabled")).toBool(true));
     }
     if (entry.contains(QStringLiteral("comment"))) {
-        const QByteArray text = QTextCodec::codecForName("Windows-1251")->fromUnicode(entry.value(QStringLiteral("comment")).toString());
+        const QByteArray text
+            = QTextCodec::codecForName("Windows-1251")->fromUnicode(entry.value(QStringLiteral("comment")).toString());
         chip->poke(0x80, (text.left(31) + QByteArray(1, '\0')).leftJustified(32, char(0)));
     }
     for (const QString& key : {QStringLiteral("temperature"), QStringLiteral("humidity")}) {

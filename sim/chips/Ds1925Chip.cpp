@@ -1,8 +1,8 @@
 #include "sim/chips/Ds1925Chip.h"
 
 #include "core/Crc16.h"
-#include "sim/SimClock.h"
 #include "line/OneWireCrc.h"
+#include "sim/SimClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,8 +99,13 @@ QByteArray inverted(quint16 crc)
 } // namespace
 
 Ds1925Chip::Ds1925Chip(SimClock& clock, quint64 serial)
-    : SimChip(clock), m_mem(memorySize, char(0xFF)), m_readPassword(8, char(0)), m_fullPassword(8, char(0)),
-      m_scratchpad(32, char(0xFF)), m_lastCatchUpMs(clock.nowMs()), m_temperatureSource([](qint64) { return 21.0; })
+    : SimChip(clock)
+    , m_mem(memorySize, char(0xFF))
+    , m_readPassword(8, char(0))
+    , m_fullPassword(8, char(0))
+    , m_scratchpad(32, char(0xFF))
+    , m_lastCatchUpMs(clock.nowMs())
+    , m_temperatureSource([](qint64) { return 21.0; })
 {
     m_romBytes.append(char(familyCode));
     for (int i = 0; i < 6; ++i)
@@ -294,14 +299,25 @@ quint8 Ds1925Chip::execute()
     const quint8 sub = subCommand();
     int expectedLength = -1;
     switch (sub) {
-    case readMemorySub: expectedLength = 0x0B; break;
-    case copyScratchpadSub: expectedLength = 0x0C; break;
-    case clearMemorySub: expectedLength = 0x0A; break;
+    case readMemorySub:
+        expectedLength = 0x0B;
+        break;
+    case copyScratchpadSub:
+        expectedLength = 0x0C;
+        break;
+    case clearMemorySub:
+        expectedLength = 0x0A;
+        break;
     case startMissionSub:
-    case stopMissionSub: expectedLength = 0x09; break;
+    case stopMissionSub:
+        expectedLength = 0x09;
+        break;
     case conversionSub:
-    case batterySub: expectedLength = 0x01; break;
-    default: break;
+    case batterySub:
+        expectedLength = 0x01;
+        break;
+    default:
+        break;
     }
     if (m_frameLength != expectedLength)
         return InvalidParameter;
@@ -443,8 +459,8 @@ quint8 Ds1925Chip::startMissionCommand()
     if (statusBit(generalStatusAddress, missionBit))
         return MissionInProgress;
     const bool ready = statusBit(generalStatusAddress, memoryClearedBit)
-                       && statusBit(missionControlAddress, logTemperatureBit)
-                       && statusBit(clockControlAddress, oscillatorBit) && counter(rateAddress, 2) != 0;
+        && statusBit(missionControlAddress, logTemperatureBit) && statusBit(clockControlAddress, oscillatorBit)
+        && counter(rateAddress, 2) != 0;
     if (!ready)
         return InvalidParameter;
     beginMission();
@@ -734,7 +750,7 @@ void Ds1925Chip::startMission(const MissionSetup& setup)
     m_mem[alarmEnableAddress] = char(lowAlarmEnable | highAlarmEnable);
     m_mem[clockControlAddress] = char(oscillatorBit | (setup.secondsSampling ? secondsBit : 0));
     m_mem[missionControlAddress] = char(logTemperatureBit | (setup.highResolution ? highResolutionBit : 0)
-                                      | (setup.startOnAlarm ? startOnAlarmBit : 0));
+                                        | (setup.startOnAlarm ? startOnAlarmBit : 0));
     setCounter(startDelayAddress, 3, quint32(setup.delayMinutes));
     beginMission();
 }

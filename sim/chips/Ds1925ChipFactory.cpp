@@ -50,9 +50,10 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
 
     if (entry.contains(QStringLiteral("mission"))) {
         const QJsonObject mission = entry.value(QStringLiteral("mission")).toObject();
-        if (!SimScenario::knownKeys(mission, {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("seconds"),
-                                              QStringLiteral("delayMinutes"), QStringLiteral("temperatureHighResolution"),
-                                              QStringLiteral("startOnAlarm"), QStringLiteral("low"), QStringLiteral("high")},
+        if (!SimScenario::knownKeys(mission,
+                                    {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("seconds"),
+                                     QStringLiteral("delayMinutes"), QStringLiteral("temperatureHighResolution"),
+                                     QStringLiteral("startOnAlarm"), QStringLiteral("low"), QStringLiteral("high")},
                                     QStringLiteral("mission"), error))
             return nullptr;
         const QString where = QStringLiteral("mission");
@@ -61,7 +62,8 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
         double low = -40.0, high = 85.0;
         if (!SimScenario::readTime(mission, where, QStringLiteral("started"), start, &started, error)
             || !SimScenario::readInteger(mission, where, QStringLiteral("rate"), 1, 0x3FFF, &setup.rate, error)
-            || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 0xFFFFFF, &setup.delayMinutes, error)
+            || !SimScenario::readInteger(mission, where, QStringLiteral("delayMinutes"), 0, 0xFFFFFF,
+                                         &setup.delayMinutes, error)
             || !SimScenario::readNumber(mission, where, QStringLiteral("low"), -1000, 1000, &low, error)
             || !SimScenario::readNumber(mission, where, QStringLiteral("high"), -1000, 1000, &high, error))
             return nullptr;

@@ -1,8 +1,8 @@
 // kvm-sim-serial [SCENARIO]: a DS2480B adapter emulator on a simulated line (the built-in line
 // without a scenario), served on a pseudo-terminal. The terminal's path is the first and only
 // line on standard output; diagnostics go to standard error. Serves until terminated.
-#include "sim/SimScenario.h"
 #include "sim/PtyServer.h"
+#include "sim/SimScenario.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,8 +18,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     QString error;
-    const std::shared_ptr<SimLine> line =
-        SimScenario::loadLine(arguments.isEmpty() ? SimScenario::builtInFile() : arguments.first(), &error);
+    const std::shared_ptr<SimLine> line
+        = SimScenario::loadLine(arguments.isEmpty() ? SimScenario::builtInFile() : arguments.first(), &error);
     if (!line) {
         std::fprintf(stderr, "kvm-sim-serial: %s\n", qPrintable(error));
         return 1;

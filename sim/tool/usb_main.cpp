@@ -20,8 +20,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     QString error;
-    const std::shared_ptr<SimLine> line =
-        SimScenario::loadLine(arguments.size() == 2 ? arguments.at(1) : SimScenario::builtInFile(), &error);
+    const std::shared_ptr<SimLine> line
+        = SimScenario::loadLine(arguments.size() == 2 ? arguments.at(1) : SimScenario::builtInFile(), &error);
     if (!line) {
         std::fprintf(stderr, "kvm-sim-usb: %s\n", qPrintable(error));
         return 1;
@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     Ds2490Emulator emulator(line->sharedBus());
     UsbSocketServer server(emulator);
     if (!server.listen(arguments.first(), &error)) {
-        std::fprintf(stderr, "kvm-sim-usb: cannot listen on %s: %s\n", qPrintable(arguments.first()), qPrintable(error));
+        std::fprintf(stderr, "kvm-sim-usb: cannot listen on %s: %s\n", qPrintable(arguments.first()),
+                     qPrintable(error));
         return 1;
     }
     std::printf("%s\n", qPrintable(arguments.first()));

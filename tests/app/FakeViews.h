@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Views that record what the main window asks of them.
-class FakeDeviceView : public DeviceView {
+class FakeDeviceView : public DeviceView
+{
     Q_OBJECT
 
 public:
@@ -25,7 +26,8 @@ public:
     void askForStatePage() { emit sg_showStateForm(true); }
 };
 
-class FakeFileView : public FileView {
+class FakeFileView : public FileView
+{
     Q_OBJECT
 
 public:

@@ -5,7 +5,8 @@
 #include <QLocale>
 #include <QtTest>
 
-class TestFormatting : public QObject {
+class TestFormatting : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -109,10 +110,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("comment") << "Склад №3 / холод" << "Склад _3 _ холод";
-        QTest::newRow("allowed punctuation") << "Ёж-ё_(1).x !" << "Ёж-ё_(1).x !";
-        QTest::newRow("path and shell characters") << "../a\\b:c*?\"<>|$`" << ".._a_b_c________";
-        QTest::newRow("other letters") << "Ünïcode Ω" << "_n_code _";
+        QTest::newRow("comment") << "Склад №3 / холод"
+                                 << "Склад _3 _ холод";
+        QTest::newRow("allowed punctuation") << "Ёж-ё_(1).x !"
+                                             << "Ёж-ё_(1).x !";
+        QTest::newRow("path and shell characters") << "../a\\b:c*?\"<>|$`"
+                                                   << ".._a_b_c________";
+        QTest::newRow("other letters") << "Ünïcode Ω"
+                                       << "_n_code _";
     }
 
     void names()

@@ -21,7 +21,8 @@ QString resourceText(const QString& path)
 }
 
 // The document window an information window opened, with the page it shows.
-struct Shown {
+struct Shown
+{
     bool visible = false;
     QUrl source;
     QString title;
@@ -38,7 +39,8 @@ Shown shownDocument(const QWidget& window)
 
 } // namespace
 
-class TestInformationWindows : public QObject {
+class TestInformationWindows : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -55,9 +57,10 @@ private slots:
         QStringList models;
         for (int row = 0; row < list->count(); ++row)
             models.append(list->item(row)->text());
-        QCOMPARE(models, QStringList({"KV-1G (DS1921G-F5)", "KV-1H (DS1921H-F5)", "KV-1Z (DS1921Z-F5)",
-                                      "KV-2E (DS1922E-F5)", "KV-2F (DS1922F-F5)", "KV-2L (DS1922L-F5)",
-                                      "KV-2T (DS1922T-F5)", "KV-2V (DS1923-F5)", "VA-5V (DS1925L-F5)"}));
+        QCOMPARE(models,
+                 QStringList({"KV-1G (DS1921G-F5)", "KV-1H (DS1921H-F5)", "KV-1Z (DS1921Z-F5)", "KV-2E (DS1922E-F5)",
+                              "KV-2F (DS1922F-F5)", "KV-2L (DS1922L-F5)", "KV-2T (DS1922T-F5)", "KV-2V (DS1923-F5)",
+                              "VA-5V (DS1925L-F5)"}));
 
         list->setCurrentRow(-1);
         form.on_bt_openOnSite_clicked();
@@ -110,7 +113,8 @@ private slots:
         QCOMPARE(pages.size(), 11);
         for (const QString& page : pages) {
             const QString text = resourceText(QStringLiteral(":/doc/") + page);
-            QVERIFY2(QRegularExpression(QStringLiteral("<title>[^<]+</title>")).match(text).hasMatch(), qPrintable(page));
+            QVERIFY2(QRegularExpression(QStringLiteral("<title>[^<]+</title>")).match(text).hasMatch(),
+                     qPrintable(page));
             for (auto match = link.globalMatch(text); match.hasNext();) {
                 const QUrl target = DocumentForm::pageUrl(page).resolved(QUrl(match.next().captured(1)));
                 const QString where = page + QStringLiteral(" -> ") + target.toString();
@@ -118,7 +122,8 @@ private slots:
                 const QString targetText = resourceText(QLatin1Char(':') + target.path());
                 QVERIFY2(!targetText.isEmpty(), qPrintable(where));
                 if (target.hasFragment())
-                    QVERIFY2(targetText.contains(QStringLiteral("name=\"%1\"").arg(target.fragment())), qPrintable(where));
+                    QVERIFY2(targetText.contains(QStringLiteral("name=\"%1\"").arg(target.fragment())),
+                             qPrintable(where));
             }
         }
     }

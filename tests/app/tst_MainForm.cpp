@@ -1,15 +1,15 @@
 #include "FakeViews.h"
 
+#include "app/MainForm.h"
 #include "core/DisplayFormat.h"
-#include "widgets/MessageRecorder.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
-#include "app/MainForm.h"
+#include "widgets/MessageRecorder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,11 +18,9 @@
 
 namespace {
 
-const QStringList kViewActions = {"a_device_short",    "a_device_state",   "a_device_curve",
-                                  "a_device_histogram", "a_device_table",  "a_device_autoProg",
-                                  "a_file_info",       "a_file_curve",     "a_file_histogram",
-                                  "a_file_table",      "a_file_processing",
-                                  "a_file_validation"};
+const QStringList kViewActions = {"a_device_short",   "a_device_state",    "a_device_curve",    "a_device_histogram",
+                                  "a_device_table",   "a_device_autoProg", "a_file_info",       "a_file_curve",
+                                  "a_file_histogram", "a_file_table",      "a_file_processing", "a_file_validation"};
 const QStringList kDeviceActions = {"a_device_newMission", "a_device_stopMission", "a_device_save"};
 
 QWidget* topLevel(const char* className)
@@ -36,7 +34,8 @@ QWidget* topLevel(const char* className)
 
 } // namespace
 
-class TestMainForm : public QObject {
+class TestMainForm : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -88,17 +87,19 @@ private slots:
         for (QAction* menu : m_window->menuBar()->actions())
             titles.append(menu->text());
         QCOMPARE(titles, QStringList({"Регистраторы", "Сохранённые файлы", "Параметры", "О программе"}));
-        QCOMPARE(entries("m_device"), QStringList({"a_device_short", "-", "a_device_state", "a_device_curve",
-                                                   "a_device_histogram", "a_device_table", "-", "a_device_newMission", "a_device_stopMission", "-",
-                                                   "a_device_save", "a_device_autoProg"}));
-        QCOMPARE(entries("m_file"), QStringList({"a_file_open", "a_file_info", "a_file_curve", "a_file_histogram",
-                                                 "a_file_table", "-", "a_file_export",
-                                                 "-", "a_file_processing", "a_file_validation"}));
-        QCOMPARE(entries("m_settings"), QStringList({"m_sensType", "m_temperature", "m_humidity", "m_autoSave",
-                                                     "a_backupBeforeStart", "m_password", "-", "m_pdfColor",
-                                                     "m_pdfLeng"}));
-        QCOMPARE(entries("m_info"), QStringList({"a_info_progVersion", "a_info_supportedDevice", "a_info_measurement",
-                                                 "a_info_vendor", "a_info_compatibility"}));
+        QCOMPARE(entries("m_device"),
+                 QStringList({"a_device_short", "-", "a_device_state", "a_device_curve", "a_device_histogram",
+                              "a_device_table", "-", "a_device_newMission", "a_device_stopMission", "-",
+                              "a_device_save", "a_device_autoProg"}));
+        QCOMPARE(entries("m_file"),
+                 QStringList({"a_file_open", "a_file_info", "a_file_curve", "a_file_histogram", "a_file_table", "-",
+                              "a_file_export", "-", "a_file_processing", "a_file_validation"}));
+        QCOMPARE(entries("m_settings"),
+                 QStringList({"m_sensType", "m_temperature", "m_humidity", "m_autoSave", "a_backupBeforeStart",
+                              "m_password", "-", "m_pdfColor", "m_pdfLeng"}));
+        QCOMPARE(entries("m_info"),
+                 QStringList({"a_info_progVersion", "a_info_supportedDevice", "a_info_measurement", "a_info_vendor",
+                              "a_info_compatibility"}));
     }
 
     void switchingChecksExactlyOneView_data()
@@ -144,7 +145,7 @@ private slots:
             QCOMPARE(action(deviceAction)->isEnabled(), !fileView);
         QCOMPARE(action("a_file_export")->isEnabled(), exportEnabled);
         if (fileView) {
-            QCOMPARE(m_device->pages.last(), 1);  // the live logger leaves the device pages
+            QCOMPARE(m_device->pages.last(), 1); // the live logger leaves the device pages
             QCOMPARE(m_file->pages.last(), page);
         } else {
             QCOMPARE(m_device->pages.last(), page);
@@ -327,9 +328,10 @@ private slots:
         QTest::mouseClick(version->findChild<QAbstractButton*>("bt_close"), Qt::LeftButton);
         QVERIFY(!version->isVisible());
 
-        const QList<QPair<const char*, const char*>> windows = {
-            {"a_info_supportedDevice", "SupportedListForm"}, {"a_info_measurement", "MeasurementForm"},
-            {"a_info_vendor", "VendorForm"}, {"a_info_compatibility", "CompatibilityForm"}};
+        const QList<QPair<const char*, const char*>> windows = {{"a_info_supportedDevice", "SupportedListForm"},
+                                                                {"a_info_measurement", "MeasurementForm"},
+                                                                {"a_info_vendor", "VendorForm"},
+                                                                {"a_info_compatibility", "CompatibilityForm"}};
         for (const auto& window : windows) {
             action(window.first)->trigger();
             QWidget* shown = topLevel(window.second);
@@ -343,10 +345,9 @@ private slots:
     {
         MainForm bare(nullptr, nullptr, nullptr);
         for (const char* name : {"a_device_short", "a_device_state", "a_device_curve", "a_device_histogram",
-                                 "a_device_table", "a_device_autoProg",
-                                 "a_device_newMission", "a_device_stopMission", "a_device_save", "a_file_open",
-                                 "a_file_info", "a_file_curve", "a_file_export", "a_file_processing",
-                                 "a_file_validation", "a_password_enable", "a_password_set"})
+                                 "a_device_table", "a_device_autoProg", "a_device_newMission", "a_device_stopMission",
+                                 "a_device_save", "a_file_open", "a_file_info", "a_file_curve", "a_file_export",
+                                 "a_file_processing", "a_file_validation", "a_password_enable", "a_password_set"})
             QVERIFY2(!bare.findChild<QAction*>(name)->isEnabled(), name);
         QVERIFY(bare.findChild<QAction*>("a_temperature_d2")->isEnabled());
         QVERIFY(bare.findChild<QAction*>("a_info_vendor")->isEnabled());
@@ -386,8 +387,8 @@ private:
         QStringList names;
         for (QAction* entry : m_window->findChild<QMenu*>(menuName)->actions())
             names.append(entry->isSeparator() ? QStringLiteral("-")
-                         : entry->menu()   ? entry->menu()->objectName()
-                                           : entry->objectName());
+                             : entry->menu()  ? entry->menu()->objectName()
+                                              : entry->objectName());
         return names;
     }
 

@@ -1,15 +1,16 @@
 #include "FakeViews.h"
 
+#include "app/MainForm.h"
 #include "core/DisplayFormat.h"
 #include "core/Settings.h"
-#include "app/MainForm.h"
 
 #include <QAction>
 #include <QtTest>
 
 // A settings file written before the first start decides the menus (its own process, so the
 // settings object is first built from this file).
-class TestMainFormStoredSettings : public QObject {
+class TestMainFormStoredSettings : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -13,7 +13,8 @@
 namespace {
 
 // Runs `look` on the message box once it is up, then lets `finish` close it.
-template<typename Look, typename Finish> void whenBoxShown(Look look, Finish finish)
+template <typename Look, typename Finish>
+void whenBoxShown(Look look, Finish finish)
 {
     QTimer::singleShot(0, [look, finish] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -25,7 +26,8 @@ template<typename Look, typename Finish> void whenBoxShown(Look look, Finish fin
 
 } // namespace
 
-class TestMessages : public QObject {
+class TestMessages : public QObject
+{
     Q_OBJECT
 
 private slots:

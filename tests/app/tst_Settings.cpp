@@ -63,7 +63,8 @@ AutoProgSettings changedAutoProg()
 
 } // namespace
 
-class TestSettings : public QObject {
+class TestSettings : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -74,10 +75,7 @@ private slots:
         m_folder = m_dir->path() + QStringLiteral("/KVMorvane");
     }
 
-    void crcIsModbus()
-    {
-        QCOMPARE(crc16(QByteArrayLiteral("123456789")), quint16(0x4B37));
-    }
+    void crcIsModbus() { QCOMPARE(crc16(QByteArrayLiteral("123456789")), quint16(0x4B37)); }
 
     void instanceLivesInHomeFolder()
     {
@@ -101,25 +99,42 @@ private slots:
         QCOMPARE(file.size(), 166);
         QCOMPARE(crc16(file), quint16(0));
 
-        const QByteArray expected =
-                  QByteArray::fromHex(
-                      "080000003100" "2e0031003400"           // "1.14"
-                      "00000000" "03000000" "03000000"         // unit, precisions
-                      "00000000" "00000000" "01000000"         // reserved, addComment, kvFamily
-                      "ffffffff" "ffffffff" "ffffffff"         // three null folder strings
-                      "01000000" "00000000"                    // pdfColour, pdfLanguage
-                      "00000000" "01000000"                    // progMode, temperatureMode
-                      "0000000000002e40" "0000000000002040"    // 15.0, 8.0
-                      "00000000"                               // humidityMode
-                      "0000000000005440" "0000000000003440"    // 80.0, 20.0
-                      "2c010000")                              // 300 s
-                  + littleEndianInt(settings.autoProgSettings().utcOffsetHours)
-                  + QByteArray::fromHex(
-                      "000101"                                 // rollover, syncClock, startImmediately
-                      "0000000000000080" "ffffffff" "00"       // null start moment
-                      "00000000" "ffffffff"                    // commentMode, null comment
-                      "00000000" "00000000" "00000000" "ffffffff"  // autoSave flags, path
-                      "01000000" "00000000" "ffffffff" "ffffffff"); // batch flags, folders
+        const QByteArray expected = QByteArray::fromHex("080000003100"
+                                                        "2e0031003400" // "1.14"
+                                                        "00000000"
+                                                        "03000000"
+                                                        "03000000" // unit, precisions
+                                                        "00000000"
+                                                        "00000000"
+                                                        "01000000" // reserved, addComment, kvFamily
+                                                        "ffffffff"
+                                                        "ffffffff"
+                                                        "ffffffff" // three null folder strings
+                                                        "01000000"
+                                                        "00000000" // pdfColour, pdfLanguage
+                                                        "00000000"
+                                                        "01000000" // progMode, temperatureMode
+                                                        "0000000000002e40"
+                                                        "0000000000002040" // 15.0, 8.0
+                                                        "00000000" // humidityMode
+                                                        "0000000000005440"
+                                                        "0000000000003440" // 80.0, 20.0
+                                                        "2c010000") // 300 s
+            + littleEndianInt(settings.autoProgSettings().utcOffsetHours)
+            + QByteArray::fromHex("000101" // rollover, syncClock, startImmediately
+                                  "0000000000000080"
+                                  "ffffffff"
+                                  "00" // null start moment
+                                  "00000000"
+                                  "ffffffff" // commentMode, null comment
+                                  "00000000"
+                                  "00000000"
+                                  "00000000"
+                                  "ffffffff" // autoSave flags, path
+                                  "01000000"
+                                  "00000000"
+                                  "ffffffff"
+                                  "ffffffff"); // batch flags, folders
         QCOMPARE(file.left(164).toHex(), expected.toHex());
     }
 
@@ -157,7 +172,7 @@ private slots:
             const int length = damage.midRef(5).toInt();
             bytes = withCrc(bytes.left(length > 0 ? length : bytes.size() - 2 + length));
         } else
-            bytes = withCrc(bytes.left(bytes.size() - 2).replace(10, 1, "5"));  // "1.15"
+            bytes = withCrc(bytes.left(bytes.size() - 2).replace(10, 1, "5")); // "1.15"
         writeAll(path, bytes);
 
         Settings reader(m_folder);
@@ -168,7 +183,7 @@ private slots:
 
     void storedChoicesOutsideTheMenusTakeTheFirstItem_data()
     {
-        QTest::addColumn<QVector<int>>("stored");   // unit, precisions, colour, language
+        QTest::addColumn<QVector<int>>("stored"); // unit, precisions, colour, language
         QTest::addColumn<QVector<int>>("expected"); // unit, decimals, colour, language
         QTest::newRow("defaults") << QVector<int>{0, 3, 3, 1, 0} << QVector<int>{0, 4, 4, 1, 0};
         QTest::newRow("last items") << QVector<int>{2, 0, 2, 1, 1} << QVector<int>{2, 1, 3, 1, 1};
@@ -200,7 +215,7 @@ private slots:
         QCOMPARE(humidityFormat().decimals(), expected[2]);
         QCOMPARE(int(choices.pdfColour), expected[3]);
         QCOMPARE(choices.pdfLanguage, expected[4]);
-        QCOMPARE(humidityFormat().text(1.0 / 3).size(), expected[2] + 2);  // "0.3…" with the decimals
+        QCOMPARE(humidityFormat().text(1.0 / 3).size(), expected[2] + 2); // "0.3…" with the decimals
     }
 
     void unchangedValueDoesNotTouchFile()

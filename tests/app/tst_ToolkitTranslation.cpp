@@ -12,14 +12,12 @@
 #include <memory>
 
 // The toolkit's own texts are Russian, whatever the locale the tests run in.
-class TestToolkitTranslation : public QObject {
+class TestToolkitTranslation : public QObject
+{
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(installToolkitTranslation());
-    }
+    void initTestCase() { QVERIFY(installToolkitTranslation()); }
 
     void messageBoxButtons()
     {
@@ -49,7 +47,8 @@ private slots:
         for (const QLabel* label : dialog.findChildren<QLabel*>())
             labels.append(label->text());
         QVERIFY2(labels.contains(QStringLiteral("&Имя файла:")), qPrintable(labels.join(QLatin1Char('|'))));
-        QCOMPARE(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+        QCOMPARE(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(),
+                 QStringLiteral("Отмена"));
     }
 };
 

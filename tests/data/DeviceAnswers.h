@@ -101,13 +101,13 @@ inline void memoryImage(const TabletDevice& a, const TabletDevice& b)
 /// Every field of the logger, compared between two devices; stops at the first difference.
 inline void compareAnswers(const TabletDevice& a, const TabletDevice& b)
 {
-#define KV_COMPARE(Type, getter, ...)                                                            \
-    compareField(a.getter(), b.getter(), #getter "()");                                          \
-    if (QTest::currentTestFailed())                                                              \
+#define KV_COMPARE(Type, getter, ...)                                                                                  \
+    compareField(a.getter(), b.getter(), #getter "()");                                                                \
+    if (QTest::currentTestFailed())                                                                                    \
         return;
-#define KV_COMPARE_SPECIAL(name)                                                                 \
-    Special::name(a, b);                                                                         \
-    if (QTest::currentTestFailed())                                                              \
+#define KV_COMPARE_SPECIAL(name)                                                                                       \
+    Special::name(a, b);                                                                                               \
+    if (QTest::currentTestFailed())                                                                                    \
         return;
     KV_LOGGER_FIELDS(KV_COMPARE, KV_COMPARE, KV_COMPARE_SPECIAL)
 #undef KV_COMPARE

@@ -1,9 +1,9 @@
-#include "tests/support/FakeLogger.h"
 #include "FileSizeLimit.h"
 #include "core/DisplayFormat.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"
 #include "format/Windows1251.h"
+#include "tests/support/FakeLogger.h"
 
 #include <QtTest>
 
@@ -102,7 +102,8 @@ private slots:
 30.08.2021 10:10:00;50,0
 30.08.2021 10:20:00;55,0
 
-)").arg(logger.romString());
+)")
+                                     .arg(logger.romString());
         QCOMPARE(table(logger), expected);
     }
 
@@ -114,8 +115,7 @@ private slots:
         QTest::newRow("plain") << QStringLiteral("Склад 3") << QStringLiteral("\"Склад 3\"");
         QTest::newRow("quotes doubled") << QStringLiteral("a\"b\"") << QStringLiteral("\"a\"\"b\"\"\"");
         QTest::newRow("only a quote") << QStringLiteral("\"") << QStringLiteral("\"\"\"\"");
-        QTest::newRow("separator and quote")
-            << QStringLiteral("x\";y") << QStringLiteral("\"x\"\";y\"");
+        QTest::newRow("separator and quote") << QStringLiteral("x\";y") << QStringLiteral("\"x\"\";y\"");
         QTest::newRow("line break stays inside")
             << QStringLiteral("one\n\"two\"\nthree") << QStringLiteral("\"one\n\"\"two\"\"\nthree\"");
         QTest::newRow("formula") << QStringLiteral("=1+2") << QStringLiteral("\"'=1+2\"");
@@ -163,7 +163,7 @@ private slots:
         logger.fields.logsHumidity = false;
         logger.fields.hasStatistics = false;
         const QStringList rows = lines(logger);
-        QCOMPARE(rows.size(), 18);  // 17 rows and the empty text after the last line feed
+        QCOMPARE(rows.size(), 18); // 17 rows and the empty text after the last line feed
         QCOMPARE(rows.at(12), section(QStringLiteral("Миссия")));
         QCOMPARE(rows.at(16), QString());
     }
@@ -226,8 +226,9 @@ private slots:
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
-        QVERIFY(bytes.startsWith("\n// \xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF"));  // "Информация" in Windows-1251
-        QVERIFY(bytes.contains("0.5 \xB0" "C\n"));
+        QVERIFY(bytes.startsWith("\n// \xC8\xED\xF4\xEE\xF0\xEC\xE0\xF6\xE8\xFF")); // "Информация" in Windows-1251
+        QVERIFY(bytes.contains("0.5 \xB0"
+                               "C\n"));
         QVERIFY(!bytes.contains('\r'));
 
         // Apart from the save date the file is the table.

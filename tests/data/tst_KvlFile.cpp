@@ -1,9 +1,9 @@
-#include "tests/support/FakeLogger.h"
 #include "FileSizeLimit.h"
 #include "data/KvlFile.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
 
 #include <QtTest>
@@ -98,11 +98,9 @@ private slots:
         QTest::newRow("16 extra bytes") << good + QByteArray(16, '\0');
         QTest::newRow("a block repeated") << good + good.right(16);
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("zero ROM code") << KvlFormat::encode(QByteArray(64, 'x'), RomCode(8, 0),
-                                                             settings.kvlKey());
+        QTest::newRow("zero ROM code") << KvlFormat::encode(QByteArray(64, 'x'), RomCode(8, 0), settings.kvlKey());
         QTest::newRow("ROM code with a bad CRC-8")
-            << KvlFormat::encode(QByteArray(64, 'x'), RomCode{0x7E, 1, 2, 3, 4, 5, 6, 0},
-                                 settings.kvlKey());
+            << KvlFormat::encode(QByteArray(64, 'x'), RomCode{0x7E, 1, 2, 3, 4, 5, 6, 0}, settings.kvlKey());
         QTest::newRow("another key") << KvlFormat::encode(QByteArray(64, 'x'), fakeRom(), QByteArray(32, 'k'));
         // The largest image accepted plus one block is refused by its size alone.
         QTest::newRow("129,568 bytes") << validFile(129552);
@@ -156,14 +154,13 @@ private slots:
     void validFileOfNoKnownModelOpensAsNothing()
     {
         const QString unknown = path(QStringLiteral("unknown.kvl"));
-        writeBytes(unknown, KvlFormat::encode(QByteArray(64, 'x'), FakeLogger::makeRom(0x7D, 5),
-                                             settings.kvlKey()));
+        writeBytes(unknown, KvlFormat::encode(QByteArray(64, 'x'), FakeLogger::makeRom(0x7D, 5), settings.kvlKey()));
         QCOMPARE(readKvl(unknown), 1);
         QVERIFY(!loadKvl(unknown));
 
         const QString nameless = path(QStringLiteral("nameless.kvl"));
-        writeBytes(nameless, KvlFormat::encode(QByteArray("NONAME").leftJustified(64, 'x'), fakeRom(),
-                                              settings.kvlKey()));
+        writeBytes(nameless,
+                   KvlFormat::encode(QByteArray("NONAME").leftJustified(64, 'x'), fakeRom(), settings.kvlKey()));
         QCOMPARE(readKvl(nameless), 1);
         QVERIFY(!loadKvl(nameless));
     }

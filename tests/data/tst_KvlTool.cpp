@@ -1,11 +1,11 @@
-#include "tests/support/FakeLogger.h"
 #include "core/ProgramVersion.h"
-#include "onewire/OneWirePort.h"
-#include "sim/SimPort.h"
 #include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "kvltool/KvlTool.h"
+#include "onewire/OneWirePort.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "sim/SimPort.h"
+#include "tests/support/FakeLogger.h"
 
 #include <QtTest>
 
@@ -123,8 +123,8 @@ private slots:
     {
         const Result result = run({QStringLiteral("check"), m_in});
         QCOMPARE(result.status, 1);
-        QCOMPARE(result.out, QStringLiteral("%1/a.kvl\tOK\n%1/b.kvl\tOK\n%1/c.kvl\tINVALID\n%1/notes.txt\tINVALID\n")
-                                 .arg(m_in));
+        QCOMPARE(result.out,
+                 QStringLiteral("%1/a.kvl\tOK\n%1/b.kvl\tOK\n%1/c.kvl\tINVALID\n%1/notes.txt\tINVALID\n").arg(m_in));
     }
 
     void checkOfGoodFilesSucceeds()
@@ -149,8 +149,7 @@ private slots:
         QCOMPARE(json.value("missionSampleCount").toInt(), 3);
         QCOMPARE(json.value("deviceTime").toString(), QStringLiteral("2021-08-31T14:05:09"));
         QVERIFY(json.value("clockSetTime").isUndefined());
-        QCOMPARE(json.value("temperatureThresholds").toObject(),
-                 (QJsonObject{{"low", 84}, {"high", 140}}));
+        QCOMPARE(json.value("temperatureThresholds").toObject(), (QJsonObject{{"low", 84}, {"high", 140}}));
         QCOMPARE(json.value("temperatureRange").toObject(),
                  (QJsonObject{{"min", -40.0}, {"max", 85.0}, {"step", 0.5}}));
         QCOMPARE(json.value("isWritable").toBool(), true);
@@ -195,8 +194,8 @@ private slots:
     void convertFolderWritesTablesOfGoodFiles()
     {
         const QString out = m_dir.filePath(QStringLiteral("out"));
-        const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
-                                    out, m_in};
+        const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out,
+                                    m_in};
         Result result = run(arguments);
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
@@ -206,9 +205,9 @@ private slots:
 
         result = run(arguments);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(пропуск)\nb.kvl\tCSV(пропуск)\n"));
-        result = run(QStringList(arguments) << QStringLiteral("--overwrite") << QStringLiteral("--unit")
-                                            << QStringLiteral("K") << QStringLiteral("--precision")
-                                            << QStringLiteral("1"));
+        result = run(QStringList(arguments)
+                     << QStringLiteral("--overwrite") << QStringLiteral("--unit") << QStringLiteral("K")
+                     << QStringLiteral("--precision") << QStringLiteral("1"));
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\nb.kvl\tCSV(замена)\n"));
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;296,6\n"));
     }
@@ -243,8 +242,8 @@ private slots:
     void convertReportsAFileChosenOnItsOwn()
     {
         const QString out = m_dir.filePath(QStringLiteral("single"));
-        const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out,
-                                   m_text, m_good});
+        const Result result
+            = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out, m_text, m_good});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QStringLiteral("notes.txt\tФайл не распознан.\na.kvl\tCSV\n"));
     }
@@ -252,7 +251,7 @@ private slots:
     void convertThatCannotWriteSaysSo()
     {
         const QString out = m_dir.filePath(QStringLiteral("blocked"));
-        QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv")));  // a folder where the table should go
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv"))); // a folder where the table should go
         const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--overwrite"),
                                    QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 1);

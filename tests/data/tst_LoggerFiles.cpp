@@ -1,5 +1,3 @@
-#include "onewire/OneWirePort.h"
-#include "sim/SimPort.h"
 #include "DeviceAnswers.h"
 #include "core/DisplayFormat.h"
 #include "core/Settings.h"
@@ -9,7 +7,9 @@
 #include "data/TabletDevice_Data.h"
 #include "format/Windows1251.h"
 #include "kvltool/KvlTool.h"
+#include "onewire/OneWirePort.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "sim/SimPort.h"
 
 #include <QtTest>
 
@@ -92,8 +92,7 @@ private slots:
         temperatureFormat().setUnit(0);
         temperatureFormat().setDecimals(2);
         humidityFormat().setDecimals(2);
-        const QByteArray table =
-            toWindows1251(CsvTable::text(*snapshot, QDateTime(QDate(2021, 9, 1), QTime(8, 30))));
+        const QByteArray table = toWindows1251(CsvTable::text(*snapshot, QDateTime(QDate(2021, 9, 1), QTime(8, 30))));
         const QString csv = reference(name + ".csv");
         if (qEnvironmentVariableIsSet("KV_WRITE_REFERENCES")) {
             QFile file(csv);
@@ -128,7 +127,8 @@ private slots:
         const QString file = m_dir.filePath(name + "-short.kvl");
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(KvlFormat::encode(image.left(kept >= 0 ? kept : image.size() + kept), rom, Settings::instance().kvlKey()));
+        out.write(
+            KvlFormat::encode(image.left(kept >= 0 ? kept : image.size() + kept), rom, Settings::instance().kvlKey()));
         out.close();
 
         QCOMPARE(readKvl(file), 0);
@@ -195,9 +195,12 @@ private slots:
         QString errors;
         QTextStream printedStream(&printed);
         QTextStream errorStream(&errors);
-        QCOMPARE(KvlTool(printedStream, errorStream).run({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("bad")}), 1);
-        QCOMPARE(errors, "kvltool: " + scenario
-                             + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
+        QCOMPARE(KvlTool(printedStream, errorStream)
+                     .run({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("bad")}),
+                 1);
+        QCOMPARE(errors,
+                 "kvltool: " + scenario
+                     + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
     }
 
     // kvltool reads the simulated line, saves each logger under its serial number (a second
@@ -205,17 +208,18 @@ private slots:
     void kvltoolReadsTheLine()
     {
         const QString out = m_dir.filePath("read");
-        const QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", out, "--format",
-                               "csv,kvl"};
+        const QStringList read{"read",     "--port", "sim:" + reference("loggers.json"), "--out", out,
+                               "--format", "csv,kvl"};
         QString printed;
         QString progress;
         QTextStream printedStream(&printed);
         QTextStream progressStream(&progress);
         QCOMPARE(KvlTool(printedStream, progressStream).run(read), 0);
-        QCOMPARE(printed, QStringList({out + "/9A00000019230C41.kvl", out + "/9A00000019230C41.csv",
-                                       out + "/E40000001921C121.kvl", out + "/E40000001921C121.csv",
-                                       out + "/0200000019250B53.kvl", out + "/0200000019250B53.csv", ""})
-                              .join('\n'));
+        QCOMPARE(printed,
+                 QStringList({out + "/9A00000019230C41.kvl", out + "/9A00000019230C41.csv",
+                              out + "/E40000001921C121.kvl", out + "/E40000001921C121.csv",
+                              out + "/0200000019250B53.kvl", out + "/0200000019250B53.csv", ""})
+                     .join('\n'));
         QVERIFY(progress.contains("E40000001921C121 (KV-1G (DS1921G-F5)): 100%\n"));
 
         printed.clear();
@@ -239,7 +243,7 @@ private slots:
         written.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& text) { written.append(text); });
-        QStringList read{"read", "--port", "sim:" + reference("loggers.json"), "--out", m_dir.filePath("quiet"),
+        QStringList read{"read",     "--port", "sim:" + reference("loggers.json"), "--out", m_dir.filePath("quiet"),
                          "--format", "kvl"};
         QString printed;
         QString progress;

@@ -19,7 +19,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
-}
+} // namespace
 
 class TestStreams : public QObject
 {
@@ -29,9 +29,7 @@ private slots:
     void bufferHandsOnFullLoads()
     {
         QList<QByteArray> loads;
-        WOBufStream stream(4, [&](const char* bytes, int length) {
-            loads << QByteArray(bytes, length);
-        });
+        WOBufStream stream(4, [&](const char* bytes, int length) { loads << QByteArray(bytes, length); });
         QCOMPARE(stream.write("abcdefghij", 10), qint64(10));
         QCOMPARE(loads, (QList<QByteArray>{"abcd", "efgh"}));
         QCOMPARE(stream.size(), qint64(2));
@@ -54,17 +52,13 @@ private slots:
         QTest::newRow("line feed at the threshold")
             << 10 << 4 << QByteArray("abc\nd") << QList<QByteArray>{"abc\n"} << QByteArray("d");
         QTest::newRow("first line feed past the threshold")
-            << 10 << 4 << QByteArray("ab\ncd\nef")
-            << QList<QByteArray>{"ab\ncd\n"} << QByteArray("ef");
+            << 10 << 4 << QByteArray("ab\ncd\nef") << QList<QByteArray>{"ab\ncd\n"} << QByteArray("ef");
         QTest::newRow("long line flushed at capacity")
-            << 10 << 4 << QByteArray("efghijklmnop\n")
-            << QList<QByteArray>{"efghijklmn"} << QByteArray("op\n");
-        QTest::newRow("several loads")
-            << 8 << 3 << QByteArray("a\nbc\nd\nefghijklm\n\n")
-            << QList<QByteArray>{"a\nbc\n", "d\nefghij", "klm\n"} << QByteArray("\n");
+            << 10 << 4 << QByteArray("efghijklmnop\n") << QList<QByteArray>{"efghijklmn"} << QByteArray("op\n");
+        QTest::newRow("several loads") << 8 << 3 << QByteArray("a\nbc\nd\nefghijklm\n\n")
+                                       << QList<QByteArray>{"a\nbc\n", "d\nefghij", "klm\n"} << QByteArray("\n");
         QTest::newRow("threshold above capacity")
-            << 4 << 10 << QByteArray("a\nb\nc\nd\n")
-            << QList<QByteArray>{"a\nb\n", "c\nd\n"} << QByteArray();
+            << 4 << 10 << QByteArray("a\nb\nc\nd\n") << QList<QByteArray>{"a\nb\n", "c\nd\n"} << QByteArray();
     }
 
     void delimiterFlushesOnlyPastThreshold()
@@ -79,9 +73,7 @@ private slots:
         for (int piece : {input.size(), 1, 3}) {
             QList<QByteArray> loads;
             WOBufStreamDelimeter stream(capacity, threshold, '\n',
-                                        [&](const char* bytes, int length) {
-                                            loads << QByteArray(bytes, length);
-                                        });
+                                        [&](const char* bytes, int length) { loads << QByteArray(bytes, length); });
             for (int at = 0; at < input.size(); at += piece) {
                 if (piece == 1)
                     stream.put(input.at(at));

@@ -1,6 +1,6 @@
 #include "DeviceAnswers.h"
-#include "tests/support/FakeLogger.h"
 #include "data/TabletDevice_Data.h"
+#include "tests/support/FakeLogger.h"
 
 #include <QtTest>
 

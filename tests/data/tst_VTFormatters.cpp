@@ -26,8 +26,7 @@ namespace {
 
 qint32 moment(int year, int month, int day, int hours, int minutes, int seconds)
 {
-    return qint32(VTDateTime::secondsSince2000(
-        QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds))));
+    return qint32(VTDateTime::secondsSince2000(QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds))));
 }
 
 const QDateTime epoch2000(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
@@ -51,26 +50,30 @@ const VTFormatter& formatter(const QByteArray& name)
         formatters["ddmmhhmm"].reset(new VTDDMMhhmm);
         formatters["ddmmccyyhhmm"].reset(new VTDDMMCCYYhhmm);
         formatters["ddmmccyyhhmmss"].reset(new VTDDMMCCYYhhmmss);
-        formatters["weekdayDate"].reset(
-            new VTDateTime(VTDateTime::Weekday | VTDateTime::Day | VTDateTime::Month));
+        formatters["weekdayDate"].reset(new VTDateTime(VTDateTime::Weekday | VTDateTime::Day | VTDateTime::Month));
         formatters["yearOnly"].reset(new VTDateTime(VTDateTime::Century | VTDateTime::Year));
         formatters["dat1"].reset(new MyPdf::VT_Dat1);
-        formatters["thirdsUnsigned"].reset(
-            new VTDecSuffixConvert1(0, VTDec::Unsigned, 1, "", 3, 1));
-        formatters["fahrenheit"].reset(
-            new VTDecSuffixConvert2(1, VTDec::MinusSign, 1, "F", 5, 9, 320));
-        formatters["variant"].reset(new VTVariant(
-            &variantSelector, {formatters["dec2"].get(), formatters["hex4"].get()}));
+        formatters["thirdsUnsigned"].reset(new VTDecSuffixConvert1(0, VTDec::Unsigned, 1, "", 3, 1));
+        formatters["fahrenheit"].reset(new VTDecSuffixConvert2(1, VTDec::MinusSign, 1, "F", 5, 9, 320));
+        formatters["variant"].reset(
+            new VTVariant(&variantSelector, {formatters["dec2"].get(), formatters["hex4"].get()}));
         formatters["variantHex"].reset(new VTVariant(
-            [] { static int one = 1; return &one; }(),
+            [] {
+                static int one = 1;
+                return &one;
+            }(),
             {formatters["dec2"].get(), formatters["hex4"].get()}));
         formatters["variantNone"].reset(new VTVariant(
-            [] { static int two = 2; return &two; }(), {formatters["dec2"].get()}));
+            [] {
+                static int two = 2;
+                return &two;
+            }(),
+            {formatters["dec2"].get()}));
     }
     return *formatters.at(name);
 }
 
-}
+} // namespace
 
 class TestVTFormatters : public QObject
 {
@@ -88,13 +91,11 @@ private slots:
         QTest::newRow("fixed point negative") << QByteArray("dec2") << -5 << QByteArray("-0.05");
         QTest::newRow("fixed point zero") << QByteArray("dec2") << 0 << QByteArray("0.00");
         QTest::newRow("integer zero") << QByteArray("dec0") << 0 << QByteArray("0");
-        QTest::newRow("integer lowest")
-            << QByteArray("dec0") << std::numeric_limits<qint32>::min()
-            << QByteArray("-2147483648");
+        QTest::newRow("integer lowest") << QByteArray("dec0") << std::numeric_limits<qint32>::min()
+                                        << QByteArray("-2147483648");
         QTest::newRow("plus sign, padded") << QByteArray("decPlus") << 5 << QByteArray("+00.5");
         QTest::newRow("plus sign, minus") << QByteArray("decPlus") << -5 << QByteArray("-00.5");
-        QTest::newRow("unsigned") << QByteArray("decUnsigned") << -1
-                                  << QByteArray("4294967295");
+        QTest::newRow("unsigned") << QByteArray("decUnsigned") << -1 << QByteArray("4294967295");
 
         QTest::newRow("binary zero, no minimum") << QByteArray("bin0") << 0 << QByteArray();
         QTest::newRow("binary") << QByteArray("bin0") << 5 << QByteArray("101");
@@ -113,45 +114,35 @@ private slots:
         QTest::newRow("enum last") << QByteArray("enum") << 7 << QByteArray("c");
         QTest::newRow("enum below") << QByteArray("enum") << 4 << QByteArray();
         QTest::newRow("enum past end") << QByteArray("enum") << 8 << QByteArray();
-        QTest::newRow("caption Russian") << QByteArray("yesNo") << 0
-                                         << toWindows1251(QStringLiteral("Да"));
+        QTest::newRow("caption Russian") << QByteArray("yesNo") << 0 << toWindows1251(QStringLiteral("Да"));
         QTest::newRow("caption English") << QByteArray("yesNo") << 1 << QByteArray("Yes");
         QTest::newRow("caption language 2") << QByteArray("yesNo") << 2 << QByteArray();
 
         const qint32 example = moment(2021, 8, 31, 14, 5, 9);
-        QTest::newRow("date-time full") << QByteArray("ddmmccyyhhmmss") << example
-                                        << QByteArray("31.08.2021 14:05:09");
-        QTest::newRow("date-time minutes") << QByteArray("ddmmccyyhhmm") << example
-                                           << QByteArray("31.08.2021 14:05");
-        QTest::newRow("date-time no year") << QByteArray("ddmmhhmm") << example
-                                           << QByteArray("31.08 14:05");
-        QTest::newRow("date-time epoch") << QByteArray("ddmmccyyhhmmss") << 0
-                                         << QByteArray("01.01.2000 00:00:00");
+        QTest::newRow("date-time full") << QByteArray("ddmmccyyhhmmss") << example << QByteArray("31.08.2021 14:05:09");
+        QTest::newRow("date-time minutes") << QByteArray("ddmmccyyhhmm") << example << QByteArray("31.08.2021 14:05");
+        QTest::newRow("date-time no year") << QByteArray("ddmmhhmm") << example << QByteArray("31.08 14:05");
+        QTest::newRow("date-time epoch") << QByteArray("ddmmccyyhhmmss") << 0 << QByteArray("01.01.2000 00:00:00");
         QTest::newRow("date-time a second before 2000")
             << QByteArray("ddmmccyyhhmmss") << -1 << QByteArray("31.12.1999 23:59:59");
-        QTest::newRow("weekday, Saturday") << QByteArray("weekdayDate") << 0
-                                           << toWindows1251(QStringLiteral("Сб 01.01"));
-        QTest::newRow("weekday, Tuesday") << QByteArray("weekdayDate") << example
-                                          << toWindows1251(QStringLiteral("Вт 31.08"));
+        QTest::newRow("weekday, Saturday")
+            << QByteArray("weekdayDate") << 0 << toWindows1251(QStringLiteral("Сб 01.01"));
+        QTest::newRow("weekday, Tuesday")
+            << QByteArray("weekdayDate") << example << toWindows1251(QStringLiteral("Вт 31.08"));
         QTest::newRow("year only") << QByteArray("yearOnly") << example << QByteArray("2021");
 
         QTest::newRow("chart value") << QByteArray("dat1") << 250000 << QByteArray("25.0");
         QTest::newRow("chart value, half up") << QByteArray("dat1") << 500 << QByteArray("0.1");
         QTest::newRow("chart value, below half") << QByteArray("dat1") << 499 << QByteArray("0.0");
         QTest::newRow("chart value, half down") << QByteArray("dat1") << -500 << QByteArray("-0.1");
-        QTest::newRow("unsigned conversion rounds") << QByteArray("thirdsUnsigned") << 5
-                                                    << QByteArray("2");
-        QTest::newRow("unsigned conversion of -1") << QByteArray("thirdsUnsigned") << -1
-                                                   << QByteArray("1431655765");
-        QTest::newRow("linear conversion") << QByteArray("fahrenheit") << 250
-                                           << QByteArray("77.0");
-        QTest::newRow("linear conversion negative") << QByteArray("fahrenheit") << -400
-                                                    << QByteArray("-40.0");
+        QTest::newRow("unsigned conversion rounds") << QByteArray("thirdsUnsigned") << 5 << QByteArray("2");
+        QTest::newRow("unsigned conversion of -1") << QByteArray("thirdsUnsigned") << -1 << QByteArray("1431655765");
+        QTest::newRow("linear conversion") << QByteArray("fahrenheit") << 250 << QByteArray("77.0");
+        QTest::newRow("linear conversion negative") << QByteArray("fahrenheit") << -400 << QByteArray("-40.0");
 
         QTest::newRow("variant first") << QByteArray("variant") << 1234 << QByteArray("12.34");
         QTest::newRow("variant second") << QByteArray("variantHex") << 1234 << QByteArray("04D2");
-        QTest::newRow("variant out of range") << QByteArray("variantNone") << 1234
-                                              << QByteArray();
+        QTest::newRow("variant out of range") << QByteArray("variantNone") << 1234 << QByteArray();
     }
 
     void text()
@@ -188,7 +179,9 @@ private slots:
 
     void presetsCarryTheirUnits()
     {
-        QCOMPARE(MyPdf::VT_Temperature1().suffix(), QByteArray("\xB0" "C"));
+        QCOMPARE(MyPdf::VT_Temperature1().suffix(),
+                 QByteArray("\xB0"
+                            "C"));
         QCOMPARE(MyPdf::VT_Humidity4().suffix(), QByteArray("%"));
         QCOMPARE(MyPdf::VT_Dat1().suffix(), QByteArray(" "));
         QVERIFY(MyPdf::VT_Temperature4().isSigned());
@@ -217,8 +210,7 @@ private slots:
         QCOMPARE(&formatter("variantHex").steps(), &hex);
         QCOMPARE(formatter("dat1").steps(), decimal);
 
-        for (const QByteArray& name : {QByteArray("dec2"), QByteArray("ddmmhhmm"),
-                                       QByteArray("hex4")}) {
+        for (const QByteArray& name : {QByteArray("dec2"), QByteArray("ddmmhhmm"), QByteArray("hex4")}) {
             const QVector<quint32>& steps = formatter(name).steps();
             QVERIFY2(std::is_sorted(steps.begin(), steps.end()), name.constData());
         }
@@ -227,11 +219,9 @@ private slots:
     void dateTimeAgreesWithTheCalendar()
     {
         const VTDDMMCCYYhhmmss formatter;
-        for (qint64 seconds = -qint64(3155760000u); seconds < 3 * qint64(3155760000u);
-             seconds += 86400 * 13 + 3671) {
-            const QByteArray expected = epoch2000.addSecs(seconds)
-                                            .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                                            .toLatin1();
+        for (qint64 seconds = -qint64(3155760000u); seconds < 3 * qint64(3155760000u); seconds += 86400 * 13 + 3671) {
+            const QByteArray expected
+                = epoch2000.addSecs(seconds).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
             QCOMPARE(formatter.text(seconds), expected);
         }
     }
@@ -264,10 +254,8 @@ private slots:
         QFETCH(QDateTime, moment);
         const qint64 seconds = VTDateTime::secondsSince2000(moment);
         QCOMPARE(seconds, epoch2000.secsTo(moment));
-        QCOMPARE(VTDDMMCCYYhhmmss().text(seconds),
-                 moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1());
-        QCOMPARE(VTDDMMCCYYhhmm().text(seconds),
-                 moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toLatin1());
+        QCOMPARE(VTDDMMCCYYhhmmss().text(seconds), moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1());
+        QCOMPARE(VTDDMMCCYYhhmm().text(seconds), moment.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toLatin1());
         QCOMPARE(VTDDMMhhmm().text(seconds), moment.toString(QStringLiteral("dd.MM HH:mm")).toLatin1());
     }
 

@@ -9,9 +9,9 @@
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "report/SnapshotReport.h"
 #include "sim/SimRom.h"
 #include "sim/SimScenario.h"
-#include "report/SnapshotReport.h"
 
 #include <QDir>
 #include <QFile>

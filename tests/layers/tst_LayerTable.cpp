@@ -12,12 +12,15 @@ namespace {
 
 struct LayerTable
 {
-    QMap<QString, QString> folderLibrary;    ///< "core" -> "kv_core"
-    QMap<QString, QStringList> uses;         ///< library -> libraries named in its row
-    QMap<QString, QStringList> entryLinks;   ///< "app/main.cpp" -> libraries the executable links
+    QMap<QString, QString> folderLibrary; ///< "core" -> "kv_core"
+    QMap<QString, QStringList> uses; ///< library -> libraries named in its row
+    QMap<QString, QStringList> entryLinks; ///< "app/main.cpp" -> libraries the executable links
 };
 
-QString sourceDir() { return QStringLiteral(KV_SOURCE_DIR); }
+QString sourceDir()
+{
+    return QStringLiteral(KV_SOURCE_DIR);
+}
 
 QString readText(const QString& path)
 {
@@ -82,7 +85,8 @@ private slots:
         QVERIFY(table.folderLibrary.size() >= 10);
         QVERIFY(!table.entryLinks.isEmpty());
         for (auto it = table.folderLibrary.cbegin(); it != table.folderLibrary.cend(); ++it) {
-            const QString cmake = readText(sourceDir() + QLatin1Char('/') + it.key() + QStringLiteral("/CMakeLists.txt"));
+            const QString cmake
+                = readText(sourceDir() + QLatin1Char('/') + it.key() + QStringLiteral("/CMakeLists.txt"));
             QVERIFY2(cmake.contains(QStringLiteral("add_library(") + it.value() + QLatin1Char(' ')),
                      qPrintable(it.key() + QStringLiteral("/CMakeLists.txt does not build ") + it.value()));
         }
@@ -99,23 +103,25 @@ private slots:
         QStringList faults;
         int checked = 0;
         for (auto it = table.folderLibrary.cbegin(); it != table.folderLibrary.cend(); ++it) {
-            QDirIterator files(sourceDir() + QLatin1Char('/') + it.key(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                               QDir::Files, QDirIterator::Subdirectories);
+            QDirIterator files(sourceDir() + QLatin1Char('/') + it.key(),
+                               {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                               QDirIterator::Subdirectories);
             while (files.hasNext()) {
                 const QString path = files.next();
                 const QString relative = path.mid(sourceDir().size() + 1);
                 const bool entry = table.entryLinks.contains(relative);
-                const QSet<QString> allowed =
-                    closure(table, entry ? table.entryLinks.value(relative) : QStringList{it.value()});
+                const QSet<QString> allowed
+                    = closure(table, entry ? table.entryLinks.value(relative) : QStringList{it.value()});
                 QRegularExpressionMatchIterator found = include.globalMatch(readText(path));
                 while (found.hasNext()) {
                     const QString folder = found.next().captured(1);
                     const QString library = table.folderLibrary.value(folder);
                     if (library.isEmpty())
-                        faults << relative + QStringLiteral(": includes from ") + folder + QStringLiteral("/, which is no library");
+                        faults << relative + QStringLiteral(": includes from ") + folder
+                                + QStringLiteral("/, which is no library");
                     else if (!allowed.contains(library))
                         faults << relative + QStringLiteral(": includes ") + folder + QStringLiteral("/ (") + library
-                                      + QStringLiteral("), above its layer");
+                                + QStringLiteral("), above its layer");
                 }
                 ++checked;
             }
@@ -130,7 +136,8 @@ private slots:
         const QRegularExpression link(QStringLiteral("target_link_libraries\\((kv_\\w+)([^)]*)\\)"));
         QStringList faults;
         for (auto it = table.folderLibrary.cbegin(); it != table.folderLibrary.cend(); ++it) {
-            const QString cmake = readText(sourceDir() + QLatin1Char('/') + it.key() + QStringLiteral("/CMakeLists.txt"));
+            const QString cmake
+                = readText(sourceDir() + QLatin1Char('/') + it.key() + QStringLiteral("/CMakeLists.txt"));
             QRegularExpressionMatchIterator found = link.globalMatch(cmake);
             while (found.hasNext()) {
                 const QRegularExpressionMatch match = found.next();
@@ -138,8 +145,8 @@ private slots:
                 if (!table.uses.contains(library))
                     continue;
                 const QSet<QString> allowed = closure(table, {library});
-                QRegularExpressionMatchIterator names =
-                    QRegularExpression(QStringLiteral("\\b(kv_\\w+)")).globalMatch(match.captured(2));
+                QRegularExpressionMatchIterator names
+                    = QRegularExpression(QStringLiteral("\\b(kv_\\w+)")).globalMatch(match.captured(2));
                 while (names.hasNext()) {
                     const QString used = names.next().captured(1);
                     if (!allowed.contains(used))

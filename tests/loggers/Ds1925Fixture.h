@@ -12,7 +12,8 @@
 class Ds1925Fixture
 {
 public:
-    Ds1925Fixture() : m_chipOnLine(new Ds1925Chip(line.bus().clock(), 0x00000019250AULL))
+    Ds1925Fixture()
+        : m_chipOnLine(new Ds1925Chip(line.bus().clock(), 0x00000019250AULL))
     {
         line.bus().addChip(std::unique_ptr<SimChip>(m_chipOnLine));
     }

@@ -34,7 +34,10 @@ void compareValues(const QVector<double>& actual, const QVector<double>& expecte
     QCOMPARE(actual.size(), expected.size());
     for (int i = 0; i < actual.size(); ++i)
         QVERIFY2(std::fabs(actual[i] - expected[i]) < 1e-9,
-                 qPrintable(QStringLiteral("value %1: %2 instead of %3").arg(i).arg(actual[i], 0, 'g', 17).arg(expected[i], 0, 'g', 17)));
+                 qPrintable(QStringLiteral("value %1: %2 instead of %3")
+                                .arg(i)
+                                .arg(actual[i], 0, 'g', 17)
+                                .arg(expected[i], 0, 'g', 17)));
 }
 
 } // namespace
@@ -89,10 +92,11 @@ private slots:
             << block({0x3DC0, 0x3E00, 0x8340, 0xBF00, 0x5020, 0x5100, 0x8EC0, 0x8E00, 0xBDC0, 0xBE80}) << false;
         QTest::newRow("Hc1 off by 60 %RH")
             << block({0x3DC0, 0x3E00, 0x8340, 0x8300, 0x5020, 0x9100, 0x8EC0, 0x8E00, 0xBDC0, 0xBE80}) << false;
-        QTest::newRow("all words FFFFh") << block({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                  0xFFFF, 0xFFFF}) << true;  // no curve: nothing moves
-        QTest::newRow("nearly equal points") << block({0x3DC0, 0x0000, 0x3DC1, 0xFFFF, 0x5020, 0x5100, 0x8EC0, 0x8E00,
-                                                       0xBDC0, 0xBE80}) << false;
+        QTest::newRow("all words FFFFh") << block(
+            {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF})
+                                         << true; // no curve: nothing moves
+        QTest::newRow("nearly equal points")
+            << block({0x3DC0, 0x0000, 0x3DC1, 0xFFFF, 0x5020, 0x5100, 0x8EC0, 0x8E00, 0xBDC0, 0xBE80}) << false;
     }
 
     void implausibleCorrectionIsNotApplied()
@@ -115,7 +119,8 @@ private slots:
     {
         // Tr2 equal to Tr1 makes D1 zero: no curve.
         QVector<double> values = {20.0};
-        Ds1922Calibration(*Ds1922Model::find(0x40), block({0xCA00, 0xCB00, 0xD000, 0xD100})).correctTemperatures(values);
+        Ds1922Calibration(*Ds1922Model::find(0x40), block({0xCA00, 0xCB00, 0xD000, 0xD100}))
+            .correctTemperatures(values);
         compareValues(values, {20.0});
     }
 
@@ -129,8 +134,8 @@ private slots:
         QTest::newRow("DS1923") << 0x20 << handWorked << QVector<double>{20.0, -10.0}
                                 << QVector<double>{20.12006190100923, -10.12322050486819};
         // E: no correction at all, whatever the block holds.
-        QTest::newRow("DS1922E not corrected") << 0x80 << handWorked << QVector<double>{20.0, 24.5}
-                                               << QVector<double>{20.0, 24.5};
+        QTest::newRow("DS1922E not corrected")
+            << 0x80 << handWorked << QVector<double>{20.0, 24.5} << QVector<double>{20.0, 24.5};
         // F: Tr2 D400h = 120, Tc2 D500h = 120.5, Tr3 F200h = 135, Tc3 F100h = 134.5 (offset +14),
         // Tr1 = 130: A = -0.0133…, B = 3.333…, C = -207.5; only samples above 130 °C change.
         QTest::newRow("DS1922F above 130 °C only")
@@ -149,7 +154,7 @@ private slots:
         t.chip->poke(0x240, calibration);
         const qint64 startMs = t.line.clock().nowMs();
         t.chip->setTemperatureSensor([=](qint64 ms) { return measured.value(int((ms - startMs) / 1000)); });
-        t.startMission(0x01, 1);  // temperature, 8 bits, every second
+        t.startMission(0x01, 1); // temperature, 8 bits, every second
         t.advance(measured.size() - 1);
         TabletDevice_DS1922* device = t.device();
         QVERIFY(Ds1922TestLine::readAll(*device));

@@ -34,10 +34,7 @@ class TestDs1922Passwords : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        settings.setPassword(std::nullopt);
-    }
+    void init() { settings.setPassword(std::nullopt); }
 
     void missionWithReadAndFullPasswords()
     {
@@ -54,7 +51,8 @@ private slots:
         QByteArray stored;
         for (int address = 0x228; address < 0x238; ++address)
             stored.append(char(t.chip->peek(address)));
-        QCOMPARE(stored, cp1251(QStringLiteral("чтение")).leftJustified(8, char(0)) + cp1251(QStringLiteral("полный д")));
+        QCOMPARE(stored,
+                 cp1251(QStringLiteral("чтение")).leftJustified(8, char(0)) + cp1251(QStringLiteral("полный д")));
         QCOMPARE(t.chip->readableMemory().mid(0x228, 16), QByteArray(16, char(0)));
         QVERIFY(device->isPasswordEnabled());
         QVERIFY(device->isMissionRunning());

@@ -45,12 +45,12 @@ private slots:
         QVERIFY(device->startMission());
 
         const QByteArray registers = t.chip->readableMemory().mid(0x200, 0x40);
-        QCOMPARE(registers.left(6), QByteArray::fromHex("153008010224"));  // clock, BCD
-        QCOMPARE(registers.mid(0x06, 6), QByteArray::fromHex("0A005A8C64B4"));  // 10 s, thresholds
-        QCOMPARE(registers.mid(0x10, 6), QByteArray::fromHex("030303D770C2"));  // enables, controls, status
-        QCOMPARE(registers.mid(0x16, 3), QByteArray::fromHex("020000"));        // 2 minutes
-        QCOMPARE(registers.mid(0x20, 3), QByteArray::fromHex("000000"));        // memory was cleared
-        QCOMPARE(quint8(registers.at(0x27)), quint8(0x00));                     // no passwords
+        QCOMPARE(registers.left(6), QByteArray::fromHex("153008010224")); // clock, BCD
+        QCOMPARE(registers.mid(0x06, 6), QByteArray::fromHex("0A005A8C64B4")); // 10 s, thresholds
+        QCOMPARE(registers.mid(0x10, 6), QByteArray::fromHex("030303D770C2")); // enables, controls, status
+        QCOMPARE(registers.mid(0x16, 3), QByteArray::fromHex("020000")); // 2 minutes
+        QCOMPARE(registers.mid(0x20, 3), QByteArray::fromHex("000000")); // memory was cleared
+        QCOMPARE(quint8(registers.at(0x27)), quint8(0x00)); // no passwords
         QVERIFY2(t.chip->violations().isEmpty(), qPrintable(t.chip->violations().join(QLatin1Char('\n'))));
 
         QVERIFY(device->isMissionRunning());
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(!device->isMissionRunning());
         QCOMPARE(t.chip->peek(0x215) & 0x02, 0);
         QCOMPARE(device->missionStateText(), QStringLiteral("Миссия остановлена"));
-        QVERIFY(device->stopMission());  // nothing left to stop
+        QVERIFY(device->stopMission()); // nothing left to stop
     }
 
     void modesFixTheChannels_data()
@@ -114,7 +114,7 @@ private slots:
         const QDateTime frozen = t.chip->chipTime();
         t.advance(3600);
         QCOMPARE(t.chip->chipTime(), frozen);
-        QVERIFY(device->setClockStopped(true));  // already stopped
+        QVERIFY(device->setClockStopped(true)); // already stopped
 
         // A new mission starts the clock again; stopped and restarted, it goes on from where it stood.
         QVERIFY(device->startMission());

@@ -1,7 +1,7 @@
 // Identification, full reads and the decoding of DS1922/DS1923 logs, against the emulator.
+#include "Ds1922TestLine.h"
 #include "onewire/OneWirePort.h"
 #include "sim/SimPort.h"
-#include "Ds1922TestLine.h"
 
 #include "onewire/TabletDeviceFactory.h"
 
@@ -32,11 +32,23 @@ double offsetOf(quint8 configuration)
 }
 
 // Sample n of each test signal as the code the chip stores, and as the value it stands for.
-int temperatureCode(int n, bool wide) { return wide ? 100 + (n * 37) % 1900 : 10 + (n * 7) % 200; }
-int humidityCode(int n, bool wide) { return wide ? 1000 + (n * 13) % 2500 : 60 + (n * 3) % 140; }
+int temperatureCode(int n, bool wide)
+{
+    return wide ? 100 + (n * 37) % 1900 : 10 + (n * 7) % 200;
+}
+int humidityCode(int n, bool wide)
+{
+    return wide ? 1000 + (n * 13) % 2500 : 60 + (n * 3) % 140;
+}
 
-double temperatureOf(int code, bool wide, double offset) { return wide ? code / 16.0 + offset : code / 2.0 + offset; }
-double humidityVolts(int code, bool wide) { return wide ? code * 5.02 / 4096 : code * 5.02 / 256; }
+double temperatureOf(int code, bool wide, double offset)
+{
+    return wide ? code / 16.0 + offset : code / 2.0 + offset;
+}
+double humidityVolts(int code, bool wide)
+{
+    return wide ? code * 5.02 / 4096 : code * 5.02 / 256;
+}
 
 // Decoded humidity of a code: (volts − 0.958) / 0.0307, kept within 0…100 %RH.
 double humidityOf(int code, bool wide)
@@ -74,11 +86,16 @@ private slots:
         QTest::addColumn<double>("max");
         QTest::addColumn<int>("rawMin");
         QTest::addColumn<bool>("humidity");
-        QTest::newRow("L") << 0x40 << "KV-2 (DS1922)" << "KV-2L (DS1922L-F5)" << -40.0 << 85.0 << 2 << false;
-        QTest::newRow("T") << 0x60 << "KV-2 (DS1922)" << "KV-2T (DS1922T-F5)" << 0.0 << 125.0 << 2 << false;
-        QTest::newRow("E") << 0x80 << "KV-2 (DS1922)" << "KV-2E (DS1922E-F5)" << 15.0 << 140.0 << 2 << false;
-        QTest::newRow("F") << 0xC0 << "KV-2 (DS1922)" << "KV-2F (DS1922F-F5)" << 15.0 << 140.0 << 2 << false;
-        QTest::newRow("DS1923") << 0x20 << "KV-2 (DS1923)" << "KV-2V (DS1923-F5)" << -20.0 << 85.0 << 42 << true;
+        QTest::newRow("L") << 0x40 << "KV-2 (DS1922)"
+                           << "KV-2L (DS1922L-F5)" << -40.0 << 85.0 << 2 << false;
+        QTest::newRow("T") << 0x60 << "KV-2 (DS1922)"
+                           << "KV-2T (DS1922T-F5)" << 0.0 << 125.0 << 2 << false;
+        QTest::newRow("E") << 0x80 << "KV-2 (DS1922)"
+                           << "KV-2E (DS1922E-F5)" << 15.0 << 140.0 << 2 << false;
+        QTest::newRow("F") << 0xC0 << "KV-2 (DS1922)"
+                           << "KV-2F (DS1922F-F5)" << 15.0 << 140.0 << 2 << false;
+        QTest::newRow("DS1923") << 0x20 << "KV-2 (DS1923)"
+                                << "KV-2V (DS1923-F5)" << -20.0 << 85.0 << 42 << true;
     }
 
     void identification()
@@ -168,16 +185,18 @@ private slots:
 
         QTest::newRow("L, 8-bit") << 0x40 << int(logTemperature) << 10 << 8192 << 10;
         QTest::newRow("T, 16-bit") << 0x60 << int(logTemperature | temperatureWide) << 100 << 4096 << 100;
-        QTest::newRow("E, 8-bit, rollover with overflow") << 0x80 << int(logTemperature | rollover) << 8192 + 300
-                                                          << 8192 << 8192;
-        QTest::newRow("F, 16-bit, one-shot log filled") << 0xC0 << int(logTemperature | temperatureWide) << 5000
-                                                        << 4096 << 4096;
+        QTest::newRow("E, 8-bit, rollover with overflow")
+            << 0x80 << int(logTemperature | rollover) << 8192 + 300 << 8192 << 8192;
+        QTest::newRow("F, 16-bit, one-shot log filled")
+            << 0xC0 << int(logTemperature | temperatureWide) << 5000 << 4096 << 4096;
         QTest::newRow("DS1923, 8 + 8") << 0x20 << int(logTemperature | logHumidity) << 50 << 4096 << 50;
-        QTest::newRow("DS1923, 16 + 16, rollover") << 0x20 << int(logTemperature | logHumidity | temperatureWide | humidityWide | rollover)
-                                                   << 2048 + 1 << 2048 << 2048;
+        QTest::newRow("DS1923, 16 + 16, rollover")
+            << 0x20 << int(logTemperature | logHumidity | temperatureWide | humidityWide | rollover) << 2048 + 1 << 2048
+            << 2048;
         QTest::newRow("DS1923, 16 + 8, rollover with overflow")
             << 0x20 << int(logTemperature | logHumidity | temperatureWide | rollover) << 2560 + 77 << 2560 << 2560;
-        QTest::newRow("DS1923, 8 + 16") << 0x20 << int(logTemperature | logHumidity | humidityWide) << 300 << 2560 << 300;
+        QTest::newRow("DS1923, 8 + 16") << 0x20 << int(logTemperature | logHumidity | humidityWide) << 300 << 2560
+                                        << 300;
         QTest::newRow("DS1923, humidity only, 16-bit, rollover")
             << 0x20 << int(logHumidity | humidityWide | rollover) << 4096 + 5 << 4096 << 4096;
     }
@@ -196,10 +215,10 @@ private slots:
         Ds1922TestLine t{quint8(configuration)};
         const qint64 startMs = t.line.bus().clock().nowMs();
         const auto index = [startMs](qint64 ms) { return int((ms - startMs) / 1000); };
-        t.chip->setTemperatureSensor([=](qint64 ms) { return temperatureOf(temperatureCode(index(ms), wideT), wideT, offset); });
-        t.chip->setHumiditySensor([=](qint64 ms) {
-            return (humidityVolts(humidityCode(index(ms), wideH), wideH) - 0.958) / 0.0307;
-        });
+        t.chip->setTemperatureSensor(
+            [=](qint64 ms) { return temperatureOf(temperatureCode(index(ms), wideT), wideT, offset); });
+        t.chip->setHumiditySensor(
+            [=](qint64 ms) { return (humidityVolts(humidityCode(index(ms), wideH), wideH) - 0.958) / 0.0307; });
         t.startMission(quint8(control), 1);
         t.advance(samples - 1);
 
@@ -242,7 +261,10 @@ private slots:
             QCOMPARE(channel->values.size(), expected->size());
             for (int i = 0; i < expected->size(); ++i)
                 QVERIFY2(near(channel->values[i], expected->at(i)),
-                         qPrintable(QStringLiteral("sample %1: %2 instead of %3").arg(i).arg(channel->values[i]).arg(expected->at(i))));
+                         qPrintable(QStringLiteral("sample %1: %2 instead of %3")
+                                        .arg(i)
+                                        .arg(channel->values[i])
+                                        .arg(expected->at(i))));
             QCOMPARE(channel->minimum, *std::min_element(expected->begin(), expected->end()));
         }
         QVERIFY(!device->channel(next));
@@ -256,10 +278,10 @@ private slots:
         // Start on a temperature alarm (SUTA) after a two-minute delay, minutes sampling.
         t.chip->poke(0x216, QByteArray::fromHex("020000"));
         t.chip->poke(0x206, QByteArray::fromHex("0100"));
-        t.chip->poke(0x208, QByteArray::fromHex("5A8CD0E0"));  // 4 °C / 29 °C, humidity codes 208 / 224
+        t.chip->poke(0x208, QByteArray::fromHex("5A8CD0E0")); // 4 °C / 29 °C, humidity codes 208 / 224
         t.chip->poke(0x210, QByteArray::fromHex("0303"));
         t.chip->poke(0x212, QByteArray::fromHex("01"));
-        t.chip->poke(0x213, QByteArray::fromHex("EF"));  // SUTA, both channels in 16 bits
+        t.chip->poke(0x213, QByteArray::fromHex("EF")); // SUTA, both channels in 16 bits
         QVERIFY(t.chip->startMissionAt(t.line.bus().clock().nowMs()));
         TabletDevice_DS1922* device = t.device();
 
@@ -268,7 +290,7 @@ private slots:
         QCOMPARE(device->missionStateText(), QStringLiteral("Ожидание задержки"));
         QCOMPARE(device->startDelay(), 120);
         QCOMPARE(device->sampleInterval(), 60);
-        QVERIFY(!device->isMemoryComplete());  // the register read leaves the image alone
+        QVERIFY(!device->isMemoryComplete()); // the register read leaves the image alone
         const QDateTime clock = device->deviceTime();
         QCOMPARE(device->missionStartTime(), clock.addSecs(180));
 
@@ -300,7 +322,7 @@ private slots:
         QVERIFY(device->humidityLowAlarm());
         QVERIFY(!device->humidityHighAlarm());
         QCOMPARE(device->currentTemperature(), 25.0);
-        QCOMPARE(device->currentHumidity(), 100.0);  // the 16-bit reading of 100 %RH is clamped
+        QCOMPARE(device->currentHumidity(), 100.0); // the 16-bit reading of 100 %RH is clamped
         QCOMPARE(device->temperatureThresholds().high, 0x8C);
         QCOMPARE(device->humidityThresholds().low, 0xD0);
         QCOMPARE(device->temperatureRange().step, 0.0625);
@@ -335,7 +357,8 @@ private slots:
             QVERIFY(!device->comment().isEmpty());
             QVERIFY(device->missionSampleCount() > 100);
             for (int c = 0; c < device->channelCount(); ++c)
-                QCOMPARE(device->channel(c)->values.size(), std::min(device->missionSampleCount(), device->logCapacity()));
+                QCOMPARE(device->channel(c)->values.size(),
+                         std::min(device->missionSampleCount(), device->logCapacity()));
             models << device->modelName();
         }
         models.sort();

@@ -16,8 +16,7 @@ std::unique_ptr<TabletDevice> device(quint8 configuration)
 {
     QByteArray image(TabletDevice_DS1922::imageSize, char(0xFF));
     image[0x226] = char(configuration);
-    return std::unique_ptr<TabletDevice>(
-        TabletDeviceFactory::create(Rom::fromBytes(SimRom::make(0x41, 0x123)), image));
+    return std::unique_ptr<TabletDevice>(TabletDeviceFactory::create(Rom::fromBytes(SimRom::make(0x41, 0x123)), image));
 }
 
 using Setter = std::function<QString(TabletDevice&, int, int)>;
@@ -55,50 +54,65 @@ private slots:
         const QString tLow = QStringLiteral("Нижний температурный порог за пределами измерения");
         const QString tHigh = QStringLiteral("Верхний температурный порог за пределами измерения");
         const QString tOrder = QStringLiteral("Нижний температурный порог должен быть меньше верхнего порога");
-        QTest::newRow("temperature low below") << 0x40 << temperature << temperatureStored << 1 << 100 << tLow << 2 << 100;
-        QTest::newRow("temperature high above") << 0x40 << temperature << temperatureStored << 10 << 253 << tHigh << 10 << 252;
-        QTest::newRow("temperature equal") << 0x40 << temperature << temperatureStored << 100 << 100 << tOrder << 2 << 252;
-        QTest::newRow("temperature reversed") << 0x40 << temperature << temperatureStored << 120 << 100 << tOrder << 100 << 120;
-        QTest::newRow("temperature full range") << 0x40 << temperature << temperatureStored << 2 << 252 << QString() << 2 << 252;
-        QTest::newRow("DS1923 temperature low limit 42") << 0x20 << temperature << temperatureStored << 41 << 100 << tLow << 42 << 100;
+        QTest::newRow("temperature low below")
+            << 0x40 << temperature << temperatureStored << 1 << 100 << tLow << 2 << 100;
+        QTest::newRow("temperature high above")
+            << 0x40 << temperature << temperatureStored << 10 << 253 << tHigh << 10 << 252;
+        QTest::newRow("temperature equal")
+            << 0x40 << temperature << temperatureStored << 100 << 100 << tOrder << 2 << 252;
+        QTest::newRow("temperature reversed")
+            << 0x40 << temperature << temperatureStored << 120 << 100 << tOrder << 100 << 120;
+        QTest::newRow("temperature full range")
+            << 0x40 << temperature << temperatureStored << 2 << 252 << QString() << 2 << 252;
+        QTest::newRow("DS1923 temperature low limit 42")
+            << 0x20 << temperature << temperatureStored << 41 << 100 << tLow << 42 << 100;
 
-        QTest::newRow("humidity low below") << 0x20 << humidity << humidityStored << 49 << 100
-                                            << QStringLiteral("Нижний порог влажности за пределами измерения") << 50 << 100;
-        QTest::newRow("humidity high above") << 0x20 << humidity << humidityStored << 60 << 206
-                                             << QStringLiteral("Верхний порог влажности за пределами измерения") << 60 << 205;
+        QTest::newRow("humidity low below")
+            << 0x20 << humidity << humidityStored << 49 << 100
+            << QStringLiteral("Нижний порог влажности за пределами измерения") << 50 << 100;
+        QTest::newRow("humidity high above")
+            << 0x20 << humidity << humidityStored << 60 << 206
+            << QStringLiteral("Верхний порог влажности за пределами измерения") << 60 << 205;
         QTest::newRow("humidity equal") << 0x20 << humidity << humidityStored << 150 << 150
-                                        << QStringLiteral("Нижний порог влажности должен быть меньше верхнего порога") << 50 << 205;
+                                        << QStringLiteral("Нижний порог влажности должен быть меньше верхнего порога")
+                                        << 50 << 205;
 
         // Intervals: b = 1 selects seconds sampling.
         const Setter interval = [](TabletDevice& d, int s, int seconds) {
             d.setNewSecondsSampling(seconds);
             return d.setNewSampleInterval(s);
         };
-        const Stored intervalStored = [](const TabletDevice& d) { return qMakePair(d.newSampleInterval(), d.maxSampleInterval()); };
+        const Stored intervalStored
+            = [](const TabletDevice& d) { return qMakePair(d.newSampleInterval(), d.maxSampleInterval()); };
         const QString secondsRange = QStringLiteral("Интервал измерений должен быть в промежуте [1..16383] секунд");
         const QString minutesRange = QStringLiteral("Интервал измерений должен быть в промежуте [1..16383] минут");
         QTest::newRow("seconds: 0") << 0x40 << interval << intervalStored << 0 << 1 << secondsRange << 1 << 16383;
-        QTest::newRow("seconds: 16384") << 0x40 << interval << intervalStored << 16384 << 1 << secondsRange << 16383 << 16383;
+        QTest::newRow("seconds: 16384") << 0x40 << interval << intervalStored << 16384 << 1 << secondsRange << 16383
+                                        << 16383;
         QTest::newRow("seconds: 10") << 0x40 << interval << intervalStored << 10 << 1 << QString() << 10 << 16383;
         QTest::newRow("minutes: 59 s") << 0x40 << interval << intervalStored << 59 << 0 << minutesRange << 60 << 982980;
-        QTest::newRow("minutes: 982981 s") << 0x40 << interval << intervalStored << 982981 << 0 << minutesRange << 982980 << 982980;
+        QTest::newRow("minutes: 982981 s")
+            << 0x40 << interval << intervalStored << 982981 << 0 << minutesRange << 982980 << 982980;
         QTest::newRow("minutes: 90 s") << 0x40 << interval << intervalStored << 90 << 0
-                                       << QStringLiteral("Интервал измерений не должен содержать секунды") << 60 << 982980;
+                                       << QStringLiteral("Интервал измерений не должен содержать секунды") << 60
+                                       << 982980;
         QTest::newRow("minutes: 120 s") << 0x40 << interval << intervalStored << 120 << 0 << QString() << 120 << 982980;
 
         // Start delays: one minute more than asked.
         const Setter delay = [](TabletDevice& d, int s, int) { return d.setNewStartDelay(s); };
-        const Stored delayStored = [](const TabletDevice& d) { return qMakePair(d.newStartDelay(), d.maxStartDelay()); };
-        const QString delayRange = QStringLiteral("Задержка запуска миссии должна быть в промежутке [0..16777214] минут");
+        const Stored delayStored
+            = [](const TabletDevice& d) { return qMakePair(d.newStartDelay(), d.maxStartDelay()); };
+        const QString delayRange
+            = QStringLiteral("Задержка запуска миссии должна быть в промежутке [0..16777214] минут");
         QTest::newRow("delay 0 s") << 0x40 << delay << delayStored << 0 << 0 << QString() << 60 << 1006632840;
         QTest::newRow("delay 90 s") << 0x40 << delay << delayStored << 90 << 0 << QString() << 120 << 1006632840;
         QTest::newRow("delay negative") << 0x40 << delay << delayStored << -1 << 0 << delayRange << 60 << 1006632840;
-        QTest::newRow("delay at the limit") << 0x40 << delay << delayStored << 1006632840 << 0 << QString() << 1006632900
-                                            << 1006632840;
-        QTest::newRow("delay past the limit") << 0x40 << delay << delayStored << 1006632841 << 0 << delayRange << 1006632900
-                                              << 1006632840;
-        QTest::newRow("delay far past the limit") << 0x40 << delay << delayStored << 2000000000 << 0 << delayRange
-                                                  << 1006632900 << 1006632840;
+        QTest::newRow("delay at the limit")
+            << 0x40 << delay << delayStored << 1006632840 << 0 << QString() << 1006632900 << 1006632840;
+        QTest::newRow("delay past the limit")
+            << 0x40 << delay << delayStored << 1006632841 << 0 << delayRange << 1006632900 << 1006632840;
+        QTest::newRow("delay far past the limit")
+            << 0x40 << delay << delayStored << 2000000000 << 0 << delayRange << 1006632900 << 1006632840;
     }
 
     void setters()
@@ -181,18 +195,22 @@ private slots:
     void namesAndRanges()
     {
         auto d = device(0x20);
-        QCOMPARE(d->samplingModeNames(), QStringList({QStringLiteral("Минутная дискретизация измерений"),
-                                                      QStringLiteral("Секундная дискретизация измерений")}));
-        QCOMPARE(d->temperatureResolutionNames(), QStringList({QStringLiteral("Обычная точность [0.5°C]"),
-                                                               QStringLiteral("Повышенная точность [0.0625°C]")}));
-        QCOMPARE(d->humidityResolutionNames(), QStringList({QStringLiteral("Обычная точность [0.64 %]"),
-                                                            QStringLiteral("Повышенная точность [0.04 %]")}));
-        QCOMPARE(d->channelModeNames(), QStringList({QStringLiteral("Температура и влажность"),
-                                                     QStringLiteral("Только температура"), QStringLiteral("Только влажность")}));
+        QCOMPARE(d->samplingModeNames(),
+                 QStringList({QStringLiteral("Минутная дискретизация измерений"),
+                              QStringLiteral("Секундная дискретизация измерений")}));
+        QCOMPARE(d->temperatureResolutionNames(),
+                 QStringList(
+                     {QStringLiteral("Обычная точность [0.5°C]"), QStringLiteral("Повышенная точность [0.0625°C]")}));
+        QCOMPARE(
+            d->humidityResolutionNames(),
+            QStringList({QStringLiteral("Обычная точность [0.64 %]"), QStringLiteral("Повышенная точность [0.04 %]")}));
+        QCOMPARE(d->channelModeNames(),
+                 QStringList({QStringLiteral("Температура и влажность"), QStringLiteral("Только температура"),
+                              QStringLiteral("Только влажность")}));
 
         // DS1923 (offset -41): 8-bit codes of 0.5 °C, 16-bit of 1/512 °C, thresholds shifted by 8.
         QCOMPARE(d->newTemperatureRange().toRaw(25.0), 132);
-        QCOMPARE(d->newTemperatureRange().toRaw(-41.25), -1);  // halves round away from zero
+        QCOMPARE(d->newTemperatureRange().toRaw(-41.25), -1); // halves round away from zero
         d->setNewTemperatureHighResolution(1);
         QCOMPARE(d->newTemperatureRange().toRaw(25.0), 33792);
         QCOMPARE(d->newTemperatureRange().thresholdShift, 8);

@@ -82,8 +82,8 @@ private slots:
         QVERIFY2(line, qPrintable(error));
 
         // The counters are 24 bits wide.
-        const qint64 taken =
-            (QDateTime::fromString(started, Qt::ISODate).secsTo(now) - firstSampleAfter) / intervalSeconds + 1;
+        const qint64 taken
+            = (QDateTime::fromString(started, Qt::ISODate).secsTo(now) - firstSampleAfter) / intervalSeconds + 1;
         const QByteArray memory = memoryOf(line->bus().chip(1));
         QCOMPARE(counter24(memory, missionCounter + 3), int((deviceCountBefore + taken) & 0xFFFFFF));
         QCOMPARE(counter24(memory, missionCounter), waitsForAlarm ? 0 : int(taken & 0xFFFFFF));

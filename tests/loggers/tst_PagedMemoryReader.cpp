@@ -58,7 +58,7 @@ private slots:
             QVERIFY(f.device->reader.readNext(image, blank, &finished, &percent));
             ++calls;
             if (calls == 1)
-                QCOMPARE(percent, 3);  // 480 × 100 / 12288
+                QCOMPARE(percent, 3); // 480 × 100 / 12288
         }
         // Fifteen pages a call (the last call short of the image end takes the nine left), and
         // the call after the last page only reports the end.

@@ -1,8 +1,8 @@
-#include "onewire/OneWirePort.h"
-#include "sim/SimPort.h"
 #include "loggers/TabletDevice_DS1921.h"
+#include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "sim/SimPort.h"
 #include "sim/chips/Ds1921Chip.h"
 #include "tests/support/SimTestLine.h"
 
@@ -23,7 +23,8 @@ const QString minuteFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 /// One logger on a line of its own, found by the session and made by the factory.
 struct Logger
 {
-    explicit Logger(Variant variant = Variant::G) : line(lineStart)
+    explicit Logger(Variant variant = Variant::G)
+        : line(lineStart)
     {
         auto owned = std::make_unique<Ds1921Chip>(line.bus().clock(), Ds1921Chip::romFor(variant, 0x51F3));
         chip = owned.get();
@@ -223,7 +224,11 @@ void TestDs1921::programmedMissionReadsBackAsLogged()
     addRun("Верхний", 315, 3);
     addRun("Нижний", 323, 2);
     QCOMPARE(*device.alarmStamps(), expectedTable);
-    QCOMPARE(logger.chip->memory().mid(0x220, 12), QByteArray::fromHex("060000FF050100" "2D" "440100" "02"));
+    QCOMPARE(logger.chip->memory().mid(0x220, 12),
+             QByteArray::fromHex("060000FF050100"
+                                 "2D"
+                                 "440100"
+                                 "02"));
 }
 
 void TestDs1921::rolloverKeepsTheNewest2048()
@@ -260,8 +265,7 @@ void TestDs1921::storedImageDecodesLikeTheLiveLogger()
     logger.advanceMinutes(600);
     QVERIFY(logger.readAll());
 
-    std::unique_ptr<TabletDevice> stored(
-        TabletDeviceFactory::create(logger.device->rom, logger.device->memoryImage()));
+    std::unique_ptr<TabletDevice> stored(TabletDeviceFactory::create(logger.device->rom, logger.device->memoryImage()));
     QVERIFY(stored);
     QCOMPARE(stored->modelName(), logger.device->modelName());
     QCOMPARE(stored->channel(0)->values, logger.device->channel(0)->values);
@@ -371,7 +375,7 @@ void TestDs1921::stopMissionAndClockStop()
     QVERIFY(device.isMissionRunning());
 
     QVERIFY(device.stopMission());
-    QCOMPARE(logger.chipByte(0x214) & 0x20, 0);    // mission no longer in progress
+    QCOMPARE(logger.chipByte(0x214) & 0x20, 0); // mission no longer in progress
     QCOMPARE(logger.chipByte(0x20E) & 0x10, 0x10); // missions disabled
     QCOMPARE(device.missionStateText(), QStringLiteral("Миссия остановлена"));
     const int samples = int(logger.chip->loggedSamples().size());

@@ -4,7 +4,6 @@
 #include "tests/loggers/Ds1925Fixture.h"
 #include "tests/support/TestSettings.h"
 
-
 #include <QTextCodec>
 #include <QtTest>
 
@@ -50,13 +49,14 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString secondsRange = QStringLiteral("Интервал измерений должен быть в промежуте [180..16383] секунд");
         const QString minutesRange = QStringLiteral("Интервал измерений должен быть в промежуте [3..16383] минут");
-        const QString delayRange = QStringLiteral("Задержка запуска миссии должна быть в промежутке [0..16777214] минут");
+        const QString delayRange
+            = QStringLiteral("Задержка запуска миссии должна быть в промежутке [0..16777214] минут");
         QTest::newRow("interval 120 s") << "interval" << true << 120 << 0 << 180 << secondsRange;
         QTest::newRow("interval 180 s") << "interval" << true << 180 << 0 << 180 << QString();
         QTest::newRow("interval 16384 s") << "interval" << true << 16384 << 0 << 16383 << secondsRange;
         QTest::newRow("interval 120 s in minutes") << "interval" << false << 120 << 0 << 180 << minutesRange;
-        QTest::newRow("interval 250 s in minutes")
-            << "interval" << false << 250 << 0 << 240 << QStringLiteral("Интервал измерений не должен содержать секунды");
+        QTest::newRow("interval 250 s in minutes") << "interval" << false << 250 << 0 << 240
+                                                   << QStringLiteral("Интервал измерений не должен содержать секунды");
         QTest::newRow("interval 600 s in minutes") << "interval" << false << 600 << 0 << 600 << QString();
         QTest::newRow("interval above 16383 minutes") << "interval" << false << 982981 << 0 << 982980 << minutesRange;
         QTest::newRow("delay 0") << "delay" << false << 0 << 0 << 0 << QString();
@@ -69,10 +69,12 @@ private slots:
                                           << QStringLiteral("Нижний температурный порог за пределами измерения");
         QTest::newRow("high out of range") << "thresholds" << false << 60 << 253 << 60 * 1000 + 252
                                            << QStringLiteral("Верхний температурный порог за пределами измерения");
-        QTest::newRow("low above high") << "thresholds" << false << 120 << 60 << 60 * 1000 + 120
-                                        << QStringLiteral("Нижний температурный порог должен быть меньше верхнего порога");
-        QTest::newRow("equal thresholds") << "thresholds" << false << 90 << 90 << 2 * 1000 + 252
-                                          << QStringLiteral("Нижний температурный порог должен быть меньше верхнего порога");
+        QTest::newRow("low above high") << "thresholds" << false << 120 << 60
+                                        << 60 * 1000
+                + 120 << QStringLiteral("Нижний температурный порог должен быть меньше верхнего порога");
+        QTest::newRow("equal thresholds")
+            << "thresholds" << false << 90 << 90 << 2 * 1000 + 252
+            << QStringLiteral("Нижний температурный порог должен быть меньше верхнего порога");
     }
     void validationOfTheNextMission()
     {
@@ -111,7 +113,8 @@ private slots:
         QCOMPARE(device.maxStartDelay(), 1006632840);
         QCOMPARE(device.newSampleInterval(), 180);
         QCOMPARE(device.temperatureResolutionNames(),
-                 (QStringList{QStringLiteral("Обычная точность [0.5°C]"), QStringLiteral("Повышенная точность [0.0625°C]")}));
+                 (QStringList{QStringLiteral("Обычная точность [0.5°C]"),
+                              QStringLiteral("Повышенная точность [0.0625°C]")}));
         device.setNewSecondsSampling(1);
         QCOMPARE(device.maxSampleInterval(), 16383);
         QCOMPARE(device.setNewSampleInterval(16000), QString());

@@ -13,10 +13,12 @@ class ChunkedDevice : public TestDevice
 {
 public:
     ChunkedDevice(Journal& journal, bool identityReads, int failingChunk, bool memoryComplete)
-        : TestDevice(RomCode(), nullptr), m_journal(journal), m_identityReads(identityReads),
-          m_failingChunk(failingChunk), m_memoryComplete(memoryComplete)
-    {
-    }
+        : TestDevice(RomCode(), nullptr)
+        , m_journal(journal)
+        , m_identityReads(identityReads)
+        , m_failingChunk(failingChunk)
+        , m_memoryComplete(memoryComplete)
+    { }
 
     bool readIdentity() override { return m_identityReads; }
     bool isMemoryComplete() const override { return m_memoryComplete; }
@@ -47,9 +49,9 @@ class JournalObserver : public DeviceLoader::Observer
 {
 public:
     JournalObserver(Journal& journal, int cancelBeforeChunk)
-        : m_journal(journal), m_cancelBeforeChunk(cancelBeforeChunk)
-    {
-    }
+        : m_journal(journal)
+        , m_cancelBeforeChunk(cancelBeforeChunk)
+    { }
 
     void started() override { m_journal << QStringLiteral("started"); }
     bool mayContinue() override
@@ -70,9 +72,12 @@ private:
     int m_asked = 0;
 };
 
-QStringList split(const char* text) { return QString::fromLatin1(text).split(QStringLiteral(", ")); }
-
+QStringList split(const char* text)
+{
+    return QString::fromLatin1(text).split(QStringLiteral(", "));
 }
+
+} // namespace
 
 class TestDeviceLoader : public QObject
 {
@@ -88,16 +93,15 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("journal");
         QTest::newRow("whole read") << true << false << 0 << 0 << int(DeviceLoader::Done)
-            << split("started, may, read, 25%, may, read, 50%, may, read, 75%, "
-                     "may, read, 100% complete, decode, finished");
+                                    << split("started, may, read, 25%, may, read, 50%, may, read, 75%, "
+                                             "may, read, 100% complete, decode, finished");
         QTest::newRow("cancelled") << true << false << 0 << 3 << int(DeviceLoader::Cancelled)
-            << split("started, may, read, 25%, may, read, 50%, may not, clear, finished");
+                                   << split("started, may, read, 25%, may, read, 50%, may not, clear, finished");
         QTest::newRow("memory failed") << true << false << 2 << 0 << int(DeviceLoader::MemoryFailed)
-            << split("started, may, read, 25%, may, read failed, clear, finished");
-        QTest::newRow("identity failed") << false << false << 0 << 0
-            << int(DeviceLoader::IdentityFailed) << split("finished");
-        QTest::newRow("memory already read") << true << true << 0 << 0 << int(DeviceLoader::Done)
-            << split("finished");
+                                       << split("started, may, read, 25%, may, read failed, clear, finished");
+        QTest::newRow("identity failed") << false << false << 0 << 0 << int(DeviceLoader::IdentityFailed)
+                                         << split("finished");
+        QTest::newRow("memory already read") << true << true << 0 << 0 << int(DeviceLoader::Done) << split("finished");
     }
 
     void load()

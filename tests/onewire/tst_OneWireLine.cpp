@@ -1,9 +1,9 @@
 #include "core/Crc16.h"
+#include "line/OneWireCrc.h"
 #include "onewire/RomCode.h"
 #include "onewire/TMDriver.h"
-#include "line/OneWireCrc.h"
-#include "tests/support/SimTestLine.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SimTestLine.h"
 #include "tests/support/TestChip.h"
 
 #include <QtTest>
@@ -40,12 +40,17 @@ void TestOneWireLine::crc16Vectors_data()
     QByteArray counting;
     for (int i = 0; i < 32; ++i)
         counting.append(char(i));
-    QTest::newRow("read memory with CRC") << QByteArray::fromHex("A50002") + QByteArray(32, 0) << 0xD360 << QByteArray::fromHex("9F2C");
+    QTest::newRow("read memory with CRC")
+        << QByteArray::fromHex("A50002") + QByteArray(32, 0) << 0xD360 << QByteArray::fromHex("9F2C");
     QTest::newRow("fresh page of zeros") << QByteArray(32, 0) << 0x0000 << QByteArray::fromHex("FFFF");
-    QTest::newRow("read with password") << QByteArray::fromHex("690010") + QByteArray(32, char(0xFF)) << 0x6D65 << QByteArray::fromHex("9A92");
-    QTest::newRow("write scratchpad") << QByteArray::fromHex("0F0002") + counting << 0x0218 << QByteArray::fromHex("E7FD");
-    QTest::newRow("read scratchpad") << QByteArray::fromHex("AA00021F") + counting << 0x905C << QByteArray::fromHex("A36F");
-    QTest::newRow("DS1925 stop mission") << QByteArray::fromHex("6609BB") + QByteArray(8, char(0xFF)) << 0xD537 << QByteArray::fromHex("C82A");
+    QTest::newRow("read with password") << QByteArray::fromHex("690010") + QByteArray(32, char(0xFF)) << 0x6D65
+                                        << QByteArray::fromHex("9A92");
+    QTest::newRow("write scratchpad") << QByteArray::fromHex("0F0002") + counting << 0x0218
+                                      << QByteArray::fromHex("E7FD");
+    QTest::newRow("read scratchpad") << QByteArray::fromHex("AA00021F") + counting << 0x905C
+                                     << QByteArray::fromHex("A36F");
+    QTest::newRow("DS1925 stop mission") << QByteArray::fromHex("6609BB") + QByteArray(8, char(0xFF)) << 0xD537
+                                         << QByteArray::fromHex("C82A");
     QTest::newRow("DS1925 forced conversion") << QByteArray::fromHex("66014B") << 0xB8A1 << QByteArray::fromHex("5E47");
 }
 
@@ -76,7 +81,8 @@ void TestOneWireLine::searchFollowsLineOrder()
 
     OneWireSession& session = test.session();
     QList<QByteArray> found;
-    for (qint16 more = TMFirst(session.handle, &session.state); more == 1; more = TMNext(session.handle, &session.state)) {
+    for (qint16 more = TMFirst(session.handle, &session.state); more == 1;
+         more = TMNext(session.handle, &session.state)) {
         RomCode rom(8, 0);
         QCOMPARE(TMRom(session.handle, &session.state, rom.data()), qint16(1));
         found << Rom::toBytes(rom);

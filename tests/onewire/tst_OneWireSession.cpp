@@ -159,9 +159,9 @@ void TestOneWireSession::openingFailures_data()
     QTest::addColumn<QString>("logLine");
     QTest::newRow("no default port") << QString() << true << false << int(OneWireSession::NoAdapter) << QString();
     QTest::newRow("session not started") << QStringLiteral("sim:/nonexistent/line.json") << true << false
-                                          << int(OneWireSession::NoAdapter) << QStringLiteral("Error setup driver port");
+                                         << int(OneWireSession::NoAdapter) << QStringLiteral("Error setup driver port");
     QTest::newRow("setup not answered") << QStringLiteral("test") << false << false << int(OneWireSession::NoAdapter)
-                                         << QStringLiteral("Adapter not found: adapter timeout");
+                                        << QStringLiteral("Adapter not found: adapter timeout");
     QTest::newRow("shorted line") << QStringLiteral("test") << true << true << int(OneWireSession::LineShort)
                                   << QStringLiteral("Device not found: line short");
 }

@@ -1,5 +1,5 @@
-#include "onewire/TabletDevice.h"
 #include "line/RecordingAdapter.h"
+#include "onewire/TabletDevice.h"
 #include "sim/SimLine.h"
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/TestChip.h"
@@ -46,17 +46,19 @@ void TestRecordingAdapter::transcriptWithPasswordsMasked()
     for (const QByteArray& raw : transcript.readAll().split('\n'))
         if (!raw.isEmpty())
             lines << QString::fromUtf8(raw).section(QLatin1Char(' '), 1); // without the time
-    QCOMPARE(lines, (QStringList{
-                        QStringLiteral("open Симулятор линии 1-Wire"),
-                        QStringLiteral("search -> 41 34 12 00 00 00 00 ") + QStringLiteral("%1").arg(quint8(state.rom[7]), 2, 16, QLatin1Char('0')),
-                        QStringLiteral("reset -> presence"),
-                        QStringLiteral("block cc 69 ** ** ** ** ** ** ** ** ff -> cc 09 ** ** ** ** ** ** ** ** 0f"),
-                        QStringLiteral("strong pull-up after next byte"),
-                        QStringLiteral("byte ff -> 0f"),
-                        QStringLiteral("wait 5 ms"),
-                        QStringLiteral("strong pull-up off"),
-                        QStringLiteral("reset -> failed (adapter gone)"),
-                    }));
+    QCOMPARE(lines,
+             (QStringList{
+                 QStringLiteral("open Симулятор линии 1-Wire"),
+                 QStringLiteral("search -> 41 34 12 00 00 00 00 ")
+                     + QStringLiteral("%1").arg(quint8(state.rom[7]), 2, 16, QLatin1Char('0')),
+                 QStringLiteral("reset -> presence"),
+                 QStringLiteral("block cc 69 ** ** ** ** ** ** ** ** ff -> cc 09 ** ** ** ** ** ** ** ** 0f"),
+                 QStringLiteral("strong pull-up after next byte"),
+                 QStringLiteral("byte ff -> 0f"),
+                 QStringLiteral("wait 5 ms"),
+                 QStringLiteral("strong pull-up off"),
+                 QStringLiteral("reset -> failed (adapter gone)"),
+             }));
 }
 
 void TestRecordingAdapter::offUnlessAsked()

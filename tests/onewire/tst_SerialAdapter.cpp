@@ -96,11 +96,14 @@ void TestSerialAdapter::portTableMessages_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown prefix") << "usb:1" << "unknown port kind (known: serial, sim)";
-    QTest::newRow("no device") << "serial:" << "a serial port needs its device, for example serial:/dev/ttyUSB0";
+    QTest::newRow("unknown prefix") << "usb:1"
+                                    << "unknown port kind (known: serial, sim)";
+    QTest::newRow("no device") << "serial:"
+                               << "a serial port needs its device, for example serial:/dev/ttyUSB0";
     QTest::newRow("missing device file") << "serial:/nonexistent/ttyKV0"
                                          << "cannot open /nonexistent/ttyKV0: No such file or directory";
-    QTest::newRow("not a terminal") << "serial:/dev/null" << "/dev/null is not a serial port";
+    QTest::newRow("not a terminal") << "serial:/dev/null"
+                                    << "/dev/null is not a serial port";
 }
 
 void TestSerialAdapter::portTableMessages()
@@ -291,7 +294,8 @@ void TestSerialAdapter::knownAdapterPortsFromSysfs()
         p.open(QIODevice::WriteOnly);
         p.write(product.toLatin1() + '\n');
         QDir().mkpath(root.filePath(QStringLiteral("sys/class/tty/") + tty));
-        QFile::link(device + QStringLiteral("/") + tty, root.filePath(QStringLiteral("sys/class/tty/%1/device").arg(tty)));
+        QFile::link(device + QStringLiteral("/") + tty,
+                    root.filePath(QStringLiteral("sys/class/tty/%1/device").arg(tty)));
     };
     usbDevice(QStringLiteral("ttyUSB0"), QStringLiteral("1a86"), QStringLiteral("7523"));
     usbDevice(QStringLiteral("ttyUSB1"), QStringLiteral("10c4"), QStringLiteral("ea60"));
@@ -302,7 +306,8 @@ void TestSerialAdapter::knownAdapterPortsFromSysfs()
     QFile::link(root.filePath(QStringLiteral("dev/ttyUSB0")), byId);
 
     QCOMPARE(SerialPort::knownAdapterPorts(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev"))),
-             (QStringList{QStringLiteral("serial:") + byId, QStringLiteral("serial:") + root.filePath(QStringLiteral("dev/ttyUSB1"))}));
+             (QStringList{QStringLiteral("serial:") + byId,
+                          QStringLiteral("serial:") + root.filePath(QStringLiteral("dev/ttyUSB1"))}));
 }
 
 QTEST_GUILESS_MAIN(TestSerialAdapter)

@@ -51,8 +51,9 @@ void TestTabletDevice::selectFailures()
     TestDevice orphan(Rom::fromBytes(SimRom::make(testFamily, 1)), nullptr);
     QVERIFY(!orphan.select());
     QVERIFY(!orphan.reselect());
-    QCOMPARE(log.lines(), QStringList({QStringLiteral("Warning: TabletDevice::select: session nullptr;"),
-                                       QStringLiteral("Warning: TabletDevice::reselect: session nullptr;")}));
+    QCOMPARE(log.lines(),
+             QStringList({QStringLiteral("Warning: TabletDevice::select: session nullptr;"),
+                          QStringLiteral("Warning: TabletDevice::reselect: session nullptr;")}));
 
     OneWireSession closed;
     TestDevice unopened(Rom::fromBytes(SimRom::make(testFamily, 1)), &closed);
@@ -114,7 +115,8 @@ void TestTabletDevice::reselect()
 void TestTabletDevice::bytesAndStrongPullup()
 {
     SimTestLine test;
-    auto& chip = static_cast<TestChip&>(test.line().bus().chip(test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1))));
+    auto& chip = static_cast<TestChip&>(
+        test.line().bus().chip(test.addChip(std::make_unique<TestChip>(test.clock(), testFamily, 1))));
     TestDevice device(Rom::fromBytes(SimRom::make(testFamily, 1)), &test.session());
     QVERIFY(device.select());
     quint8 answer = 0;
@@ -187,7 +189,8 @@ void TestTabletDevice::isBlank()
 void TestTabletDevice::rangeWithoutConversionIsReported()
 {
     LogCapture log;
-    const TabletDevice::Range range(nullptr, [](double v) { return int(v); }, -40, 85, 0.5, true, 0, 255, 0);
+    const TabletDevice::Range range(
+        nullptr, [](double v) { return int(v); }, -40, 85, 0.5, true, 0, 255, 0);
     QCOMPARE(range.max, 85.0);
     QCOMPARE(log.lines(), QStringList{QStringLiteral("ProgError: TabletDevice::Range: func_convert is nullptr")});
     log.clear();
@@ -208,12 +211,16 @@ void TestTabletDevice::statistics_data()
     QTest::addColumn<QVector<int>>("runs");
     QTest::newRow("no values") << QVector<double>() << 0.0 << 0.0 << 0.0 << QVector<int>{0, 0, 0, 0, 0, 0};
     QTest::newRow("one value") << QVector<double>{5} << 5.0 << 5.0 << 5.0 << QVector<int>{0, 0, 0, 0, 0, 0};
-    QTest::newRow("one value in alarm, capped") << QVector<double>{12} << 12.0 << 12.0 << 12.0 << QVector<int>{0, 0, 0, 1, 0, 0};
-    QTest::newRow("all at the low threshold") << QVector<double>{0, 0, 0, 0} << 0.0 << 0.0 << 0.0 << QVector<int>{1, 3, 3, 0, 0, 0};
-    QTest::newRow("thresholds are inclusive") << QVector<double>{0, 5, 10} << 0.0 << 10.0 << 5.0 << QVector<int>{1, 1, 1, 1, 1, 1};
-    QTest::newRow("separate runs") << QVector<double>{-1, -2, 5, -3, 5, 11, 12, 13, 5}
-                                   << -3.0 << 13.0 << 45.0 / 9 << QVector<int>{2, 2, 3, 1, 3, 3};
-    QTest::newRow("run to the end") << QVector<double>{5, 11, 12} << 5.0 << 12.0 << 28.0 / 3 << QVector<int>{0, 0, 0, 1, 2, 2};
+    QTest::newRow("one value in alarm, capped")
+        << QVector<double>{12} << 12.0 << 12.0 << 12.0 << QVector<int>{0, 0, 0, 1, 0, 0};
+    QTest::newRow("all at the low threshold")
+        << QVector<double>{0, 0, 0, 0} << 0.0 << 0.0 << 0.0 << QVector<int>{1, 3, 3, 0, 0, 0};
+    QTest::newRow("thresholds are inclusive")
+        << QVector<double>{0, 5, 10} << 0.0 << 10.0 << 5.0 << QVector<int>{1, 1, 1, 1, 1, 1};
+    QTest::newRow("separate runs") << QVector<double>{-1, -2, 5, -3, 5, 11, 12, 13, 5} << -3.0 << 13.0 << 45.0 / 9
+                                   << QVector<int>{2, 2, 3, 1, 3, 3};
+    QTest::newRow("run to the end") << QVector<double>{5, 11, 12} << 5.0 << 12.0 << 28.0 / 3
+                                    << QVector<int>{0, 0, 0, 1, 2, 2};
 }
 
 void TestTabletDevice::statistics()

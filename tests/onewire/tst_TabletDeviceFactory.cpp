@@ -72,7 +72,8 @@ void TestTabletDeviceFactory::secondRegistrationIsIgnored()
 {
     LogCapture log;
     static RegisterTabletDeviceFactory<OtherDevice> registerOther(testFamily);
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("Warning: TabletDeviceFactory::addFactory: familyID already exists;")});
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("Warning: TabletDeviceFactory::addFactory: familyID already exists;")});
     std::unique_ptr<TabletDevice> device(TabletDeviceFactory::create(romOf(testFamily), nullptr));
     QCOMPARE(device->modelName(), QStringLiteral("Test device"));
 }

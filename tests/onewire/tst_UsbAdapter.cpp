@@ -1,10 +1,10 @@
 #include "line/UsbSocketMessages.h"
-#include "usb/Ds2490Adapter.h"
-#include "usb/SocketTransport.h"
 #include "sim/Ds2490Emulator.h"
 #include "sim/UsbSocketServer.h"
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/LineReads.h"
+#include "usb/Ds2490Adapter.h"
+#include "usb/SocketTransport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,7 +69,8 @@ void TestUsbAdapter::builtInLineByteForByte()
 struct ServedEmulator
 {
     explicit ServedEmulator(std::shared_ptr<SimBus> bus)
-        : emulator(std::move(bus)), server(emulator)
+        : emulator(std::move(bus))
+        , server(emulator)
     {
         path = folder.filePath(QStringLiteral("ds2490.socket"));
         QString error;
@@ -93,7 +94,10 @@ struct ServedEmulator
 class ClockedTransport : public UsbTransport
 {
 public:
-    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus) : m_inner(std::move(inner)), m_bus(bus) {}
+    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus)
+        : m_inner(std::move(inner))
+        , m_bus(bus)
+    { }
     Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override
     {
         return m_inner->control(request, value, index, timeoutMs);
@@ -175,8 +179,10 @@ void TestUsbAdapter::failedTransferRecovers_data()
     {
         const char* name;
         int endpoint;
-    } endpoints[] = {{"control", 0}, {"interrupt in", UsbTransport::InterruptIn},
-                     {"bulk out", UsbTransport::BulkOut}, {"bulk in", UsbTransport::BulkIn}};
+    } endpoints[] = {{"control", 0},
+                     {"interrupt in", UsbTransport::InterruptIn},
+                     {"bulk out", UsbTransport::BulkOut},
+                     {"bulk in", UsbTransport::BulkIn}};
     for (const auto& endpoint : endpoints) {
         QTest::addRow("%s stalls", endpoint.name) << endpoint.endpoint << true;
         QTest::addRow("%s times out", endpoint.name) << endpoint.endpoint << false;
@@ -198,8 +204,8 @@ void TestUsbAdapter::failedTransferRecovers()
 
     // A reset (control, interrupt in) and a block (bulk out, control, bulk in): the failed one
     // reports a timeout within a few transfer timeouts, never hangs.
-    const bool failedOnce = rig.adapter->reset() == OneWireAdapter::ResetResult::Failed
-        || rig.adapter->touchBlock(pattern()).isEmpty();
+    const bool failedOnce
+        = rig.adapter->reset() == OneWireAdapter::ResetResult::Failed || rig.adapter->touchBlock(pattern()).isEmpty();
     QVERIFY(failedOnce);
     QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
     QVERIFY(rig.emulator->usbTimeUs() < 4 * Rig::timeoutMs * 1000.0);

@@ -29,7 +29,7 @@ Result run(const QString& program, const QStringList& arguments)
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-}
+} // namespace
 
 QString qpdfProblems(const QString& path)
 {
@@ -44,8 +44,7 @@ QString rendererProblems(const QString& path)
 {
     QTemporaryDir dir;
     const Result result = run(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("8"), path,
-                               dir.filePath(QStringLiteral("page"))});
+                              {QStringLiteral("-r"), QStringLiteral("8"), path, dir.filePath(QStringLiteral("page"))});
     if (result.exitCode == 0 && result.errors.isEmpty() && result.output.isEmpty())
         return {};
     return QStringLiteral("exit %1\n%2%3").arg(result.exitCode).arg(result.output, result.errors);
@@ -53,9 +52,9 @@ QString rendererProblems(const QString& path)
 
 QString extractedText(const QString& path)
 {
-    const Result result = run(QStringLiteral("pdftotext"),
-                              {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                               QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    const Result result
+        = run(QStringLiteral("pdftotext"),
+              {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (result.exitCode != 0 || !result.errors.isEmpty())
         return QStringLiteral("!exit %1: %2").arg(result.exitCode).arg(result.errors);
     return result.output;
@@ -102,8 +101,7 @@ QByteArray streamData(const QByteArray& pdf, qint64 offset)
     QByteArray data(match.captured(2).toInt(), '\0');
     uLongf length = uLongf(data.size());
     if (uncompress(reinterpret_cast<Bytef*>(data.data()), &length,
-                   reinterpret_cast<const Bytef*>(pdf.constData() + dataStart),
-                   uLong(match.captured(1).toInt()))
+                   reinterpret_cast<const Bytef*>(pdf.constData() + dataStart), uLong(match.captured(1).toInt()))
         != Z_OK)
         return {};
     data.truncate(int(length));
@@ -144,8 +142,7 @@ QString problems(const Written& written)
             return QStringLiteral("object %1 is not at %2").arg(object.first).arg(object.second);
     }
     // pdftoppm refuses a document without pages.
-    return written.pdf.contains("/Type /Pages\n/Kids []\n") ? QString()
-                                                             : rendererProblems(written.path);
+    return written.pdf.contains("/Type /Pages\n/Kids []\n") ? QString() : rendererProblems(written.path);
 }
 
-}
+} // namespace PdfCheck

@@ -40,4 +40,4 @@ QList<QPair<quint32, qint64>> crossReference(const QByteArray& pdf);
 /// The decompressed data of the stream object that starts at `offset`.
 QByteArray streamData(const QByteArray& pdf, qint64 offset);
 
-}
+} // namespace PdfCheck

@@ -27,7 +27,9 @@ protected:
         newPage(5940, 8410);
         Chart chart(*this, 300, 3000, 5640, 8110);
         chart.setRanges(ranges[0], ranges[1], ranges[2], ranges[3]);
-        chart.drawAxes(VTDDMMhhmm(), MyPdf::VT_Dat1(), "Temperature [\xB0" "C]");
+        chart.drawAxes(VTDDMMhhmm(), MyPdf::VT_Dat1(),
+                       "Temperature [\xB0"
+                       "C]");
         chart.drawHorizontalLine(250000);
         chart.drawSeries(ranges[0], xStep, values, 10000);
     }
@@ -50,7 +52,7 @@ PlotEdges plotEdges(const QByteArray& content)
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 
-}
+} // namespace
 
 class TestChart : public QObject
 {
@@ -68,26 +70,22 @@ private slots:
 
         // 5328 units allow 51 ticks.
         QTest::newRow("just fits") << qint64(0) << qint64(100) << 5328 << false << qint64(2) << qint64(1);
-        QTest::newRow("minor divides major") << qint64(0) << qint64(1000) << 5328 << false
-                                             << qint64(20) << qint64(10);
+        QTest::newRow("minor divides major") << qint64(0) << qint64(1000) << 5328 << false << qint64(20) << qint64(10);
         QTest::newRow("five has no even divisor but one")
             << qint64(0) << qint64(240) << 5328 << false << qint64(5) << qint64(1);
-        QTest::newRow("negative values") << qint64(-500000) << qint64(-100000) << 3000 << false
-                                         << qint64(20000) << qint64(10000);
-        QTest::newRow("every step fits: the smallest") << qint64(0) << qint64(10) << 5328
-                                                       << false << qint64(1) << qint64(1);
+        QTest::newRow("negative values") << qint64(-500000) << qint64(-100000) << 3000 << false << qint64(20000)
+                                         << qint64(10000);
+        QTest::newRow("every step fits: the smallest")
+            << qint64(0) << qint64(10) << 5328 << false << qint64(1) << qint64(1);
         QTest::newRow("no step fits: a round multiple of the largest")
-            << qint64(0) << qint64(1000000000000) << 5328 << false << qint64(25000000000)
-            << qint64(500000000);
-        QTest::newRow("the widest range") << -Chart::valueLimit << Chart::valueLimit << 5328
-                                          << true << qint64(86400000000000000)
-                                          << qint64(86400000);
-        QTest::newRow("a short axis still has a tick") << qint64(0) << qint64(1000) << 50
-                                                       << false << qint64(2000) << qint64(1000);
-        QTest::newRow("a week of time") << qint64(0) << qint64(86400 * 7) << 5328 << true
-                                        << qint64(14400) << qint64(7200);
-        QTest::newRow("an hour of time") << qint64(1000) << qint64(4600) << 5328 << true
-                                         << qint64(120) << qint64(60);
+            << qint64(0) << qint64(1000000000000) << 5328 << false << qint64(25000000000) << qint64(500000000);
+        QTest::newRow("the widest range")
+            << -Chart::valueLimit << Chart::valueLimit << 5328 << true << qint64(86400000000000000) << qint64(86400000);
+        QTest::newRow("a short axis still has a tick")
+            << qint64(0) << qint64(1000) << 50 << false << qint64(2000) << qint64(1000);
+        QTest::newRow("a week of time") << qint64(0) << qint64(86400 * 7) << 5328 << true << qint64(14400)
+                                        << qint64(7200);
+        QTest::newRow("an hour of time") << qint64(1000) << qint64(4600) << 5328 << true << qint64(120) << qint64(60);
     }
 
     void chooseSteps()
@@ -98,8 +96,7 @@ private slots:
         QFETCH(bool, timeSteps);
         QFETCH(qint64, major);
         QFETCH(qint64, minor);
-        const QVector<quint32>& steps =
-            timeSteps ? VTDDMMhhmm().steps() : VTDec(0, VTDec::MinusSign, 1).steps();
+        const QVector<quint32>& steps = timeSteps ? VTDDMMhhmm().steps() : VTDec(0, VTDec::MinusSign, 1).steps();
         const Chart::Steps chosen = Chart::chooseSteps(min, max, length, steps);
         QCOMPARE(chosen.major, major);
         QCOMPARE(chosen.minor, minor);
@@ -147,19 +144,14 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::newRow("widest x") << int64Min << int64Max << qint64(0) << qint64(1) << 0.0;
         QTest::newRow("widest y") << qint64(0) << qint64(60) << int64Min << int64Max << 1e300;
-        QTest::newRow("everything widest") << int64Min << int64Max << int64Min << int64Max
-                                           << -1e300;
+        QTest::newRow("everything widest") << int64Min << int64Max << int64Min << int64Max << -1e300;
         QTest::newRow("reversed") << int64Max << int64Min << qint64(5) << qint64(-5) << 0.0;
         QTest::newRow("one point") << qint64(0) << qint64(0) << qint64(0) << qint64(0) << 0.0;
-        QTest::newRow("at the top") << int64Max - 1 << int64Max << int64Max - 1 << int64Max
-                                    << 1e18;
-        QTest::newRow("at the bottom") << int64Min << int64Min + 1 << int64Min << int64Min + 1
-                                       << -1e18;
-        QTest::newRow("not a number") << qint64(0) << qint64(86400) << qint64(-10)
-                                      << qint64(10) << std::nan("");
+        QTest::newRow("at the top") << int64Max - 1 << int64Max << int64Max - 1 << int64Max << 1e18;
+        QTest::newRow("at the bottom") << int64Min << int64Min + 1 << int64Min << int64Min + 1 << -1e18;
+        QTest::newRow("not a number") << qint64(0) << qint64(86400) << qint64(-10) << qint64(10) << std::nan("");
         QTest::newRow("16,000 years of minutes")
-            << qint64(0) << qint64(65535) * 60 * 125440 << qint64(-400000) << qint64(850000)
-            << 25.0;
+            << qint64(0) << qint64(65535) * 60 * 125440 << qint64(-400000) << qint64(850000) << 25.0;
     }
 
     void hostileRangesStayBounded()
@@ -180,8 +172,7 @@ private slots:
         const PdfCheck::Written written = PdfCheck::write(document, dir.filePath("hostile.pdf"));
         const QString problems = PdfCheck::problems(written);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
-        QVERIFY2(written.content.size() < 64 * 1024,
-                 QByteArray::number(written.content.size()).constData());
+        QVERIFY2(written.content.size() < 64 * 1024, QByteArray::number(written.content.size()).constData());
         // No coordinate far off the page.
         for (const QByteArray& word : written.content.split('\n').join(' ').split(' ')) {
             bool number = false;
@@ -205,9 +196,8 @@ private slots:
         // rotated ones start below it.
         int labels = 0;
         for (int at = content.indexOf(" Tm\n"); at >= 0; at = content.indexOf(" Tm\n", at + 1)) {
-            const QList<QByteArray> fields =
-                content.mid(content.lastIndexOf('\n', at) + 1, at - content.lastIndexOf('\n', at) - 1)
-                    .split(' ');
+            const QList<QByteArray> fields
+                = content.mid(content.lastIndexOf('\n', at) + 1, at - content.lastIndexOf('\n', at) - 1).split(' ');
             const int x = fields.value(4).toInt();
             const int y = -fields.value(5).toInt();
             const bool rotated = fields.value(0) == "0";

@@ -16,9 +16,9 @@ namespace {
 class TestDocument : public Document
 {
 public:
-    explicit TestDocument(std::function<void(TestDocument&)> draw = {}) : m_draw(std::move(draw))
-    {
-    }
+    explicit TestDocument(std::function<void(TestDocument&)> draw = {})
+        : m_draw(std::move(draw))
+    { }
 
 protected:
     void buildPages() override
@@ -43,7 +43,7 @@ QByteArray cp1251(const char* text)
     return toWindows1251(QString::fromUtf8(text));
 }
 
-}
+} // namespace
 
 class TestDocumentWriter : public QObject
 {
@@ -103,16 +103,14 @@ private slots:
                                      "/MediaBox [0 0 5940 -8410]\n/Resources 2 0 R\n"
                                      + firstContents + "]\n>>\n"));
         QVERIFY(written.pdf.contains("9 0 obj\n<<\n/Type /Page\n"));
-        QVERIFY(written.pdf.contains("/Contents [" + QByteArray::number(100000 + streams)
-                                     + " 0 R ]\n"));
+        QVERIFY(written.pdf.contains("/Contents [" + QByteArray::number(100000 + streams) + " 0 R ]\n"));
         QVERIFY(written.pdf.contains("/Kids [8 0 R 9 0 R ]\n/Count 2\n"));
         // Each load ends at a line feed once past the threshold.
         for (const auto& object : written.objects) {
             if (object.first >= 100000)
                 QVERIFY(PdfCheck::streamData(written.pdf, object.second).endsWith('\n'));
         }
-        QVERIFY(written.pdf.contains("trailer\n<<\n/Size "
-                                     + QByteArray::number(100000 + streams + 1) + "\n"));
+        QVERIFY(written.pdf.contains("trailer\n<<\n/Size " + QByteArray::number(100000 + streams + 1) + "\n"));
     }
 
     void emptyPageHasNoContentStream()
@@ -130,13 +128,10 @@ private slots:
         QTest::newRow("plain") << QByteArray("abc") << QByteArray("(abc) Tj\n");
         QTest::newRow("line feed") << QByteArray("ab\ncd") << QByteArray("(ab) Tj T*\n(cd) Tj\n");
         QTest::newRow("trailing line feed") << QByteArray("ab\n") << QByteArray("(ab) Tj T*\n");
-        QTest::newRow("empty line") << QByteArray("a\n\nb")
-                                    << QByteArray("(a) Tj T*\n() Tj T*\n(b) Tj\n");
+        QTest::newRow("empty line") << QByteArray("a\n\nb") << QByteArray("(a) Tj T*\n() Tj T*\n(b) Tj\n");
         QTest::newRow("opening parenthesis") << QByteArray("(") << QByteArray("(\\() Tj\n");
-        QTest::newRow("escapes") << QByteArray("a\\b\tc\bd)")
-                                 << QByteArray("(a\\\\b\\tc\\bd\\)) Tj\n");
-        QTest::newRow("carriage return skipped") << QByteArray("a\r\nb")
-                                                 << QByteArray("(a) Tj T*\n(b) Tj\n");
+        QTest::newRow("escapes") << QByteArray("a\\b\tc\bd)") << QByteArray("(a\\\\b\\tc\\bd\\)) Tj\n");
+        QTest::newRow("carriage return skipped") << QByteArray("a\r\nb") << QByteArray("(a) Tj T*\n(b) Tj\n");
         QTest::newRow("stops at zero byte") << QByteArray("ab\0cd", 5) << QByteArray("(ab) Tj\n");
         QTest::newRow("one-byte Cyrillic") << cp1251("Да") << cp1251("(Да) Tj\n");
     }
@@ -153,8 +148,7 @@ private slots:
         });
         const Written written = writeAndCheck(document, pathFor("text.pdf"));
         verifyReadable(written);
-        QCOMPARE(written.content,
-                 "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 300 -300 Tm\n" + operators + "ET\n");
+        QCOMPARE(written.content, "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 300 -300 Tm\n" + operators + "ET\n");
     }
 
     void textStateOperators_data()
@@ -203,8 +197,7 @@ private slots:
             d.beginText(0, 0);
             d.endText();
         });
-        QCOMPARE(writeAndCheck(document, pathFor("nofont.pdf")).content,
-                 QByteArray("BT\n1 0 0 1 0 -100 Tm\nET\n"));
+        QCOMPARE(writeAndCheck(document, pathFor("nofont.pdf")).content, QByteArray("BT\n1 0 0 1 0 -100 Tm\nET\n"));
     }
 
     void fontsOnlyBeforeTheFirstPageEnds()
@@ -213,17 +206,15 @@ private slots:
         Document::Font* afterFirstPage = reinterpret_cast<Document::Font*>(1);
         TestDocument document([&](TestDocument& d) {
             d.newPage(100, 100);
-            duringFirstPage = d.addFont("Second", DynamicPdf::EmbeddedFont::program,
-                                        DynamicPdf::EmbeddedFont::programLength,
-                                        DynamicPdf::EmbeddedFont::uncompressedProgramLength,
-                                        DynamicPdf::EmbeddedFont::widths,
-                                        DynamicPdf::EmbeddedFont::codes, 256);
+            duringFirstPage
+                = d.addFont("Second", DynamicPdf::EmbeddedFont::program, DynamicPdf::EmbeddedFont::programLength,
+                            DynamicPdf::EmbeddedFont::uncompressedProgramLength, DynamicPdf::EmbeddedFont::widths,
+                            DynamicPdf::EmbeddedFont::codes, 256);
             d.newPage(100, 100);
-            afterFirstPage = d.addFont("Third", DynamicPdf::EmbeddedFont::program,
-                                       DynamicPdf::EmbeddedFont::programLength,
-                                       DynamicPdf::EmbeddedFont::uncompressedProgramLength,
-                                       DynamicPdf::EmbeddedFont::widths,
-                                       DynamicPdf::EmbeddedFont::codes, 256);
+            afterFirstPage
+                = d.addFont("Third", DynamicPdf::EmbeddedFont::program, DynamicPdf::EmbeddedFont::programLength,
+                            DynamicPdf::EmbeddedFont::uncompressedProgramLength, DynamicPdf::EmbeddedFont::widths,
+                            DynamicPdf::EmbeddedFont::codes, 256);
         });
         const Written written = writeAndCheck(document, pathFor("fonts.pdf"));
         verifyReadable(written);
@@ -263,18 +254,19 @@ private slots:
         });
         const Written written = writeAndCheck(document, pathFor("table.pdf"));
         verifyReadable(written);
-        QCOMPARE(written.content, QByteArray("300 -1000 m 1800 -1000 l S\n"
-                                             "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1130 Tm\n"
-                                             "(a) Tj\nET\n"
-                                             "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 830 -1130 Tm\n"
-                                             "(b) Tj T*\n(c) Tj\nET\n"
-                                             "300 -1260 m 1800 -1260 l S\n"
-                                             "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1390 Tm\n"
-                                             "ET\n"
-                                             "300 -1320 m 1800 -1320 l S\n"
-                                             "300 -1000 m 300 -1320 l S\n"
-                                             "800 -1000 m 800 -1320 l S\n"
-                                             "1800 -1000 m 1800 -1320 l S\n"));
+        QCOMPARE(written.content,
+                 QByteArray("300 -1000 m 1800 -1000 l S\n"
+                            "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1130 Tm\n"
+                            "(a) Tj\nET\n"
+                            "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 830 -1130 Tm\n"
+                            "(b) Tj T*\n(c) Tj\nET\n"
+                            "300 -1260 m 1800 -1260 l S\n"
+                            "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1390 Tm\n"
+                            "ET\n"
+                            "300 -1320 m 1800 -1320 l S\n"
+                            "300 -1000 m 300 -1320 l S\n"
+                            "800 -1000 m 800 -1320 l S\n"
+                            "1800 -1000 m 1800 -1320 l S\n"));
     }
 
     void tableColumnOffsets()
@@ -332,8 +324,7 @@ private slots:
             d.newPage(5940, 8410);
             for (int row = 0; row < 14; ++row) {
                 QByteArray line;
-                for (int code = 0x20 + row * 16 + 1; code <= qMin(0xFF, 0x20 + row * 16 + 16);
-                     ++code)
+                for (int code = 0x20 + row * 16 + 1; code <= qMin(0xFF, 0x20 + row * 16 + 16); ++code)
                     line += char(code) + QByteArray(" ");
                 d.beginText(300, 300 + row * 200);
                 d.showText(line);

@@ -14,7 +14,8 @@ namespace {
 class TrueTypeReader
 {
 public:
-    explicit TrueTypeReader(QByteArray font) : m_font(std::move(font))
+    explicit TrueTypeReader(QByteArray font)
+        : m_font(std::move(font))
     {
         const int tableCount = u16(4);
         for (int i = 0; i < tableCount; ++i) {
@@ -48,8 +49,7 @@ public:
         QList<std::tuple<int, int, int>> maps;
         for (int i = 0; i < u16(cmap + 2); ++i) {
             const int record = cmap + 4 + 8 * i;
-            maps << std::make_tuple(u16(record), u16(record + 2),
-                                    u16(cmap + int(u32(record + 4))));
+            maps << std::make_tuple(u16(record), u16(record + 2), u16(cmap + int(u32(record + 4))));
         }
         return maps;
     }
@@ -111,7 +111,7 @@ QByteArray uncompressedProgram()
     return program;
 }
 
-}
+} // namespace
 
 // To change the font, run scripts/make_pdf_font.py and commit what it writes in pdf/font/.
 class TestEmbeddedFont : public QObject
@@ -170,8 +170,7 @@ private slots:
         const QVector<int> glyphs = font.oneByteGlyphs();
         QCOMPARE(glyphs.size(), 256);
         for (int code = 0; code < 256; ++code)
-            QCOMPARE(int(EmbeddedFont::widths[code]),
-                     font.advance(glyphs[code]) * 1000 / font.unitsPerEm());
+            QCOMPARE(int(EmbeddedFont::widths[code]), font.advance(glyphs[code]) * 1000 / font.unitsPerEm());
         QCOMPARE(EmbeddedFont::widths[0x20], quint16(277));
         QCOMPARE(EmbeddedFont::widths[0x41], quint16(666));
         QCOMPARE(EmbeddedFont::widths[0xC0], quint16(666));
@@ -181,22 +180,20 @@ private slots:
     void codeTableIsWindows1251WithDrawingCharacters()
     {
         QTextCodec* windows1251 = QTextCodec::codecForName("Windows-1251");
-        const QList<QPair<int, int>> sameAsWindows1251 = {
-            {0x00, 0x00}, {0x09, 0x09}, {0x20, 0x7E}, {0x84, 0x85}, {0x88, 0x88},
-            {0xA4, 0xA4}, {0xA6, 0xA9}, {0xAB, 0xAC}, {0xAE, 0xAE}, {0xB0, 0xB1},
-            {0xB5, 0xB9}, {0xBB, 0xBB}, {0xC0, 0xFF}};
+        const QList<QPair<int, int>> sameAsWindows1251
+            = {{0x00, 0x00}, {0x09, 0x09}, {0x20, 0x7E}, {0x84, 0x85}, {0x88, 0x88}, {0xA4, 0xA4}, {0xA6, 0xA9},
+               {0xAB, 0xAC}, {0xAE, 0xAE}, {0xB0, 0xB1}, {0xB5, 0xB9}, {0xBB, 0xBB}, {0xC0, 0xFF}};
         for (const auto& range : sameAsWindows1251) {
             for (int code = range.first; code <= range.second; ++code) {
                 const QString character = windows1251->toUnicode(QByteArray(1, char(code)));
                 QCOMPARE(EmbeddedFont::codes[code], character.at(0).unicode());
             }
         }
-        const QList<QPair<int, int>> others = {
-            {0x01, 0x2500}, {0x08, 0x2524}, {0x0A, 0x2584}, {0x1F, 0x2590}, {0x7F, 0x2552},
-            {0x83, 0x2558}, {0x86, 0x2559}, {0x87, 0x255B}, {0x89, 0x255C}, {0x93, 0x256B},
-            {0x94, 0x2206}, {0xA0, 0x2302}, {0xA1, 0x00A1}, {0xA5, 0x00A5}, {0xAA, 0x00AA},
-            {0xAD, 0x221A}, {0xAF, 0x00AF}, {0xB4, 0x00B4}, {0xBA, 0x00BA}, {0xBE, 0x00BE},
-            {0xBF, 0x00B9}};
+        const QList<QPair<int, int>> others
+            = {{0x01, 0x2500}, {0x08, 0x2524}, {0x0A, 0x2584}, {0x1F, 0x2590}, {0x7F, 0x2552}, {0x83, 0x2558},
+               {0x86, 0x2559}, {0x87, 0x255B}, {0x89, 0x255C}, {0x93, 0x256B}, {0x94, 0x2206}, {0xA0, 0x2302},
+               {0xA1, 0x00A1}, {0xA5, 0x00A5}, {0xAA, 0x00AA}, {0xAD, 0x221A}, {0xAF, 0x00AF}, {0xB4, 0x00B4},
+               {0xBA, 0x00BA}, {0xBE, 0x00BE}, {0xBF, 0x00B9}};
         for (const auto& other : others)
             QCOMPARE(int(EmbeddedFont::codes[other.first]), other.second);
     }

@@ -1,12 +1,12 @@
 #include <QtTest>
 
-#include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"
 #include "format/Windows1251.h"
 #include "pdf/Document.h"
 #include "report/MissionReport.h"
+#include "tests/support/FakeLogger.h"
 
 using MyPdf::MissionReport;
 
@@ -15,11 +15,12 @@ namespace {
 class ReportDocument : public DynamicPdf::Document
 {
 public:
-    ReportDocument(const TabletDevice& device, const QDateTime& saveTime, int language,
-                   bool colour)
-        : m_device(device), m_saveTime(saveTime), m_language(language), m_colour(colour)
-    {
-    }
+    ReportDocument(const TabletDevice& device, const QDateTime& saveTime, int language, bool colour)
+        : m_device(device)
+        , m_saveTime(saveTime)
+        , m_language(language)
+        , m_colour(colour)
+    { }
 
     int pagesPlanned = 0;
 
@@ -40,7 +41,7 @@ private:
 
 const QDateTime savedAt(QDate(2021, 9, 1), QTime(8, 30, 15));
 
-}
+} // namespace
 
 class TestMissionReport : public QObject
 {
@@ -50,20 +51,17 @@ private:
     QTemporaryDir m_dir;
 
     // Writes the report, checks it with the readers and returns it with its text.
-    PdfCheck::Written report(const FakeLogger& logger, int language = MissionReport::Russian,
-                             bool colour = true, const QDateTime& saveTime = savedAt,
-                             QString* text = nullptr, int* pagesPlanned = nullptr)
+    PdfCheck::Written report(const FakeLogger& logger, int language = MissionReport::Russian, bool colour = true,
+                             const QDateTime& saveTime = savedAt, QString* text = nullptr, int* pagesPlanned = nullptr)
     {
         ReportDocument document(logger, saveTime, language, colour);
-        const PdfCheck::Written written =
-            PdfCheck::write(document, m_dir.filePath(QStringLiteral("report.pdf")));
+        const PdfCheck::Written written = PdfCheck::write(document, m_dir.filePath(QStringLiteral("report.pdf")));
         const QString problems = PdfCheck::problems(written);
         if (!problems.isEmpty())
             qWarning("%s", qPrintable(problems));
         if (text)
             // One space between words: rotated chart labels come out a word per line.
-            *text = problems.isEmpty() ? PdfCheck::extractedText(written.path).simplified()
-                                       : QString();
+            *text = problems.isEmpty() ? PdfCheck::extractedText(written.path).simplified() : QString();
         if (pagesPlanned)
             *pagesPlanned = document.pagesPlanned;
         return problems.isEmpty() ? written : PdfCheck::Written();
@@ -94,8 +92,7 @@ private slots:
         logger.logSamples(samples, temperature, humidity);
         QString text;
         int planned = 0;
-        const PdfCheck::Written written =
-            report(logger, MissionReport::Russian, true, savedAt, &text, &planned);
+        const PdfCheck::Written written = report(logger, MissionReport::Russian, true, savedAt, &text, &planned);
         QVERIFY(!written.pdf.isEmpty());
         QCOMPARE(planned, pages);
         QVERIFY(written.pdf.contains("/Count " + QByteArray::number(pages) + "\n"));
@@ -119,9 +116,8 @@ private slots:
         QString text;
         QVERIFY(!report(logger, MissionReport::English, true, savedAt, &text).pdf.isEmpty());
         for (const char* expected : {"Report from registrator KV-2L (DS1922L-F5) [00CDAB8967452341]",
-                                     "Registrator description", "Serial number:",
-                                     "Total measurement count:", "12345", "Mission status:",
-                                     "Stop", "No cycle", "Overflow:", "No", "Comment:"})
+                                     "Registrator description", "Serial number:", "Total measurement count:", "12345",
+                                     "Mission status:", "Stop", "No cycle", "Overflow:", "No", "Comment:"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(!text.contains(QStringLiteral("Temperature measurement result")));
     }
@@ -157,8 +153,7 @@ private slots:
               QStringLiteral("Аварийный порог: 20.0000°C 25.0000°C"),
               QStringLiteral("Предельное зафиксированное значение: ") + minimum + ' ' + maximum,
               QStringLiteral("Нарушение порога: Да Да"),
-              QStringLiteral("Средняя температура: ")
-                  + QString::number(channel.average, 'f', 4) + QStringLiteral("°C"),
+              QStringLiteral("Средняя температура: ") + QString::number(channel.average, 'f', 4) + QStringLiteral("°C"),
               QStringLiteral("Температура [°C]"),
               QStringLiteral("KV Morvane v1.14 [Дата сборки:2021-08-31]"),
               QStringLiteral("№ Дата и время °C"),
@@ -166,8 +161,8 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected));
 
         // Shares of the violations: total run × 100 / (n - 1), one fraction digit.
-        const QString lowShare = QStringLiteral("(%1%)").arg(
-            QString::number(channel.totalLowRun * 100.0 / 499, 'f', 1));
+        const QString lowShare
+            = QStringLiteral("(%1%)").arg(QString::number(channel.totalLowRun * 100.0 / 499, 'f', 1));
         QVERIFY2(text.contains(lowShare), qPrintable(lowShare));
     }
 
@@ -178,13 +173,12 @@ private slots:
         QString text;
         QVERIFY(!report(logger, MissionReport::English, false, savedAt, &text).pdf.isEmpty());
         for (const char* expected :
-             {"Report from registrator", "File created: 01.09.2021 08:30", "Mission status: Stop",
-              "Interval: 10m 00s", "Measurement mode: No cycle", "Measurement count: 300 of 8192",
-              "Temperature range: -40.0 / 85.0°C", "Humidity range: 0.0 / 100.0%",
-              "Humidity accuracy: 0.0625%", "Temperature measurement result",
+             {"Report from registrator", "File created: 01.09.2021 08:30", "Mission status: Stop", "Interval: 10m 00s",
+              "Measurement mode: No cycle", "Measurement count: 300 of 8192", "Temperature range: -40.0 / 85.0°C",
+              "Humidity range: 0.0 / 100.0%", "Humidity accuracy: 0.0625%", "Temperature measurement result",
               "Humidity measurement result", "Down Up", "Alarm limit: 30.0000% 60.0000%",
-              "Average humidity:", "Humidity [%]", "KV Morvane v1.14 [Build:2021-08-31]",
-              "№ Date and time °C %", "1 30.08.2021 10:00:00 21.5000 45.0000"})
+              "Average humidity:", "Humidity [%]", "KV Morvane v1.14 [Build:2021-08-31]", "№ Date and time °C %",
+              "1 30.08.2021 10:00:00 21.5000 45.0000"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 
@@ -192,8 +186,8 @@ private slots:
     {
         FakeLogger logger = FakeLogger::withoutLog();
         const QByteArray russian = report(logger, MissionReport::Russian).content;
-        QVERIFY(russian.contains(
-            "(KV Morvane v1.14 " + toWindows1251(QStringLiteral("[Дата сборки:")) + "2021-08-31] ) Tj"));
+        QVERIFY(russian.contains("(KV Morvane v1.14 " + toWindows1251(QStringLiteral("[Дата сборки:"))
+                                 + "2021-08-31] ) Tj"));
         const QByteArray english = report(logger, MissionReport::English).content;
         QVERIFY(english.contains("(KV Morvane v1.14 [Build:2021-08-31]) Tj"));
     }
@@ -201,8 +195,7 @@ private slots:
     void noSaveTime()
     {
         FakeLogger logger = FakeLogger::withoutLog();
-        const QByteArray content =
-            report(logger, MissionReport::English, true, QDateTime()).content;
+        const QByteArray content = report(logger, MissionReport::English, true, QDateTime()).content;
         QVERIFY(content.contains("File created: --) Tj"));
     }
 
@@ -277,8 +270,7 @@ private slots:
         };
         QTest::newRow("into 2100") << at(2099, 12, 31, 20) << 600 << 60;
         QTest::newRow("into 2200") << at(2199, 12, 1, 0) << 86400 << 62;
-        QTest::newRow("a DS1925 mission past 2200")
-            << at(2150, 1, 1, 0) << 65535 * 60 << 400;
+        QTest::newRow("a DS1925 mission past 2200") << at(2150, 1, 1, 0) << 65535 * 60 << 400;
         QTest::newRow("a DS1925 clock from 1970") << at(1975, 6, 1, 12) << 3600 * 24 * 7 << 300;
         QTest::newRow("beyond 9999") << at(9990, 1, 1, 0) << 982980 << 500;
     }
@@ -310,8 +302,7 @@ private slots:
         QCOMPARE(listed, samples);
 
         // Time labels "dd.MM HH:mm" are the chart's alone.
-        const QRegularExpression timeLabel(
-            QStringLiteral("(?<![\\d.])\\d\\d\\.\\d\\d \\d\\d:\\d\\d(?![:\\d])"));
+        const QRegularExpression timeLabel(QStringLiteral("(?<![\\d.])\\d\\d\\.\\d\\d \\d\\d:\\d\\d(?![:\\d])"));
         QVERIFY2(text.count(timeLabel) >= 3, qPrintable(text.left(2000)));
     }
 
@@ -325,10 +316,8 @@ private slots:
         QTest::newRow("sign dropped") << qint64(-93784) << QStringLiteral("1д 02ч 03м 04с")
                                       << QStringLiteral("1d 02h 03m 04s");
         QTest::newRow("zero") << qint64(0) << QStringLiteral("00с") << QStringLiteral("00s");
-        QTest::newRow("minutes") << qint64(60) << QStringLiteral("01м 00с")
-                                 << QStringLiteral("01m 00s");
-        QTest::newRow("hours") << qint64(3600) << QStringLiteral("01ч 00м 00с")
-                               << QStringLiteral("01h 00m 00s");
+        QTest::newRow("minutes") << qint64(60) << QStringLiteral("01м 00с") << QStringLiteral("01m 00s");
+        QTest::newRow("hours") << qint64(3600) << QStringLiteral("01ч 00м 00с") << QStringLiteral("01h 00m 00s");
         QTest::newRow("inner zero kept") << qint64(86405) << QStringLiteral("1д 00ч 00м 05с")
                                          << QStringLiteral("1d 00h 00m 05s");
         QTest::newRow("many days") << qint64(400) * 86400 << QStringLiteral("400д 00ч 00м 00с")

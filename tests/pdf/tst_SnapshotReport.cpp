@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "tests/support/FakeLogger.h"
 #include "PdfCheck.h"
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
 #include "tests/data/FileSizeLimit.h"
+#include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
 
 namespace {
@@ -61,8 +61,7 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
         const QString text = PdfCheck::extractedText(path).simplified();
-        const QString title =
-            caption + ' ' + snapshot.saveTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        const QString title = caption + ' ' + snapshot.saveTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
         QVERIFY2(text.contains(title), qPrintable(title));
         QVERIFY(text.contains(QStringLiteral("4 / 4")));
         QVERIFY(text.contains(snapshot.romString()));
@@ -95,5 +94,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSnapshotReport)
-#include "tst_SnapshotReport.moc"
 #include "report/SnapshotReport.h"
+#include "tst_SnapshotReport.moc"

@@ -11,7 +11,8 @@
 #include <memory>
 
 // A scenario's simulated line behind the "sim" port, with the session that found its loggers.
-struct MissionLine {
+struct MissionLine
+{
     explicit MissionLine(const QByteArray& scenario)
     {
         QString error;
@@ -45,9 +46,10 @@ struct MissionLine {
         if (!device)
             return nullptr;
         device->attachSettingsPasswords();
-        struct : DeviceLoader::Observer {
+        struct : DeviceLoader::Observer
+        {
             bool mayContinue() override { return true; }
-            void progressed(int, bool) override {}
+            void progressed(int, bool) override { }
         } observer;
         return DeviceLoader::load(device, observer) == DeviceLoader::Done ? device : nullptr;
     }

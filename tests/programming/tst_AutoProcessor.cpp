@@ -2,9 +2,9 @@
 // the preset operation and the status rows it reports.
 #include "MissionLine.h"
 
-#include "tests/support/FakeLogger.h"
 #include "core/Settings.h"
 #include "mission/AutoProcessor.h"
+#include "tests/support/FakeLogger.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -22,23 +22,23 @@ const QByteArray kScenario = R"({
 // Reads on to the end without a window.
 int loadInFull(TabletDevice* device)
 {
-    struct : DeviceLoader::Observer {
+    struct : DeviceLoader::Observer
+    {
         bool mayContinue() override { return true; }
-        void progressed(int, bool) override {}
+        void progressed(int, bool) override { }
     } observer;
     return DeviceLoader::load(device, observer);
 }
 
 // A processor whose rows and results the test reads back.
-struct Processing {
+struct Processing
+{
     Processing()
-        : processor({loadInFull, [](const QString&) {}, [] {},
-                     [this](TabletDevice* device) { askedComment = device; }})
+        : processor({loadInFull, [](const QString&) {}, [] {}, [this](TabletDevice* device) { askedComment = device; }})
     {
         QObject::connect(&processor, &AutoProcessor::rowAdded,
                          [this](const QString&, const QString&, const QString& status) { rows.append(status); });
-        QObject::connect(&processor, &AutoProcessor::deviceFinished,
-                         [this](bool success) { results.append(success); });
+        QObject::connect(&processor, &AutoProcessor::deviceFinished, [this](bool success) { results.append(success); });
     }
 
     AutoProcessor processor;
@@ -65,7 +65,8 @@ AutoProgSettings preset(int mode)
 }
 
 // A complete logger that cannot stop its clock.
-class ClocklessLogger : public FakeLogger {
+class ClocklessLogger : public FakeLogger
+{
 public:
     bool isMemoryComplete() const override { return true; }
     bool attachSettingsPasswords() override { return true; }
@@ -73,7 +74,8 @@ public:
 
 } // namespace
 
-class tst_AutoProcessor : public QObject {
+class tst_AutoProcessor : public QObject
+{
     Q_OBJECT
 private slots:
     void savesInEveryFormatWithFreeNames();
@@ -96,12 +98,13 @@ void tst_AutoProcessor::savesInEveryFormatWithFreeNames()
         p.processor.processDevice(device);
 
     QCOMPARE(p.results, (QList<bool>{true, true, true}));
-    QCOMPARE(p.rows.mid(0, 3), (QStringList{QStringLiteral("Сохранено в формате KVL"),
-                                            QStringLiteral("Сохранено в формате PDF"),
-                                            QStringLiteral("Сохранено в формате CSV")}));
+    QCOMPARE(p.rows.mid(0, 3),
+             (QStringList{QStringLiteral("Сохранено в формате KVL"), QStringLiteral("Сохранено в формате PDF"),
+                          QStringLiteral("Сохранено в формате CSV")}));
     const QString rom = device->romString();
-    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.kvl")}, QDir::Files, QDir::Name),
-             (QStringList{rom + QStringLiteral(".kvl"), rom + QStringLiteral("_2.kvl"), rom + QStringLiteral("_3.kvl")}));
+    QCOMPARE(
+        QDir(folder).entryList({QStringLiteral("*.kvl")}, QDir::Files, QDir::Name),
+        (QStringList{rom + QStringLiteral(".kvl"), rom + QStringLiteral("_2.kvl"), rom + QStringLiteral("_3.kvl")}));
     QVERIFY(QFile::exists(folder + QLatin1Char('/') + rom + QStringLiteral("_3.pdf")));
     QVERIFY(QFile::exists(folder + QLatin1Char('/') + rom + QStringLiteral("_3.csv")));
     // Finished loggers are dropped so that the next touch reads them afresh.
@@ -193,7 +196,8 @@ void tst_AutoProcessor::storageNeedsAClockThatStops()
 
 void tst_AutoProcessor::headTexts()
 {
-    QCOMPARE(AutoProcessor::saveInfoText(saveIn(QString(), true, false, true)), QStringLiteral("Сохранение в формате: KVL CSV"));
+    QCOMPARE(AutoProcessor::saveInfoText(saveIn(QString(), true, false, true)),
+             QStringLiteral("Сохранение в формате: KVL CSV"));
     QCOMPARE(AutoProcessor::saveInfoText(saveIn(QString(), false)), QStringLiteral("Сохранение в формате: Не выбрано"));
     QCOMPARE(AutoProcessor::progInfoText(2), QStringLiteral("Режим программирования: Останов миссии"));
     QCOMPARE(AutoProcessor::progInfoText(9), QStringLiteral("Режим программирования: <Имя операции не назначено>"));

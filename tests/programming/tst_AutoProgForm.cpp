@@ -2,11 +2,11 @@
 // touched one after another, and its three windows.
 #include "tests/views/SimLineFixture.h"
 
-#include "core/Settings.h"
 #include "autoprog/AutoProgForm.h"
 #include "autoprog/CommentProgForm.h"
 #include "autoprog/TabletProgSettingsForm.h"
 #include "autoprog/TabletSaveSettingsForm.h"
+#include "core/Settings.h"
 #include "tests/support/FakeLogger.h"
 #include "views/DeviceForm.h"
 
@@ -79,7 +79,8 @@ QStringList statuses(AutoProgForm& page)
 
 } // namespace
 
-class tst_AutoProgForm : public QObject {
+class tst_AutoProgForm : public QObject
+{
     Q_OBJECT
 private slots:
     void init()
@@ -104,7 +105,8 @@ private slots:
         chooseMode(page->progSettingsForm(), 1);
         click(page->progSettingsForm(), "bt_apply");
         QVERIFY(!page->progSettingsForm()->isVisible());
-        QCOMPARE(child<QLabel>(page, "lb_progInfo")->text(), QStringLiteral("Режим программирования: Запуск новой миссии"));
+        QCOMPARE(child<QLabel>(page, "lb_progInfo")->text(),
+                 QStringLiteral("Режим программирования: Запуск новой миссии"));
         QCOMPARE(child<QLabel>(page, "lb_saveInfo")->text(), QStringLiteral("Сохранение в формате: KVL"));
 
         // The DS1921 was there before the page: nothing to do.
@@ -120,12 +122,12 @@ private slots:
         sim.line->bus().liftAfterBytes(4, 400);
         form.pollAdapter();
         form.pollAdapter();
-        QCOMPARE(statuses(*page), (QStringList{
-            QStringLiteral("KV-2L (DS1922L-F5) Сохранено в формате KVL"),
-            QStringLiteral("KV-2L (DS1922L-F5) Миссия запущена"),
-            // A logger the program cannot identify has no model name yet.
-            QStringLiteral(" Ошибка! Возможно регистратор защищён паролем"),
-            QStringLiteral("KV-2V (DS1923-F5) Ошибка чтения!")}));
+        QCOMPARE(statuses(*page),
+                 (QStringList{QStringLiteral("KV-2L (DS1922L-F5) Сохранено в формате KVL"),
+                              QStringLiteral("KV-2L (DS1922L-F5) Миссия запущена"),
+                              // A logger the program cannot identify has no model name yet.
+                              QStringLiteral(" Ошибка! Возможно регистратор защищён паролем"),
+                              QStringLiteral("KV-2V (DS1923-F5) Ошибка чтения!")}));
         const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
 
@@ -176,9 +178,19 @@ private slots:
         const std::function<void()> mend[] = {
             [&] { typeInto(&form, "ed_tHigh", QStringLiteral("30")); },
             [&] { typeInto(&form, "ed_hHigh", QStringLiteral("95")); },
-            [&] { child<QCheckBox>(&form, "cb_mSyncDt")->setChecked(false); messages.answer(true); },
-            [&] { child<QLineEdit>(&form, "ed_cValue")->setText(QStringLiteral("Партия")); messages.answer(true); },
-            [&] { child<QSpinBox>(&form, "sb_mInterval_ss")->setValue(30); messages.answer(true); messages.answer(false); },
+            [&] {
+                child<QCheckBox>(&form, "cb_mSyncDt")->setChecked(false);
+                messages.answer(true);
+            },
+            [&] {
+                child<QLineEdit>(&form, "ed_cValue")->setText(QStringLiteral("Партия"));
+                messages.answer(true);
+            },
+            [&] {
+                child<QSpinBox>(&form, "sb_mInterval_ss")->setValue(30);
+                messages.answer(true);
+                messages.answer(false);
+            },
         };
         for (int i = 0; i < expected.size(); ++i) {
             click(&form, "bt_apply");
@@ -257,8 +269,8 @@ private slots:
         QVERIFY(form.isVisible());
         messages.answer(true);
         click(&form, "bt_cancel");
-        QCOMPARE(messages.questions(), (QStringList{QStringLiteral("Прервать запуск миссии?"),
-                                                    QStringLiteral("Прервать запуск миссии?")}));
+        QCOMPARE(messages.questions(),
+                 (QStringList{QStringLiteral("Прервать запуск миссии?"), QStringLiteral("Прервать запуск миссии?")}));
         QCOMPARE(cancelled.count(), 1);
         QVERIFY(!form.isVisible());
     }

@@ -17,7 +17,8 @@ const QByteArray twoLoggers = R"({
   ]
 })";
 
-struct Run {
+struct Run
+{
     int status;
     QString out;
     QString err;
@@ -35,7 +36,8 @@ Run kvltool(const QStringList& arguments)
 
 } // namespace
 
-class tst_KvlToolMission : public QObject {
+class tst_KvlToolMission : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -71,11 +73,11 @@ void tst_KvlToolMission::startsOneLoggerAsAsked()
 {
     MissionLine line(twoLoggers);
     const QString ds1922 = line.session->device(0)->modelName().contains(QLatin1String("1922"))
-                               ? line.session->device(0)->romString()
-                               : line.session->device(1)->romString();
+        ? line.session->device(0)->romString()
+        : line.session->device(1)->romString();
     const Run run = kvltool({"start", "--port", "sim", "--rom", ds1922.toLower(), "--interval", "600", "--delay", "10",
-                             "--rollover", "--low", "-5", "--high", "30.5", "--comment", "Камера 7",
-                             "--no-sync-clock", "--passwords", passwordFile("read=abc\nfull=12345678\n")});
+                             "--rollover", "--low", "-5", "--high", "30.5", "--comment", "Камера 7", "--no-sync-clock",
+                             "--passwords", passwordFile("read=abc\nfull=12345678\n")});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
     QVERIFY2(run.out.startsWith(ds1922) && run.out.contains(QStringLiteral("Миссия запущена")), qPrintable(run.out));

@@ -17,15 +17,18 @@ QByteArray scenario(const QString& loggerClock, const QString& mission)
     return QStringLiteral(R"({
       "clock": "2024-05-01T12:00:00Z",
       "loggers": [ { "model": "DS1922L", "serial": "0000001922A1", "clock": "%1", "comment": "Склад" %2 } ]
-    })").arg(loggerClock, mission).toUtf8();
+    })")
+        .arg(loggerClock, mission)
+        .toUtf8();
 }
 
-const QString withMission = QStringLiteral(
-    R"(, "mission": { "started": -7200, "rate": 10, "low": 18.0, "high": 23.5 })");
+const QString withMission
+    = QStringLiteral(R"(, "mission": { "started": -7200, "rate": 10, "low": 18.0, "high": 23.5 })");
 
 } // namespace
 
-class tst_MissionWriter : public QObject {
+class tst_MissionWriter : public QObject
+{
     Q_OBJECT
 private slots:
     void backupKeepsTheOldSamples();
@@ -51,7 +54,8 @@ void tst_MissionWriter::backupKeepsTheOldSamples()
     MissionWriter writer(*device);
     const MissionResult result = writer.start(settings);
     QVERIFY2(result.ok(), qPrintable(result.error));
-    QVERIFY(result.backupFile.startsWith(settings.backupFolder + QLatin1Char('/') + device->romString() + QLatin1Char('_')));
+    QVERIFY(result.backupFile.startsWith(settings.backupFolder + QLatin1Char('/') + device->romString()
+                                         + QLatin1Char('_')));
     QVERIFY(result.backupFile.endsWith(QLatin1String(".kvl")));
     QVERIFY(MissionWriter::successText(result).endsWith(
         QStringLiteral("\nПрежние данные сохранены в файл %1").arg(result.backupFile)));

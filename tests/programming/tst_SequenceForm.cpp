@@ -2,10 +2,10 @@
 // pages, and a full run on each family that a second read shows as programmed.
 #include "MissionLine.h"
 
-#include "widgets/MessageRecorder.h"
 #include "core/Settings.h"
 #include "programming/SequenceForm.h"
 #include "tests/support/TestDevice.h"
+#include "widgets/MessageRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +22,9 @@ QByteArray oneLogger(const QString& model, QString extra = QString())
 {
     if (extra.isEmpty()) {
         extra = QStringLiteral(R"(, "mission": { "started": -1200, "rate": 10, "low": 2.0, "high": 8.0 %1 })")
-                    .arg(model == QLatin1String("DS1923") ? QStringLiteral(R"(, "channels": "both", "humidityLow": 30, "humidityHigh": 70)")
-                                                          : QString());
+                    .arg(model == QLatin1String("DS1923")
+                             ? QStringLiteral(R"(, "channels": "both", "humidityLow": 30, "humidityHigh": 70)")
+                             : QString());
     }
     return QStringLiteral(R"({ "clock": "2024-05-01T12:00:00Z",
       "loggers": [ { "model": "%1", "serial": "000000001234", "clock": "2024-05-01T12:00:20Z" %2 } ] })")
@@ -32,9 +33,12 @@ QByteArray oneLogger(const QString& model, QString extra = QString())
 }
 
 // A logger whose log counters mean nothing: only the temperature thresholds and the comment apply.
-class NoLogDevice : public TestDevice {
+class NoLogDevice : public TestDevice
+{
 public:
-    NoLogDevice() : TestDevice(RomCode(8, 0), nullptr) {}
+    NoLogDevice()
+        : TestDevice(RomCode(8, 0), nullptr)
+    { }
     bool newLogsTemperature() const override { return true; }
     bool isWritable() const override { return true; }
     int maxCommentLength() const override { return 32; }
@@ -44,13 +48,18 @@ using Pages = QList<int>;
 
 } // namespace
 
-class tst_SequenceForm : public QObject {
+class tst_SequenceForm : public QObject
+{
     Q_OBJECT
 
     MessageRecorder m_messages;
     std::unique_ptr<SequenceForm> m_form;
 
-    template<typename T> T* widget(const char* name) { return m_form->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T>
+    T* widget(const char* name)
+    {
+        return m_form->findChild<T*>(QString::fromLatin1(name));
+    }
     void next() { widget<QPushButton>("bt_com_next")->click(); }
     void type(const char* name, const QString& text)
     {
@@ -110,10 +119,14 @@ void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer_data()
     QTest::addColumn<bool>("passwordEnabled");
     QTest::addColumn<bool>("writePassword");
     QTest::addColumn<Pages>("pages");
-    QTest::newRow("DS1921G: no modes, no resolution, no humidity") << "DS1921G" << true << false << Pages{0, 2, 4, 5, 6, 7, 8, 11};
-    QTest::newRow("DS1923: every page but passwords") << "DS1923" << false << false << Pages{0, 1, 2, 3, 4, 5, 6, 7, 8, 11};
-    QTest::newRow("DS1925: write password unchecked") << "DS1925" << true << false << Pages{0, 1, 2, 4, 5, 6, 7, 8, 9, 11};
-    QTest::newRow("DS1922L: both password pages") << "DS1922L" << true << true << Pages{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("DS1921G: no modes, no resolution, no humidity")
+        << "DS1921G" << true << false << Pages{0, 2, 4, 5, 6, 7, 8, 11};
+    QTest::newRow("DS1923: every page but passwords")
+        << "DS1923" << false << false << Pages{0, 1, 2, 3, 4, 5, 6, 7, 8, 11};
+    QTest::newRow("DS1925: write password unchecked")
+        << "DS1925" << true << false << Pages{0, 1, 2, 4, 5, 6, 7, 8, 9, 11};
+    QTest::newRow("DS1922L: both password pages")
+        << "DS1922L" << true << true << Pages{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
 }
 
 void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer()
@@ -164,11 +177,13 @@ void tst_SequenceForm::passwordRules()
     m_form->setDevice(device);
     goTo(SequenceForm::PageWritePassword);
     widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
-    const struct {
+    const struct
+    {
         QString first, second, message;
     } cases[] = {
         {QString(), QString(), QStringLiteral("Пароль не может быть пустым")},
-        {QStringLiteral("123456789"), QStringLiteral("123456789"), QStringLiteral("Максимально допустимый размер пароля: 8")},
+        {QStringLiteral("123456789"), QStringLiteral("123456789"),
+         QStringLiteral("Максимально допустимый размер пароля: 8")},
         {QStringLiteral("12345678"), QStringLiteral("12345679"), QStringLiteral("Введёные пароли не совпадают")},
     };
     for (const auto& c : cases) {
@@ -314,7 +329,8 @@ void tst_SequenceForm::fullRunOnEachFamily()
     widget<QPushButton>("bt_com_start")->click();
     QCOMPARE(m_messages.messages().size(), 1);
     const QString success = m_messages.messages().first().text;
-    QVERIFY2(success.startsWith(QStringLiteral("Миссия успешно запущена!\nЖелаем приятной работы!")), qPrintable(success));
+    QVERIFY2(success.startsWith(QStringLiteral("Миссия успешно запущена!\nЖелаем приятной работы!")),
+             qPrintable(success));
     QCOMPARE(success.contains(QStringLiteral("\nПрежние данные сохранены в файл ")), heldSamples);
     QCOMPARE(updated.count(), 1);
     QVERIFY(!m_form->isVisible());
@@ -326,7 +342,8 @@ void tst_SequenceForm::fullRunOnEachFamily()
     QVERIFY(reread->isMissionRunning());
     QCOMPARE(reread->sampleInterval(), 600);
     // Whole minutes from the clock set to the chosen start; a model may add one so as never to start early.
-    QVERIFY2(reread->startDelay() >= 28 * 60 && reread->startDelay() <= 31 * 60, qPrintable(QString::number(reread->startDelay())));
+    QVERIFY2(reread->startDelay() >= 28 * 60 && reread->startDelay() <= 31 * 60,
+             qPrintable(QString::number(reread->startDelay())));
     QCOMPARE(reread->isRollover(), rollover);
     QCOMPARE(reread->comment(), QStringLiteral("Тест"));
     QCOMPARE(reread->isPasswordEnabled(), passwords);
@@ -335,8 +352,10 @@ void tst_SequenceForm::fullRunOnEachFamily()
     QCOMPARE(range.toValue(reread->temperatureThresholds().high << range.thresholdShift), 30.0);
     if (reread->logsHumidity()) {
         const TabletDevice::Range& humidity = reread->humidityRange();
-        QVERIFY(qAbs(humidity.toValue(reread->humidityThresholds().low << humidity.thresholdShift) - 20.0) <= humidity.step);
-        QVERIFY(qAbs(humidity.toValue(reread->humidityThresholds().high << humidity.thresholdShift) - 80.0) <= humidity.step);
+        QVERIFY(qAbs(humidity.toValue(reread->humidityThresholds().low << humidity.thresholdShift) - 20.0)
+                <= humidity.step);
+        QVERIFY(qAbs(humidity.toValue(reread->humidityThresholds().high << humidity.thresholdShift) - 80.0)
+                <= humidity.step);
     }
 }
 

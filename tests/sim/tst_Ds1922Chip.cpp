@@ -38,7 +38,9 @@ bool crcMatches(const QByteArray& frame)
 class Line
 {
 public:
-    explicit Line(Ds1922Chip& chip) : chip(chip) {}
+    explicit Line(Ds1922Chip& chip)
+        : chip(chip)
+    { }
 
     // One transaction: reset, send `command`, then read `readCount` bytes.
     QByteArray transact(const QByteArray& command, int readCount = 0)
@@ -92,11 +94,11 @@ public:
 };
 
 // A register page 1 image for a mission: clock, rate, thresholds, controls, delay.
-QByteArray missionRegisters(quint16 rate, bool seconds, quint8 missionControl, quint32 delayMinutes,
-                            quint8 tLow = 0, quint8 tHigh = 255, quint8 tEnable = 0)
+QByteArray missionRegisters(quint16 rate, bool seconds, quint8 missionControl, quint32 delayMinutes, quint8 tLow = 0,
+                            quint8 tHigh = 255, quint8 tEnable = 0)
 {
     QByteArray page(32, char(0xFF));
-    page.replace(0, 6, bytes({0x00, 0x00, 0x12, 0x01, 0x03, 0x24}));  // 2024-03-01 12:00:00
+    page.replace(0, 6, bytes({0x00, 0x00, 0x12, 0x01, 0x03, 0x24})); // 2024-03-01 12:00:00
     page[6] = char(rate & 0xFF);
     page[7] = char(rate >> 8);
     page[8] = char(tLow);
@@ -123,7 +125,7 @@ quint32 counter24(Ds1922Chip& chip, int address)
     return chip.peek(address) | (chip.peek(address + 1) << 8) | (chip.peek(address + 2) << 16);
 }
 
-}  // namespace
+} // namespace
 
 class TestDs1922Chip : public QObject
 {
@@ -146,8 +148,8 @@ private slots:
         // Reading from the middle of a page: data to its end, then whole pages, fresh CRCs.
         const QByteArray registers = line.readMemory(0x210, 48);
         QCOMPARE(registers.size(), 48);
-        QCOMPARE(quint8(registers.at(0x16)), quint8(Ds1922Chip::DS1922L));  // 0x226
-        QCOMPARE(registers.mid(0x18, 16), QByteArray(16, char(0)));         // passwords read 00h
+        QCOMPARE(quint8(registers.at(0x16)), quint8(Ds1922Chip::DS1922L)); // 0x226
+        QCOMPARE(registers.mid(0x18, 16), QByteArray(16, char(0))); // passwords read 00h
 
         // After the last page the chip sends nothing more.
         chip.reset();
@@ -180,8 +182,7 @@ private slots:
         Line line(chip);
 
         // Data-sheet vectors: write 00..1F at 0200h, then read the scratchpad back.
-        QCOMPARE(line.transact(bytes({0x0F, 0x00, 0x02}) + counting(32), 3),
-                 bytes({0xE7, 0xFD, 0xFF}));
+        QCOMPARE(line.transact(bytes({0x0F, 0x00, 0x02}) + counting(32), 3), bytes({0xE7, 0xFD, 0xFF}));
         QCOMPARE(line.transact(bytes({0xAA}), 38),
                  bytes({0x00, 0x02, 0x1F}) + counting(32) + bytes({0xA3, 0x6F, 0xFF}));
 
@@ -246,9 +247,9 @@ private slots:
         page2.replace(16, 8, fullPassword);
         QVERIFY(line.writeMemory(0x220, page2));
         const QByteArray after = chip.readableMemory();
-        QCOMPARE(after.mid(0x220, 7), before.mid(0x220, 7));  // counters and configuration
+        QCOMPARE(after.mid(0x220, 7), before.mid(0x220, 7)); // counters and configuration
         QCOMPARE(quint8(after.at(0x227)), quint8(0xAA));
-        QCOMPARE(after.mid(0x228, 24), QByteArray(24, char(0)));  // passwords and unused read 00h
+        QCOMPARE(after.mid(0x228, 24), QByteArray(24, char(0))); // passwords and unused read 00h
 
         // Passwords now in force: a blank password is refused, the read password reads.
         QVERIFY(line.readMemory(0x200, 32).isEmpty());
@@ -273,7 +274,7 @@ private slots:
         chip.setPasswords(readPassword, fullPassword, true);
         Line line(chip);
         QCOMPARE(line.transact(bytes({0x69, 0x00, 0x02}) + QByteArray("wrong!!!"), 40), QByteArray(40, char(0xFF)));
-        QVERIFY(!line.passwordCommand(0x96, readPassword));  // clear needs the full password
+        QVERIFY(!line.passwordCommand(0x96, readPassword)); // clear needs the full password
         QCOMPARE(chip.peek(0x215) & 0x08, 0x08);
         QCOMPARE(line.readMemory(0x200, 64, readPassword).size(), 64);
     }
@@ -289,7 +290,7 @@ private slots:
 
         // Stopping the oscillator freezes the clock; 12-hour mode is kept when it ticks.
         QByteArray page = missionRegisters(1, false, 0x01, 0);
-        page[2] = char(0x40 | 0x20 | 0x11);  // 11 PM
+        page[2] = char(0x40 | 0x20 | 0x11); // 11 PM
         page[0x12] = 0x00;
         QVERIFY(line.writeMemory(0x200, page));
         advance(clock, chip, 3600 * 1000);
@@ -297,14 +298,15 @@ private slots:
         page[0x12] = 0x01;
         QVERIFY(line.writeMemory(0x210, page.mid(0x10)));
         advance(clock, chip, 3600 * 1000);
-        QCOMPARE(line.readMemory(0x200, 3), bytes({0x00, 0x00, 0x52}));  // 12 AM, next day
+        QCOMPARE(line.readMemory(0x200, 3), bytes({0x00, 0x00, 0x52})); // 12 AM, next day
     }
 
     void missionWithDelayAndRollover()
     {
         SimClock clock(m_start);
         Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
-        chip.setTemperatureSensor([&](qint64 ms) { return -41.0 + double((ms - m_start.toMSecsSinceEpoch()) / 10000 % 200) / 2; });
+        chip.setTemperatureSensor(
+            [&](qint64 ms) { return -41.0 + double((ms - m_start.toMSecsSinceEpoch()) / 10000 % 200) / 2; });
         Line line(chip);
         // 8-bit temperature, rollover, every 10 s, after 2 minutes.
         QVERIFY(line.writeMemory(0x200, missionRegisters(10, true, 0x11, 2)));
@@ -318,9 +320,9 @@ private slots:
         advance(clock, chip, 60 * 1000);
         const QByteArray regs = line.readMemory(0x200, 64);
         QCOMPARE(regs.mid(0x16, 3), bytes({0, 0, 0}));
-        QCOMPARE(regs.mid(0x19, 6), bytes({0x00, 0x02, 0x12, 0x01, 0x03, 0x24}));  // 12:02:00
+        QCOMPARE(regs.mid(0x19, 6), bytes({0x00, 0x02, 0x12, 0x01, 0x03, 0x24})); // 12:02:00
         QCOMPARE(counter24(chip, 0x220), 1u);
-        QCOMPARE(chip.peek(0x1000), quint8(12));  // 120 s / 10 s
+        QCOMPARE(chip.peek(0x1000), quint8(12)); // 120 s / 10 s
 
         // Past the end of the 8192 entries the log wraps and the counter goes on.
         advance(clock, chip, qint64(8192 + 5) * 10000);
@@ -342,7 +344,7 @@ private slots:
         SimClock clock(m_start);
         Ds1922Chip chip(clock, m_rom, Ds1922Chip::DS1922L);
         Line line(chip);
-        QVERIFY(line.writeMemory(0x200, missionRegisters(1, true, 0x05, 0)));  // 16-bit, no rollover
+        QVERIFY(line.writeMemory(0x200, missionRegisters(1, true, 0x05, 0))); // 16-bit, no rollover
         QVERIFY(line.passwordCommand(0x96));
         QVERIFY(line.passwordCommand(0xCC));
         advance(clock, chip, 5000 * 1000);
@@ -375,7 +377,7 @@ private slots:
         QVERIFY(line.writeMemory(0x200, missionRegisters(1, true, quint8(control | 0x10), 0)));
         QVERIFY(line.passwordCommand(0x96));
         QVERIFY(line.passwordCommand(0xCC));
-        advance(clock, chip, qint64(capacity + 1) * 1000);  // capacity + 2 samples: wrapped once
+        advance(clock, chip, qint64(capacity + 1) * 1000); // capacity + 2 samples: wrapped once
 
         // 100 %RH: 4.028 V → 8-bit 205 (CDh), 16-bit 3287 (CD7h) stored as CD70h.
         const bool wide = control & 0x08;
@@ -386,7 +388,7 @@ private slots:
         const int areaEnd = humidityBase + capacity * entry.size();
         if (areaEnd < 0x3000)
             QCOMPARE(quint8(log.at(areaEnd)), quint8(0xFF));
-        QCOMPARE(quint8(log.at(humidityBase - 1)) != 0xFF, true);  // last temperature entry
+        QCOMPARE(quint8(log.at(humidityBase - 1)) != 0xFF, true); // last temperature entry
     }
 
     void startOnTemperatureAlarm()
@@ -427,15 +429,15 @@ private slots:
         chip.setHumiditySensor([](qint64) { return 95.0; });
         Line line(chip);
         QByteArray page = missionRegisters(1, false, 0x03, 0, 30, 200, 0x03);
-        page[0x0A] = 60;   // humidity low
-        page[0x0B] = char(140);  // humidity high
+        page[0x0A] = 60; // humidity low
+        page[0x0B] = char(140); // humidity high
         page[0x11] = 0x03;
         QVERIFY(line.writeMemory(0x200, page));
         QVERIFY(line.passwordCommand(0x96));
         QVERIFY(line.passwordCommand(0xCC));
         advance(clock, chip, 1000);
-        QCOMPARE(chip.peek(0x214), quint8(0x70 | 0x01 | 0x08));  // temperature low, humidity high
-        QVERIFY(!line.passwordCommand(0x96));  // refused during a mission
+        QCOMPARE(chip.peek(0x214), quint8(0x70 | 0x01 | 0x08)); // temperature low, humidity high
+        QVERIFY(!line.passwordCommand(0x96)); // refused during a mission
         chip.clearViolations();
         QVERIFY(line.passwordCommand(0x33));
         QVERIFY(line.passwordCommand(0x96));
@@ -452,16 +454,16 @@ private slots:
         chip.setPasswords(readPassword, fullPassword, true);
         Line line(chip);
         QVERIFY(line.writeMemory(0x200, missionRegisters(10, false, 0x00, 0), fullPassword));
-        QVERIFY(!line.passwordCommand(0xCC, fullPassword));  // no channel enabled
+        QVERIFY(!line.passwordCommand(0xCC, fullPassword)); // no channel enabled
         chip.clearViolations();
         QVERIFY(line.writeMemory(0x200, missionRegisters(10, false, 0x02, 0), fullPassword));
-        QCOMPARE(chip.peek(0x213), quint8(0xC0));  // no humidity logging on a DS1922
+        QCOMPARE(chip.peek(0x213), quint8(0xC0)); // no humidity logging on a DS1922
         QVERIFY(line.writeMemory(0x200, missionRegisters(10, false, 0x01, 0), fullPassword));
         QVERIFY(!line.passwordCommand(0xCC, readPassword));
         chip.clearViolations();
         QVERIFY(line.passwordCommand(0xCC, fullPassword));
         QVERIFY(line.passwordCommand(0x33, fullPassword));
-        QVERIFY(!line.passwordCommand(0xCC, fullPassword));  // memory not cleared
+        QVERIFY(!line.passwordCommand(0xCC, fullPassword)); // memory not cleared
     }
 
     void forcedConversion()

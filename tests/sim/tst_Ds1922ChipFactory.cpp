@@ -40,7 +40,7 @@ private slots:
              "mission": {"started": -3600, "rate": 1, "channels": "both", "humidityHighResolution": true,
                          "rollover": true, "low": 5.0, "high": 30.0, "humidityLow": 10, "humidityHigh": 90},
              "memory": {"0x90": "48 69 00"}})")),
-                                           &error);
+                                          &error);
         QVERIFY2(line, qPrintable(error));
         Ds1922Chip* chip = chipAt(*line, 1);
         QVERIFY(chip);
@@ -50,15 +50,15 @@ private slots:
         // An hour of minutes, first sample at the start: 61 samples, humidity high alarm.
         QCOMPARE(counter24(*chip, 0x220), 61u);
         QCOMPARE(chip->peek(0x213), quint8(0xC0 | 0x10 | 0x08 | 0x02 | 0x01));
-        QCOMPARE(chip->peek(0x208), quint8(92));  // (5 + 41) × 2
+        QCOMPARE(chip->peek(0x208), quint8(92)); // (5 + 41) × 2
         QCOMPARE(chip->peek(0x214) & 0x0F, 0x08);
-        QCOMPARE(chip->peek(0x1000), quint8(102));  // 10 °C: (10 + 41) × 2
+        QCOMPARE(chip->peek(0x1000), quint8(102)); // 10 °C: (10 + 41) × 2
         QCOMPARE(chip->readableMemory().mid(0x1A00, 2), QByteArray::fromHex("CD70"));
         QCOMPARE(chip->readableMemory().mid(0x219, 6), QByteArray::fromHex("003011010524"));
 
         QCOMPARE(chip->readableMemory().mid(0x240, 8), QByteArray::fromHex("3DC03DE083408300"));
         QCOMPARE(chip->peek(0x227), quint8(0xAA));
-        QCOMPARE(chip->peek(0x228), quint8(0xF7));  // "ч" in Windows-1251
+        QCOMPARE(chip->peek(0x228), quint8(0xF7)); // "ч" in Windows-1251
         QCOMPARE(chip->readableMemory().mid(0x80, 8), QByteArray("\xD1\xEA\xEB\xE0\xE4 3", 8));
         QCOMPARE(chip->readableMemory().mid(0x90, 3), QByteArray("Hi", 3));
         QCOMPARE(chip->chipTime(), QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::LocalTime));
@@ -67,8 +67,10 @@ private slots:
     void passwordsSwitchedOff()
     {
         QString error;
-        auto line = SimScenario::fromJson(scenario(QStringLiteral(
-            R"({"model": "DS1922E", "serial": "2", "passwords": {"full": "x", "enabled": false}})")), &error);
+        auto line = SimScenario::fromJson(
+            scenario(
+                QStringLiteral(R"({"model": "DS1922E", "serial": "2", "passwords": {"full": "x", "enabled": false}})")),
+            &error);
         QVERIFY2(line, qPrintable(error));
         QCOMPARE(chipAt(*line, 1)->peek(0x227), quint8(0x00));
         QCOMPARE(chipAt(*line, 1)->peek(0x230), quint8('x'));
@@ -78,14 +80,16 @@ private slots:
     {
         QTest::addColumn<QString>("logger");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("humidity on a DS1922") << R"({"model": "DS1922L", "serial": "1", "mission": {"started": -60, "channels": "both"}})"
-                                              << "no humidity sensor";
+        QTest::newRow("humidity on a DS1922")
+            << R"({"model": "DS1922L", "serial": "1", "mission": {"started": -60, "channels": "both"}})"
+            << "no humidity sensor";
         QTest::newRow("mission in the future") << R"({"model": "DS1922T", "serial": "1", "mission": {"started": 60}})"
                                                << "\"mission.started\": must be a time not after the line's start";
         QTest::newRow("odd calibration") << R"({"model": "DS1922F", "serial": "1", "calibration": "3DC0 3D"})"
                                          << "\"calibration\": must be up to 15 words";
-        QTest::newRow("memory beyond the end") << R"({"model": "DS1922E", "serial": "1", "memory": {"0x2FFF": "00 00"}})"
-                                               << "\"memory.0x2FFF\": 2 bytes reach beyond the memory of 12288 bytes";
+        QTest::newRow("memory beyond the end")
+            << R"({"model": "DS1922E", "serial": "1", "memory": {"0x2FFF": "00 00"}})"
+            << "\"memory.0x2FFF\": 2 bytes reach beyond the memory of 12288 bytes";
         QTest::newRow("sensor period") << R"({"model": "DS1923", "serial": "1", "humidity": {"periodHours": 0}})"
                                        << "\"humidity.periodHours\": must be greater than 0";
         QTest::newRow("sensor text") << R"({"model": "DS1923", "serial": "1", "temperature": "warm"})"

@@ -66,7 +66,8 @@ void TestSimLine::lineTimeInOverdriveAndWaits()
 void TestSimLine::readRomAndSkipRom()
 {
     SimLine line(SimTestLine::defaultStart());
-    auto& chip = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 0x1234))));
+    auto& chip = static_cast<TestChip&>(
+        line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 0x1234))));
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Presence);
     QCOMPARE(touch(line, QByteArray::fromHex("33") + QByteArray(8, char(0xFF))).mid(1), SimRom::make(0x41, 0x1234));
     QCOMPARE(touch(line, QByteArray::fromHex("F0")), QByteArray::fromHex("00"));
@@ -80,8 +81,10 @@ void TestSimLine::readRomAndSkipRom()
 void TestSimLine::matchRomSelectsOneChip()
 {
     SimLine line(SimTestLine::defaultStart());
-    auto& a = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1))));
-    auto& b = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 2))));
+    auto& a = static_cast<TestChip&>(
+        line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1))));
+    auto& b = static_cast<TestChip&>(
+        line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 2))));
     line.reset();
     touch(line, QByteArray::fromHex("55") + SimRom::make(0x41, 2) + QByteArray::fromHex("69"));
     QCOMPARE(a.received, QByteArray());
@@ -98,7 +101,8 @@ void TestSimLine::overdriveResetReachesOnlyOverdriveChips()
 {
     SimLine line(SimTestLine::defaultStart());
     line.bus().addChip(std::make_unique<SimIdChip>(line.bus().clock(), 7));
-    auto& logger = static_cast<TestChip&>(line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1))));
+    auto& logger = static_cast<TestChip&>(
+        line.bus().chip(line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1))));
     line.reset();
     touch(line, QByteArray::fromHex("3C")); // the ID chip does not follow
     line.setSpeed(OneWireAdapter::Speed::Overdrive);
@@ -119,7 +123,8 @@ void TestSimLine::conditionalSearchAndResume()
 {
     SimLine line(SimTestLine::defaultStart());
     line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1));
-    auto& alarm = static_cast<AlarmChip&>(line.bus().chip(line.bus().addChip(std::make_unique<AlarmChip>(line.bus().clock(), 0x41, 3))));
+    auto& alarm = static_cast<AlarmChip&>(
+        line.bus().chip(line.bus().addChip(std::make_unique<AlarmChip>(line.bus().clock(), 0x41, 3))));
     OneWireAdapter::SearchState state;
     QVERIFY(line.searchStep(state, true));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(state.rom.data()), 8), SimRom::make(0x41, 3));
@@ -152,8 +157,8 @@ void TestSimLine::loggerLiftedAfterBytesAndAtATime()
     const int index = line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1));
     line.bus().liftAfterBytes(index, 2);
     line.reset();
-    QCOMPARE(touch(line, QByteArray::fromHex("CC313233")), QByteArray::fromHex("CC0102FF")
-                                                                  .replace(3, 1, QByteArray::fromHex("33")));
+    QCOMPARE(touch(line, QByteArray::fromHex("CC313233")),
+             QByteArray::fromHex("CC0102FF").replace(3, 1, QByteArray::fromHex("33")));
     QVERIFY(!line.bus().isTouched(index));
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::NoPresence);
 

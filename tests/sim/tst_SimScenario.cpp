@@ -1,7 +1,7 @@
-#include "onewire/OneWireSession.h"
-#include "sim/SimRom.h"
 #include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
 #include "sim/SimPort.h"
+#include "sim/SimRom.h"
 #include "sim/SimScenario.h"
 #include "tests/support/LogCapture.h"
 
@@ -45,7 +45,8 @@ void TestSimScenario::lineWithAdapterAndLoggers()
     QCOMPARE(line->bus().clock().now(), QDateTime(QDate(2024, 3, 1), QTime(8, 30), Qt::UTC));
     QCOMPARE(line->bus().chipCount(), 2);
     QCOMPARE(line->bus().chip(0).rom(), SimRom::make(0x81, 0x0A1B2C3D));
-    QCOMPARE(line->bus().chip(1).rom(), QByteArray::fromHex("012BC5FB00203B") + char(SimRom::make(0x01, 0x3B2000FBC52B).at(7)));
+    QCOMPARE(line->bus().chip(1).rom(),
+             QByteArray::fromHex("012BC5FB00203B") + char(SimRom::make(0x01, 0x3B2000FBC52B).at(7)));
 
     const auto computerClock = lineFrom(R"({ "loggers": [] })");
     QVERIFY(computerClock);
@@ -108,7 +109,8 @@ void TestSimScenario::loggerFaults()
 
 void TestSimScenario::badScenarios_data()
 {
-    const QString timeReason = QStringLiteral("not an ISO 8601 time or seconds after the line's start, from 1900 to 2199");
+    const QString timeReason
+        = QStringLiteral("not an ISO 8601 time or seconds after the line's start, from 1900 to 2199");
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("error");
     QTest::newRow("not JSON") << QByteArray("{ loggers") << QString();
@@ -123,7 +125,8 @@ void TestSimScenario::badScenarios_data()
                                 << QStringLiteral("DS2401: bad serial \"12345678901234\"");
     QTest::newRow("bad adapter serial") << QByteArray(R"({ "adapter": { "serial": "xyz" } })")
                                         << QStringLiteral("adapter: bad serial \"xyz\"");
-    QTest::newRow("bad fault time") << QByteArray(R"({ "loggers": [ { "model": "DS2401", "serial": "1", "faults": { "liftAt": "soon" } } ] })")
+    QTest::newRow("bad fault time") << QByteArray(
+        R"({ "loggers": [ { "model": "DS2401", "serial": "1", "faults": { "liftAt": "soon" } } ] })")
                                     << QStringLiteral("DS2401 1: \"faults.liftAt\": %1").arg(timeReason);
     // A misspelt mission key is refused by every family rather than silently ignored.
     for (const char* model : {"DS1921G", "DS1922L", "DS1925"})
@@ -133,12 +136,18 @@ void TestSimScenario::badScenarios_data()
             << QStringLiteral("%1 1: mission: unknown key \"highResolution\"").arg(QLatin1String(model));
 
     // Outside values of every family: the field and the reason, never a default or a wild write.
-    struct Family { const char* model; int memorySize; int maxRate; };
-    for (const Family family : {Family{"DS1921G", 0x2000, 255}, Family{"DS1922L", 0x3000, 0x3FFF},
-                                Family{"DS1925", 129536, 0x3FFF}}) {
+    struct Family
+    {
+        const char* model;
+        int memorySize;
+        int maxRate;
+    };
+    for (const Family family :
+         {Family{"DS1921G", 0x2000, 255}, Family{"DS1922L", 0x3000, 0x3FFF}, Family{"DS1925", 129536, 0x3FFF}}) {
         const QString model = QLatin1String(family.model);
         const auto entry = [&](const QString& keys) {
-            return QStringLiteral(R"({ "clock": "2024-05-01T00:00:00Z", "loggers": [ { "model": "%1", "serial": "1", %2 } ] })")
+            return QStringLiteral(
+                       R"({ "clock": "2024-05-01T00:00:00Z", "loggers": [ { "model": "%1", "serial": "1", %2 } ] })")
                 .arg(model, keys)
                 .toUtf8();
         };
@@ -146,13 +155,16 @@ void TestSimScenario::badScenarios_data()
             QTest::newRow(qPrintable(model + QStringLiteral(", ") + QLatin1String(name)))
                 << entry(keys) << model + QStringLiteral(" 1: ") + error;
         };
-        const QString badAddress = QStringLiteral("the address must be a number from 0 to %1").arg(family.memorySize - 1);
+        const QString badAddress
+            = QStringLiteral("the address must be a number from 0 to %1").arg(family.memorySize - 1);
         row("address INT_MAX", R"("memory": { "2147483647": "00" })", "\"memory.2147483647\": " + badAddress);
         row("address 0x7FFFFFFF", R"("memory": { "0x7FFFFFFF": "00 01" })", "\"memory.0x7FFFFFFF\": " + badAddress);
         row("address past int", R"("memory": { "4294967296": "00" })", "\"memory.4294967296\": " + badAddress);
         row("negative address", R"("memory": { "-1": "00" })", "\"memory.-1\": " + badAddress);
         row("bytes past the end", QStringLiteral(R"("memory": { "%1": "00 01" })").arg(family.memorySize - 1),
-            QStringLiteral("\"memory.%1\": 2 bytes reach beyond the memory of %2 bytes").arg(family.memorySize - 1).arg(family.memorySize));
+            QStringLiteral("\"memory.%1\": 2 bytes reach beyond the memory of %2 bytes")
+                .arg(family.memorySize - 1)
+                .arg(family.memorySize));
         row("memory not hexadecimal", R"("memory": { "16": 5 })", "\"memory.16\": not hexadecimal bytes");
         row("clock 1e300", R"("clock": 1e300)", "\"clock\": " + timeReason);
         row("clock -1e300", R"("clock": -1e300)", "\"clock\": " + timeReason);
@@ -160,15 +172,19 @@ void TestSimScenario::badScenarios_data()
         row("mission from -1e300", R"("mission": { "started": -1e300 })", "\"mission.started\": " + timeReason);
         row("mission after the start", R"("mission": { "started": 60 })",
             "\"mission.started\": must be a time not after the line's start");
-        const QString rateReason = QStringLiteral("\"mission.rate\": must be a whole number from 1 to %1").arg(family.maxRate);
+        const QString rateReason
+            = QStringLiteral("\"mission.rate\": must be a whole number from 1 to %1").arg(family.maxRate);
         row("rate 0", R"("mission": { "started": -60, "rate": 0 })", rateReason);
         row("rate -5", R"("mission": { "started": -60, "rate": -5 })", rateReason);
         row("rate 1.5", R"("mission": { "started": -60, "rate": 1.5 })", rateReason);
         row("rate not a number", R"("mission": { "started": -60, "rate": "fast" })", rateReason);
-        row("rate past the register", QStringLiteral(R"("mission": { "started": -60, "rate": %1 })").arg(family.maxRate + 1), rateReason);
+        row("rate past the register",
+            QStringLiteral(R"("mission": { "started": -60, "rate": %1 })").arg(family.maxRate + 1), rateReason);
         row("delay negative", R"("mission": { "started": -60, "delayMinutes": -1 })",
-            QStringLiteral("\"mission.delayMinutes\": must be a whole number from 0 to %1").arg(family.maxRate == 255 ? 65535 : 0xFFFFFF));
-        row("period 0", R"("temperature": { "periodHours": 0 })", "\"temperature.periodHours\": must be greater than 0");
+            QStringLiteral("\"mission.delayMinutes\": must be a whole number from 0 to %1")
+                .arg(family.maxRate == 255 ? 65535 : 0xFFFFFF));
+        row("period 0", R"("temperature": { "periodHours": 0 })",
+            "\"temperature.periodHours\": must be greater than 0");
         row("period negative", R"("temperature": { "periodHours": -2 })",
             "\"temperature.periodHours\": must be a number from 0 to 2635200");
         row("period not a number", R"("temperature": { "periodHours": "day" })",
@@ -204,8 +220,9 @@ void TestSimScenario::valueHelpers()
 
     QMap<int, QByteArray> overrides;
     QString error;
-    QVERIFY(SimScenario::memoryOverrides(QJsonDocument::fromJson(R"({ "memory": { "0x0220": "41 42", "16": "FF" } })").object(),
-                                         0x2000, &overrides, &error));
+    QVERIFY(SimScenario::memoryOverrides(
+        QJsonDocument::fromJson(R"({ "memory": { "0x0220": "41 42", "16": "FF" } })").object(), 0x2000, &overrides,
+        &error));
     QCOMPARE(overrides.value(0x220), QByteArray("AB"));
     QCOMPARE(overrides.value(16), QByteArray(1, char(0xFF)));
     QVERIFY(!SimScenario::memoryOverrides(QJsonDocument::fromJson(R"({ "memory": { "here": "00" } })").object(), 0x2000,
@@ -265,7 +282,8 @@ void TestSimScenario::scenarioFileThroughThePort()
     OneWireSession unsupported;
     unsupported.poll();
     QCOMPARE(unsupported.adapterState(), int(OneWireSession::NoAdapter));
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("Warning: TMReadDefaultPort: port not supported: serial:/dev/ttyUSB0")});
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("Warning: TMReadDefaultPort: port not supported: serial:/dev/ttyUSB0")});
     qunsetenv("KVMORVANE_PORT");
 }
 

@@ -1,7 +1,7 @@
 #include "core/Crc16.h"
-#include "sim/SimScenario.h"
 #include "sim/SimClock.h"
 #include "sim/SimRom.h"
+#include "sim/SimScenario.h"
 #include "sim/chips/Ds1921Chip.h"
 
 #include <QtTest>
@@ -345,8 +345,8 @@ void TestDs1921Chip::logRolloverDecidesWhereSample2049Goes()
     SimClock clock(start);
     Ds1921Chip chip(clock, Ds1921Chip::romFor(Ds1921Chip::Variant::G, 1));
     QVector<double> temperatures(2047, -34.5); // code 11
-    temperatures.prepend(-35.0);                  // code 10
-    temperatures.append(-30.0);                   // code 20
+    temperatures.prepend(-35.0); // code 10
+    temperatures.append(-30.0); // code 20
     chip.queueTemperatures(temperatures);
     startMission(chip, 1, 0, rollover);
     clock.advanceMs(2049LL * 60 * 1000);
@@ -378,8 +378,14 @@ void TestDs1921Chip::alarmRecordsCountDurationsAndSplitAt255()
     clock.advanceMs(305LL * 60 * 1000);
     const QByteArray m = chip.memory();
     // Low: samples 2-3, then 6..260 (255 samples), then 261..305 in the next record.
-    QCOMPARE(m.mid(0x220, 16), hex("02000002" "060000FF" "0501002D" "00000000"));
-    QCOMPARE(m.mid(0x250, 8), hex("05000001" "00000000"));
+    QCOMPARE(m.mid(0x220, 16),
+             hex("02000002"
+                 "060000FF"
+                 "0501002D"
+                 "00000000"));
+    QCOMPARE(m.mid(0x250, 8),
+             hex("05000001"
+                 "00000000"));
     QCOMPARE(reg(chip, 0x214) & 0x06, 0x06);
 }
 
@@ -491,8 +497,8 @@ void TestDs1921Chip::scenarioEntryErrors()
 {
     QFETCH(QByteArray, logger);
     QFETCH(QString, error);
-    const QByteArray json = R"({"clock": "2024-03-11T12:00:30", "loggers": [{"model": "DS1921G", "serial": "1", )" +
-                            logger + "}]}";
+    const QByteArray json
+        = R"({"clock": "2024-03-11T12:00:30", "loggers": [{"model": "DS1921G", "serial": "1", )" + logger + "}]}";
     QString message;
     QVERIFY(!SimScenario::fromJson(json, &message));
     QVERIFY2(message.endsWith(error), qPrintable(message));

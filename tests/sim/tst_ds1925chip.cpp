@@ -2,10 +2,10 @@
 // select. Expected bytes come from the chip notes (CRC vectors, frame layouts).
 #include "sim/SimScenario.h"
 
-#include "sim/SimClock.h"
-#include "sim/chips/Ds1925Chip.h"
 #include "core/Crc16.h"
 #include "line/OneWireCrc.h"
+#include "sim/SimClock.h"
+#include "sim/chips/Ds1925Chip.h"
 
 #include <QtTest>
 
@@ -294,8 +294,8 @@ private slots:
         QByteArray page = chip.memory().mid(0x200, 32);
         page[0x06] = 2;
         page[0x07] = 0;
-        page[0x08] = char(82 + 2 * 0);   // low alarm at 0 °C
-        page[0x09] = char(82 + 2 * 30);  // high alarm at 30 °C
+        page[0x08] = char(82 + 2 * 0); // low alarm at 0 °C
+        page[0x09] = char(82 + 2 * 30); // high alarm at 30 °C
         page[0x10] = 0x03;
         page[0x12] = 0x03;
         page[0x13] = 0x05;

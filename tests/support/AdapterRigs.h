@@ -1,10 +1,10 @@
 #pragma once
 
 #include "serial/Ds2480bAdapter.h"
-#include "usb/Ds2490Adapter.h"
 #include "sim/Ds2490Emulator.h"
 #include "sim/SimLine.h"
 #include "tests/support/EmulatorChannel.h"
+#include "usb/Ds2490Adapter.h"
 
 #include <QDateTime>
 #include <QStringList>

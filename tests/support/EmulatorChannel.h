@@ -16,9 +16,10 @@ class EmulatorChannel : public ByteChannel
 {
 public:
     explicit EmulatorChannel(std::shared_ptr<SimBus> bus)
-        : m_emulator(std::move(bus), [this](char byte, int baud) { m_pending.append({byte, baud}); })
-    {
-    }
+        : m_emulator(std::move(bus), [this](char byte, int baud) {
+            m_pending.append({byte, baud});
+        })
+    { }
 
     Ds2480bEmulator& emulator() { return m_emulator; }
     void unplug() { m_gone = true; }
@@ -40,7 +41,7 @@ public:
         }
         return bytes;
     }
-    void drain() override {}
+    void drain() override { }
     void discardInput() override { m_pending.clear(); }
     bool setBaud(int baud) override
     {

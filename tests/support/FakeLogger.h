@@ -44,7 +44,8 @@ public:
     static constexpr int FakeImageSize = 16;
     static int requiredImageSize(const QByteArray&) { return FakeImageSize; }
 
-    explicit FakeLogger(const RomCode& rom = makeRom(0x41, 0x0000012345AB)) : TabletDevice(rom, nullptr)
+    explicit FakeLogger(const RomCode& rom = makeRom(0x41, 0x0000012345AB))
+        : TabletDevice(rom, nullptr)
     {
         for (int i = 0; i < 64; ++i)
             image.append(char(i * 7));
@@ -56,9 +57,9 @@ public:
         fields.missionEndTime = at(30, 10, 20);
 
         fields.logsTemperature = true;
-        fields.temperatureRange = Range([](int raw) { return raw / 2.0 - 40.0; },
-                                        [](double value) { return int((value + 40.0) * 2.0); },
-                                        -40.0, 85.0, 0.5, true, 0, 250, 0);
+        fields.temperatureRange
+            = Range([](int raw) { return raw / 2.0 - 40.0; }, [](double value) { return int((value + 40.0) * 2.0); },
+                    -40.0, 85.0, 0.5, true, 0, 250, 0);
         fields.temperatureThresholds = {84, 140};
         fields.temperatureHighAlarm = true;
         fields.logsHumidity = true;
@@ -102,9 +103,9 @@ public:
         fields.histogram = {1, 2};
         fields.histogramBins = {{22.0, 24.0}, {24.0, 32.0}};
         fields.hasAlarmList = true;
-        fields.alarmStamps = QStringList{QStringLiteral("Тип"), QStringLiteral("Начало"),
-                                         QStringLiteral("Длительность"), QStringLiteral("Высокая"),
-                                         QStringLiteral("30.08.2021 10:20"), QStringLiteral("1")};
+        fields.alarmStamps
+            = QStringList{QStringLiteral("Тип"),     QStringLiteral("Начало"),           QStringLiteral("Длительность"),
+                          QStringLiteral("Высокая"), QStringLiteral("30.08.2021 10:20"), QStringLiteral("1")};
 
         fields.isWritable = true;
         fields.comment = QStringLiteral("Склад \"Север\"");
@@ -121,14 +122,14 @@ public:
         f.missionStateText.clear();
         f.missionEndTime = QDateTime();
         f.logsTemperature = false;
-        f.temperatureRange = Range([](int code) { return code / 2.0 - 41.0; },
-                                   [](double value) { return int((value + 41.0) * 2); },
-                                   -40.0, 85.0, 0.0625, true, 0, 255, 0);
+        f.temperatureRange
+            = Range([](int code) { return code / 2.0 - 41.0; }, [](double value) { return int((value + 41.0) * 2); },
+                    -40.0, 85.0, 0.0625, true, 0, 255, 0);
         f.temperatureThresholds = {122, 132};
         f.temperatureHighAlarm = false;
         f.logsHumidity = false;
-        f.humidityRange = Range([](int code) { return code * 0.5; }, [](double value) { return int(value * 2); },
-                                0.0, 100.0, 0.0625, true, 0, 255, 0);
+        f.humidityRange = Range([](int code) { return code * 0.5; }, [](double value) { return int(value * 2); }, 0.0,
+                                100.0, 0.0625, true, 0, 255, 0);
         f.humidityThresholds = {60, 120};
         f.humidityLowAlarm = false;
         f.logCapacity = 8192;
@@ -166,23 +167,47 @@ public:
     }
 
     // Every field answers from `fields`; an empty list is one the logger does not hand out.
-#define KV_FAKE_LIST(Type, getter, flag)                                                         \
-    const Type* getter() const override { return fields.getter.isEmpty() ? nullptr : &fields.getter; }
+#define KV_FAKE_LIST(Type, getter, flag)                                                                               \
+    const Type* getter() const override                                                                                \
+    {                                                                                                                  \
+        return fields.getter.isEmpty() ? nullptr : &fields.getter;                                                     \
+    }
     KV_LOGGER_FIELDS(KV_LOGGER_VALUE_OVERRIDE, KV_FAKE_LIST, KV_LOGGER_SKIP)
 #undef KV_FAKE_LIST
-    const QByteArray& memoryImage() const override { return image; }
-    int channelCount() const override { return channels.size() + missingChannels; }
+    const QByteArray& memoryImage() const override
+    {
+        return image;
+    }
+    int channelCount() const override
+    {
+        return channels.size() + missingChannels;
+    }
     const Channel* channel(int index) const override
     {
         return index >= 0 && index < channels.size() ? &channels.at(index) : nullptr;
     }
 
-    QDateTime clockSetTime() const override { return QDateTime(); }
-    bool setClockSetTime(const QDateTime&) override { return false; }
-    bool startMission() override { return false; }
-    bool stopMission() override { return false; }
+    QDateTime clockSetTime() const override
+    {
+        return QDateTime();
+    }
+    bool setClockSetTime(const QDateTime&) override
+    {
+        return false;
+    }
+    bool startMission() override
+    {
+        return false;
+    }
+    bool stopMission() override
+    {
+        return false;
+    }
 
-    const LoggerFields::Values& fieldValues() const { return fields; }
+    const LoggerFields::Values& fieldValues() const
+    {
+        return fields;
+    }
 
     LoggerFields::Values fields;
     QByteArray image;

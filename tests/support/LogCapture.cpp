@@ -3,9 +3,10 @@
 namespace {
 QStringList* currentLines = nullptr;
 QLoggingCategory::CategoryFilter outerFilter = nullptr;
-}
+} // namespace
 
-LogCapture::LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handler))
+LogCapture::LogCapture()
+    : m_previous(qInstallMessageHandler(&LogCapture::handler))
 {
     currentLines = &m_lines;
     m_previousFilter = QLoggingCategory::installFilter(&LogCapture::enableProgramCategories);

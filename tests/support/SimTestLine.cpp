@@ -6,7 +6,7 @@
 namespace {
 constexpr quint64 testAdapterSerial = 0x00000A1B2C3D;
 int linesMade = 0;
-}
+} // namespace
 
 QDateTime SimTestLine::defaultStart()
 {
@@ -14,7 +14,8 @@ QDateTime SimTestLine::defaultStart()
 }
 
 SimTestLine::SimTestLine(const QDateTime& start, bool withAdapterChip)
-    : m_line(std::make_shared<SimLine>(start)), m_portText(QStringLiteral("sim:test-line-%1").arg(++linesMade))
+    : m_line(std::make_shared<SimLine>(start))
+    , m_portText(QStringLiteral("sim:test-line-%1").arg(++linesMade))
 {
     if (withAdapterChip)
         m_line->bus().addChip(std::make_unique<SimIdChip>(m_line->bus().clock(), testAdapterSerial));

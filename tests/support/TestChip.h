@@ -10,7 +10,10 @@
 class TestChip : public SimChip
 {
 public:
-    TestChip(SimClock& clock, quint8 family, quint64 serial) : SimChip(clock), m_rom(SimRom::make(family, serial)) {}
+    TestChip(SimClock& clock, quint8 family, quint64 serial)
+        : SimChip(clock)
+        , m_rom(SimRom::make(family, serial))
+    { }
 
     QByteArray rom() const override { return m_rom; }
     void reset() override { ++resets; }

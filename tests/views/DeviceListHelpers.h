@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/MessageRecorder.h"
 #include "views/DeviceForm.h"
+#include "widgets/MessageRecorder.h"
 
 #include <QLineEdit>
 #include <QListWidget>

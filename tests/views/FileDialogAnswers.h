@@ -6,17 +6,18 @@
 
 // Answers the file dialogs with queued names (none queued: cancelled) while it lives and
 // records what each dialog was asked: "caption|folder|filters".
-struct FileDialogAnswers {
+struct FileDialogAnswers
+{
     QStringList names;
     QStringList asked;
 
     FileDialogAnswers()
     {
-        const FileDialogs::Handler answer = [this](const QString& caption, const QString& folder,
-                                                   const QString& filters) {
-            asked.append(caption + QLatin1Char('|') + folder + QLatin1Char('|') + filters);
-            return names.isEmpty() ? QString() : names.takeFirst();
-        };
+        const FileDialogs::Handler answer
+            = [this](const QString& caption, const QString& folder, const QString& filters) {
+                  asked.append(caption + QLatin1Char('|') + folder + QLatin1Char('|') + filters);
+                  return names.isEmpty() ? QString() : names.takeFirst();
+              };
         FileDialogs::setOpenHandler(answer);
         FileDialogs::setSaveHandler(answer);
         FileDialogs::setFolderHandler(answer);

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "widgets/MessageRecorder.h"
 #include "onewire/OneWirePort.h"
 #include "sim/SimLine.h"
 #include "sim/SimScenario.h"
+#include "widgets/MessageRecorder.h"
 
 #include <QByteArray>
 #include <QtTest>
 #include <memory>
 
 // A simulated line put behind the "sim" port for one test, with every message recorded.
-struct SimLineFixture {
+struct SimLineFixture
+{
     explicit SimLineFixture(const QByteArray& scenario)
     {
         QString error;

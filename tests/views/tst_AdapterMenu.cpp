@@ -18,7 +18,8 @@ private slots:
         const QStringList attached{QStringLiteral("serial:/dev/serial/by-id/usb-1a86-port0")};
         const QString other = QStringLiteral("Другой порт…");
         QTest::newRow("automatic") << QString()
-                                   << QStringList{QStringLiteral("Автоматически"), QStringLiteral("/dev/serial/by-id/usb-1a86-port0"),
+                                   << QStringList{QStringLiteral("Автоматически"),
+                                                  QStringLiteral("/dev/serial/by-id/usb-1a86-port0"),
                                                   QStringLiteral("Демонстрационная линия"), other}
                                    << 0;
         QTest::newRow("a port found") << attached.first() << QStringList() << 1;
@@ -30,8 +31,8 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QStringList, texts);
         QFETCH(int, checked);
-        const QVector<AdapterChoice> items =
-            AdapterChoices::make({QStringLiteral("serial:/dev/serial/by-id/usb-1a86-port0")}, stored);
+        const QVector<AdapterChoice> items
+            = AdapterChoices::make({QStringLiteral("serial:/dev/serial/by-id/usb-1a86-port0")}, stored);
         QCOMPARE(items.size(), 4);
         for (int i = 0; i < items.size(); ++i) {
             QCOMPARE(items[i].checked, i == checked);
@@ -44,7 +45,8 @@ private slots:
 
     void usbAdapterShownByItsPortPath()
     {
-        const QVector<AdapterChoice> items = AdapterChoices::make({QStringLiteral("usb:1-1.4")}, QStringLiteral("auto"));
+        const QVector<AdapterChoice> items
+            = AdapterChoices::make({QStringLiteral("usb:1-1.4")}, QStringLiteral("auto"));
         QCOMPARE(items[1].text, QStringLiteral("DS2490 (USB 1-1.4)"));
         QCOMPARE(items[1].port, QStringLiteral("usb:1-1.4"));
     }

@@ -9,8 +9,8 @@
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDevice.h"
-#include "views/DeviceForm.h"
 #include "programming/SequenceForm.h"
+#include "views/DeviceForm.h"
 #include "views/FileDialogs.h"
 #include "views/LoadingForm.h"
 #include "views/ShortForm.h"
@@ -46,7 +46,8 @@ QString windows1251File(const QString& name)
 }
 
 // Answers the save dialog with the given name while it lives.
-struct SaveDialogAnswer {
+struct SaveDialogAnswer
+{
     explicit SaveDialogAnswer(const QString& name)
     {
         FileDialogs::setSaveHandler([name](const QString&, const QString&, const QString&) { return name; });
@@ -56,7 +57,8 @@ struct SaveDialogAnswer {
 
 } // namespace
 
-class tst_DeviceForm : public QObject {
+class tst_DeviceForm : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -122,10 +124,12 @@ private slots:
             QVERIFY2(device, qPrintable(family));
             QVERIFY(device->isMemoryComplete());
             QCOMPARE(list(form)->currentItem()->text().section(QLatin1Char(' '), 1), device->modelName());
-            QCOMPARE(text(form, "ed_state"), device->isMissionRunning() ? QStringLiteral("Регистратор запущен")
-                                                                        : QStringLiteral("Регистратор остановлен"));
+            QCOMPARE(text(form, "ed_state"),
+                     device->isMissionRunning() ? QStringLiteral("Регистратор запущен")
+                                                : QStringLiteral("Регистратор остановлен"));
             QCOMPARE(text(form, "ed_dtDevice"), device->deviceTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-            QVERIFY(form.findChild<ShortForm*>()->findChild<QPushButton*>(QStringLiteral("bt_update"))->isVisibleTo(&form));
+            QVERIFY(
+                form.findChild<ShortForm*>()->findChild<QPushButton*>(QStringLiteral("bt_update"))->isVisibleTo(&form));
         }
         QVERIFY(sim.messages.messages().isEmpty());
     }
@@ -231,8 +235,8 @@ private slots:
         // A stored logger shows no command that needs the live logger.
         StateForm state;
         state.setDevice(reopened.get());
-        for (const char* name : {"bt_state_showRealTime", "bt_state_setComment", "bt_state_update",
-                                 "bt_mission_start", "bt_mission_stop", "bt_hibernate_on", "bt_hibernate_off"})
+        for (const char* name : {"bt_state_showRealTime", "bt_state_setComment", "bt_state_update", "bt_mission_start",
+                                 "bt_mission_stop", "bt_hibernate_on", "bt_hibernate_off"})
             QVERIFY2(!state.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&state), name);
         QCOMPARE(state.findChild<QLineEdit*>(QStringLiteral("ed_state_caption"))->text(), device->modelName());
 

@@ -5,14 +5,14 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 
-#include "widgets/DeviceView.h"
-#include "core/Settings.h"
 #include "app/MainForm.h"
+#include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
 #include "views/CheckFileForm.h"
 #include "views/FileForm.h"
 #include "views/ProcessingFileForm.h"
 #include "views/StateForm.h"
+#include "widgets/DeviceView.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -24,19 +24,21 @@
 namespace {
 
 // A data page that records the devices it is given.
-class RecordingPage : public QWidget {
+class RecordingPage : public QWidget
+{
 public:
     QList<TabletDevice*> devices;
     void setDevice(TabletDevice* device) { devices.append(device); }
     TabletDevice* shown() const { return devices.isEmpty() ? nullptr : devices.last(); }
 };
 
-class IdleDeviceView : public DeviceView {
+class IdleDeviceView : public DeviceView
+{
 public:
-    void showPage(int) override {}
-    void sl_startSequenceNewMission() override {}
-    void sl_stopCurrentDevice() override {}
-    void sl_saveCurrentDevice() override {}
+    void showPage(int) override { }
+    void sl_startSequenceNewMission() override { }
+    void sl_stopCurrentDevice() override { }
+    void sl_saveCurrentDevice() override { }
 };
 
 QStringList column(QTableWidget* table, int index)
@@ -49,7 +51,8 @@ QStringList column(QTableWidget* table, int index)
 
 } // namespace
 
-class tst_FileForm : public QObject {
+class tst_FileForm : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -59,7 +62,8 @@ class tst_FileForm : public QObject {
     QString m_damaged;
     QString m_notes;
 
-    struct Pages {
+    struct Pages
+    {
         RecordingPage* graph = new RecordingPage;
         RecordingPage* histogram = new RecordingPage;
         RecordingPage* table = new RecordingPage;
@@ -91,9 +95,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("model");
-        QTest::newRow("DS1921G") << "ds1921g.kvl" << "KV-1G (DS1921G-F5)";
-        QTest::newRow("DS1923") << "ds1923.kvl" << "KV-2V (DS1923-F5)";
-        QTest::newRow("DS1925") << "ds1925.kvl" << "VA-5V (DS1925L-F5)";
+        QTest::newRow("DS1921G") << "ds1921g.kvl"
+                                 << "KV-1G (DS1921G-F5)";
+        QTest::newRow("DS1923") << "ds1923.kvl"
+                                << "KV-2V (DS1923-F5)";
+        QTest::newRow("DS1925") << "ds1925.kvl"
+                                << "VA-5V (DS1925L-F5)";
     }
 
     void familiesOpenWithTheirPages()
@@ -127,7 +134,7 @@ private slots:
             QCOMPARE(form.currentPage(), static_cast<QWidget*>(expected));
         }
         QCOMPARE(pages.table->shown(), form.snapshot());
-        QCOMPARE(pages.graph->shown(), nullptr);  // let go when the table was chosen
+        QCOMPARE(pages.graph->shown(), nullptr); // let go when the table was chosen
         // The next dialog starts in the remembered folder.
         form.openFile();
         QCOMPARE(dialogs.asked.last().section('|', 1, 1), m_dir.path());
@@ -167,8 +174,7 @@ private slots:
         form.showPage(mode);
 
         QWidget* shown = form.currentPage();
-        QCOMPARE(shown->objectName().isEmpty() ? QString(shown->metaObject()->className()) : shown->objectName(),
-                 page);
+        QCOMPARE(shown->objectName().isEmpty() ? QString(shown->metaObject()->className()) : shown->objectName(), page);
         QCOMPARE(form.findChild<QGroupBox*>("group_common")->isVisible(), barVisible);
         if (mode != 3)
             QCOMPARE(pages.graph->shown(), nullptr);
@@ -258,7 +264,7 @@ private slots:
         messages.clear();
 
         QVERIFY(form.openPath(m_ds1921));
-        form.exportFile();  // cancelled
+        form.exportFile(); // cancelled
         QVERIFY(messages.messages().isEmpty());
 
         // A folder stands where the report should go: the writer's error, the folder untouched.
@@ -289,7 +295,7 @@ private slots:
         QStringList numbers;
         for (const QString& file : files) {
             expected << (file == "damaged.kvl" || file == "notes.txt" ? "Подпись недействительна"
-                                                                       : "Подпись подтверждена");
+                                                                      : "Подпись подтверждена");
             numbers << QString::number(numbers.size() + 1);
         }
         QCOMPARE(column(table, 2), expected);

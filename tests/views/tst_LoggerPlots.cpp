@@ -26,7 +26,8 @@
 
 namespace {
 
-struct LiveLogger : FakeLogger {
+struct LiveLogger : FakeLogger
+{
     bool isDevice() const override { return true; }
 };
 
@@ -51,7 +52,10 @@ const QwtPlotCurve* curveOf(QWidget& form, const QColor& colour, int width)
     return nullptr;
 }
 
-const QwtPlotCurve* dataCurve(QWidget& form) { return curveOf(form, Qt::black, 2); }
+const QwtPlotCurve* dataCurve(QWidget& form)
+{
+    return curveOf(form, Qt::black, 2);
+}
 
 bool updateButtonShown(QWidget& form, const char* name)
 {
@@ -66,7 +70,8 @@ QString start(const FakeLogger& logger, int samplesAfter)
 
 } // namespace
 
-class tst_LoggerPlots : public QObject {
+class tst_LoggerPlots : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -235,8 +240,10 @@ private slots:
             const int last = int(std::ceil(from + 89.0)) - 1;
             const double lowest = *std::min_element(values.cbegin() + first, values.cbegin() + last + 1);
             const double highest = *std::max_element(values.cbegin() + first, values.cbegin() + last + 1);
-            QVERIFY(std::any_of(points.cbegin(), points.cend(), [&](const QPointF& p) { return p.y() == lowest && p.x() >= first && p.x() <= last; }));
-            QVERIFY(std::any_of(points.cbegin(), points.cend(), [&](const QPointF& p) { return p.y() == highest && p.x() >= first && p.x() <= last; }));
+            QVERIFY(std::any_of(points.cbegin(), points.cend(),
+                                [&](const QPointF& p) { return p.y() == lowest && p.x() >= first && p.x() <= last; }));
+            QVERIFY(std::any_of(points.cbegin(), points.cend(),
+                                [&](const QPointF& p) { return p.y() == highest && p.x() >= first && p.x() <= last; }));
         }
         QCOMPARE(reduceToPixelColumns(values, 20000.0, 20100.0, columns).size(), 0);
         QCOMPARE(reduceToPixelColumns(values, 5.0, 5.0, columns).size(), 0);
@@ -250,8 +257,8 @@ private slots:
         logger.fields.histogramBins = {{0.0, 2.0}, {2.0, 4.0}, {4.0, 6.0}};
         HistogramForm form;
         form.setDevice(&logger);
-        const auto* bars = static_cast<const QwtPlotHistogram*>(
-            plotOf(form)->itemList(QwtPlotItem::Rtti_PlotHistogram).value(0));
+        const auto* bars
+            = static_cast<const QwtPlotHistogram*>(plotOf(form)->itemList(QwtPlotItem::Rtti_PlotHistogram).value(0));
         QVERIFY(bars);
         QCOMPARE(bars->sample(2).interval, QwtInterval(1.5, 2.5));
         QCOMPARE(bars->sample(2).value, 7.0);
@@ -261,7 +268,12 @@ private slots:
                  QStringLiteral("от %1\nдо %2").arg(formatValue(4.0, 1), formatValue(6.0, 1)));
 
         const QString range2 = QStringLiteral("от %1 до %2 °C").arg(formatValue(4.0, 1), formatValue(6.0, 1));
-        const struct { double x; QString range; QString value; } picks[] = {
+        const struct
+        {
+            double x;
+            QString range;
+            QString value;
+        } picks[] = {
             {2.49, range2, "7"},
             {-0.6, QStringLiteral("от %1 до %2 °C").arg(formatValue(0.0, 1), formatValue(2.0, 1)), "4"},
             {-1.6, QString(), "---"},
@@ -301,8 +313,8 @@ private slots:
     void tableRowsAsTheLoggerListsThem()
     {
         FakeLogger logger;
-        logger.fields.alarmStamps =
-            QStringList{"Тип", "Начало", "Конец", "Нижний", "01.08", "02.08", "Верхний", "03.08"};
+        logger.fields.alarmStamps
+            = QStringList{"Тип", "Начало", "Конец", "Нижний", "01.08", "02.08", "Верхний", "03.08"};
         TableForm form;
         form.setDevice(&logger);
         auto* table = form.findChild<QTableWidget*>();

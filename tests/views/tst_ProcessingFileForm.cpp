@@ -41,7 +41,8 @@ void setOutput(ProcessingFileForm& form, const QString& folder)
 }
 
 // Answers the existing-target question with queued choices and records the targets asked about.
-struct ConflictAnswers {
+struct ConflictAnswers
+{
     QList<Conflict> choices;
     QStringList targets;
     explicit ConflictAnswers(ProcessingFileForm& form)
@@ -55,7 +56,8 @@ struct ConflictAnswers {
 
 } // namespace
 
-class tst_ProcessingFileForm : public QObject {
+class tst_ProcessingFileForm : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -131,8 +133,8 @@ private slots:
         QCOMPARE(answers.targets, QStringList({"a.pdf", "a.csv"}));
         answers.choices << Conflict::Replace << Conflict::Skip;
         form.on_bt_procFile_clicked();
-        QCOMPARE(rows(form), QStringList({"a.kvl\tPDF CSV", "a.kvl\tPDF(пропуск) CSV(замена)",
-                                          "a.kvl\tPDF(замена) CSV(пропуск)"}));
+        QCOMPARE(rows(form),
+                 QStringList({"a.kvl\tPDF CSV", "a.kvl\tPDF(пропуск) CSV(замена)", "a.kvl\tPDF(замена) CSV(пропуск)"}));
 
         form.findChild<QPushButton*>("bt_clear")->click();
         QCOMPARE(rows(form), QStringList());
@@ -185,8 +187,9 @@ private slots:
         dialogs.names << m_in + "/a.kvl" << m_in;
         form.on_bt_procFile_clicked();
         form.on_bt_procFolder_clicked();
-        QCOMPARE(texts(messages), QStringList({"Ошибка: Не выбран целевой формат преобразования файла.",
-                                               "Ошибка: Не выбран целевой формат преобразования файлов."}));
+        QCOMPARE(texts(messages),
+                 QStringList({"Ошибка: Не выбран целевой формат преобразования файла.",
+                              "Ошибка: Не выбран целевой формат преобразования файлов."}));
         QCOMPARE(messages.messages().first().level, 3);
         QCOMPARE(rows(form), QStringList());
         QCOMPARE(Settings::instance().batchSettings().inDir, m_in);
@@ -199,14 +202,15 @@ private slots:
         ProcessingFileForm form;
         const QString wanted = m_dir.filePath("new/deeper");
         setOutput(form, wanted);
-        form.on_bt_procFile_clicked();  // "Нет": no dialog, no folder
-        QCOMPARE(messages.questions(),
-                 QStringList({QStringLiteral("Путь для формирования файлов `%1` не существует.\nСоздать?").arg(wanted)}));
+        form.on_bt_procFile_clicked(); // "Нет": no dialog, no folder
+        QCOMPARE(
+            messages.questions(),
+            QStringList({QStringLiteral("Путь для формирования файлов `%1` не существует.\nСоздать?").arg(wanted)}));
         QVERIFY(dialogs.asked.isEmpty());
         QVERIFY(!QDir(wanted).exists());
 
         messages.answer(true);
-        form.on_bt_procFile_clicked();  // created, then the open dialog is cancelled
+        form.on_bt_procFile_clicked(); // created, then the open dialog is cancelled
         QVERIFY(QDir(wanted).exists());
         QCOMPARE(dialogs.asked.size(), 1);
 

@@ -3,8 +3,8 @@
 #include "DeviceListHelpers.h"
 #include "SimLineFixture.h"
 
-#include "core/DisplayFormat.h"
 #include "app/MainForm.h"
+#include "core/DisplayFormat.h"
 #include "core/Settings.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceForm.h"
@@ -15,12 +15,12 @@
 #include <algorithm>
 
 #include <QGroupBox>
-#include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -58,7 +58,7 @@ const QByteArray kMissions = R"({
   ]
 })";
 
-template<typename T = QLineEdit>
+template <typename T = QLineEdit>
 T* child(QWidget& form, const char* name)
 {
     T* widget = form.findChild<T*>(QLatin1String(name));
@@ -72,7 +72,7 @@ bool shown(QWidget& form, const char* name)
     return child<QWidget>(form, name)->isVisibleTo(&form);
 }
 
-template<typename T>
+template <typename T>
 T* window()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -93,7 +93,8 @@ TabletDevice* readLogger(DeviceForm& form, const QString& modelPrefix)
 
 } // namespace
 
-class tst_StateForm : public QObject {
+class tst_StateForm : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -115,13 +116,19 @@ private slots:
         QTest::addColumn<bool>("humidity");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("voltage");
-        QTest::newRow("DS1921G") << "KV-1G" << "-40.00 .. 85.00 °C" << "18.00 / 23.50 °C" << false << "" << false;
-        QTest::newRow("DS1922L") << "KV-2L" << "-40.00 .. 85.00 °C" << "18.00 / 23.50 °C" << false
-                                 << "Защита не установлена" << false;
-        QTest::newRow("DS1923") << "KV-2V" << "-20.00 .. 85.00 °C" << "18.00 / 25.00 °C" << true
-                                << "Защита не установлена" << false;
-        QTest::newRow("DS1925") << "VA-5V" << "-40.00 .. 85.00 °C" << "2.00 / 8.00 °C" << false
-                                << "Редактирование защищено паролем, чтение разрешено" << true;
+        QTest::newRow("DS1921G") << "KV-1G"
+                                 << "-40.00 .. 85.00 °C"
+                                 << "18.00 / 23.50 °C" << false << "" << false;
+        QTest::newRow("DS1922L") << "KV-2L"
+                                 << "-40.00 .. 85.00 °C"
+                                 << "18.00 / 23.50 °C" << false << "Защита не установлена" << false;
+        QTest::newRow("DS1923") << "KV-2V"
+                                << "-20.00 .. 85.00 °C"
+                                << "18.00 / 25.00 °C" << true << "Защита не установлена" << false;
+        QTest::newRow("DS1925") << "VA-5V"
+                                << "-40.00 .. 85.00 °C"
+                                << "2.00 / 8.00 °C" << false << "Редактирование защищено паролем, чтение разрешено"
+                                << true;
     }
     void fieldsFollowEachFamily()
     {
@@ -149,16 +156,18 @@ private slots:
         QVERIFY(shown(form, "group_measurement"));
         const int kept = std::min(device->missionSampleCount(), device->logCapacity());
         QVERIFY(kept > 100);
-        QCOMPARE(text(form, "ed_measurement_logSamples"), QStringLiteral("%1 из %2").arg(kept).arg(device->logCapacity()));
-        QCOMPARE(text(form, "ed_measurement_interval"), device->sampleInterval() == 300 ? QStringLiteral("05м 00с")
-                                                                                          : QStringLiteral("10м 00с"));
+        QCOMPARE(text(form, "ed_measurement_logSamples"),
+                 QStringLiteral("%1 из %2").arg(kept).arg(device->logCapacity()));
+        QCOMPARE(text(form, "ed_measurement_interval"),
+                 device->sampleInterval() == 300 ? QStringLiteral("05м 00с") : QStringLiteral("10м 00с"));
         QCOMPARE(text(form, "ed_measurement_delay"), QStringLiteral("00с"));
 
         QVERIFY(shown(form, "group_temperature"));
         QCOMPARE(text(form, "ed_temperature_range"), range);
         QCOMPARE(text(form, "ed_temperature_alarm"), alarm);
         const QRegularExpression pair(QStringLiteral("^-?\\d+\\.\\d\\d / -?\\d+\\.\\d\\d °C$"));
-        QVERIFY2(pair.match(text(form, "ed_temperature_minMax")).hasMatch(), qPrintable(text(form, "ed_temperature_minMax")));
+        QVERIFY2(pair.match(text(form, "ed_temperature_minMax")).hasMatch(),
+                 qPrintable(text(form, "ed_temperature_minMax")));
         QVERIFY(text(form, "ed_temperature_average").endsWith(QStringLiteral(" °C")));
         QVERIFY(text(form, "ed_temperature_commonTime").contains(QLatin1String(" %)/ ")));
         QCOMPARE(shown(form, "group_humidity"), humidity);
@@ -167,7 +176,8 @@ private slots:
             QVERIFY(text(form, "ed_humidity_average").endsWith(QLatin1String(" %")));
         }
         QCOMPARE(shown(form, "ed_state_password"), !password.isEmpty());
-        QCOMPARE(text(form, "ed_state_password"), password.isEmpty() ? QStringLiteral("Защита не установлена") : password);
+        QCOMPARE(text(form, "ed_state_password"),
+                 password.isEmpty() ? QStringLiteral("Защита не установлена") : password);
         QCOMPARE(shown(form, "bt_state_getVoltage"), voltage);
         QCOMPARE(shown(form, "group_hibernate"), true);
         QCOMPARE(text(form, "ed_hibernate_state"), QStringLiteral("Часы запущены"));
@@ -223,10 +233,10 @@ private slots:
         DeviceForm form;
         form.showPage(DeviceForm::PageState);
         QCOMPARE(text(form, "ed_state_link"), QStringLiteral("Регистратор не выбран"));
-        for (const char* name : {"bt_state_showRealTime", "bt_state_getVoltage", "bt_state_setComment",
-                                 "bt_state_update", "bt_mission_start", "bt_mission_stop", "group_measurement",
-                                 "group_temperature", "group_humidity", "group_hibernate", "ed_state_comment",
-                                 "ed_state_password"})
+        for (const char* name :
+             {"bt_state_showRealTime", "bt_state_getVoltage", "bt_state_setComment", "bt_state_update",
+              "bt_mission_start", "bt_mission_stop", "group_measurement", "group_temperature", "group_humidity",
+              "group_hibernate", "ed_state_comment", "ed_state_password"})
             QVERIFY2(!shown(form, name), name);
     }
 
@@ -255,7 +265,8 @@ private slots:
 
         sim.messages.answer(true);
         child<QPushButton>(form, "bt_mission_stop")->click();
-        QCOMPARE(sim.messages.questions(), QStringList{QStringLiteral("Выполнение миссии будет прервано. Продолжить?")});
+        QCOMPARE(sim.messages.questions(),
+                 QStringList{QStringLiteral("Выполнение миссии будет прервано. Продолжить?")});
         QCOMPARE(texts(sim.messages), QStringList{QStringLiteral("Миссия успешно остановлена")});
         QCOMPARE(form.currentDevice(), nullptr);
         QCOMPARE(text(form, "ed_state_link"), QStringLiteral("Регистратор не выбран"));
@@ -367,8 +378,9 @@ private slots:
         QCOMPARE(sim.messages.messages().size(), 1);
         const MessageRecorder::Message answer = sim.messages.messages().first();
         QCOMPARE(answer.level, 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^Напряжение питания: \\d\\.\\d{4}v$")).match(answer.text).hasMatch(),
-                 qPrintable(answer.text));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^Напряжение питания: \\d\\.\\d{4}v$")).match(answer.text).hasMatch(),
+            qPrintable(answer.text));
     }
 
     void passwordProtectedLogger()
@@ -391,7 +403,8 @@ private slots:
         auto readRow = [&] {
             for (int i = 0; i < rows->count(); ++i) {
                 if (rows->item(i)->text().startsWith(romText))
-                    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(i)).center());
+                    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                                      rows->visualItemRect(rows->item(i)).center());
             }
         };
         readRow();

@@ -8,7 +8,8 @@
 
 #include <QtTest>
 
-class tst_ViewDecisions : public QObject {
+class tst_ViewDecisions : public QObject
+{
     Q_OBJECT
 
 private:
@@ -25,7 +26,8 @@ private slots:
         filter.rebuildFamilies(m_loggers);
         filter.rebuildRows(m_loggers);
         QCOMPARE(filter.families(),
-                 QStringList({QStringLiteral("Все семейства"), QStringLiteral("KV-1 (DS1921)"), QStringLiteral("KV-2 (DS1922)")}));
+                 QStringList({QStringLiteral("Все семейства"), QStringLiteral("KV-1 (DS1921)"),
+                              QStringLiteral("KV-2 (DS1922)")}));
         QCOMPARE(filter.rows().size(), 3);
         QCOMPARE(filter.rows().at(1), QStringLiteral("B200000000000041 KV-2L (DS1922L-F5)"));
         QCOMPARE(filter.rowOfDevice(2), 2);
