@@ -6,12 +6,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(kv_generated ${CMAKE_BINARY_DIR}/packaging)
 find_program(KV_GZIP gzip REQUIRED)
 
-# The user-facing programs; one not built in this tree is left out.
-foreach(program kvmorvane kvltool kvm-sim-serial)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+# The user-facing programs.
+install(TARGETS kvmorvane kvltool kvm-sim-serial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Desktop menu entry, the KVL file type and the icon set.
 install(FILES packaging/kvmorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
