@@ -1,11 +1,11 @@
 #include "core/ProgramVersion.h"
 #include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
-#include "kvltool/KvlTool.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/TabletDeviceFactory.h"
 #include "sim/SimPort.h"
 #include "tests/support/FakeLogger.h"
+#include "tests/support/KvlToolRun.h"
 
 #include <QtTest>
 
@@ -16,23 +16,6 @@ static RegisterTabletDeviceFactory<FakeLogger> registerFake(FakeLogger::FakeFami
 class tst_KvlTool : public QObject
 {
     Q_OBJECT
-
-    struct Result
-    {
-        int status;
-        QString out;
-        QString err;
-    };
-
-    static Result run(const QStringList& arguments)
-    {
-        QString out;
-        QString err;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        const int status = KvlTool(outStream, errStream).run(arguments);
-        return {status, out, err};
-    }
 
     static void writeBytes(const QString& fileName, const QByteArray& bytes)
     {
@@ -96,7 +79,7 @@ private slots:
     void badArguments()
     {
         QFETCH(QStringList, arguments);
-        const Result result = run(arguments);
+        const KvlToolRun result = runKvlTool(arguments);
         QCOMPARE(result.status, 2);
         QVERIFY(result.out.isEmpty());
         QVERIFY(result.err.startsWith(QStringLiteral("kvltool: ")));
@@ -105,7 +88,7 @@ private slots:
 
     void helpDescribesEveryCommand()
     {
-        const Result result = run({QStringLiteral("--help")});
+        const KvlToolRun result = runKvlTool({QStringLiteral("--help")});
         QCOMPARE(result.status, 0);
         for (const char* command : {"check", "info", "convert", "read"})
             QVERIFY(result.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
@@ -114,14 +97,14 @@ private slots:
     // The build's version and the one the program writes into its settings and files must agree.
     void versionIsTheProgramVersion()
     {
-        const Result result = run({QStringLiteral("--version")});
+        const KvlToolRun result = runKvlTool({QStringLiteral("--version")});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("kvltool %1\n").arg(kProgramVersion));
     }
 
     void checkFolderListsEveryFile()
     {
-        const Result result = run({QStringLiteral("check"), m_in});
+        const KvlToolRun result = runKvlTool({QStringLiteral("check"), m_in});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out,
                  QStringLiteral("%1/a.kvl\tOK\n%1/b.kvl\tOK\n%1/c.kvl\tINVALID\n%1/notes.txt\tINVALID\n").arg(m_in));
@@ -129,15 +112,16 @@ private slots:
 
     void checkOfGoodFilesSucceeds()
     {
-        const Result result = run({QStringLiteral("check"), m_good, m_in + QStringLiteral("/b.kvl")});
+        const KvlToolRun result = runKvlTool({QStringLiteral("check"), m_good, m_in + QStringLiteral("/b.kvl")});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out.count(QStringLiteral("\tOK\n")), 2);
-        QCOMPARE(run({QStringLiteral("check"), m_good, m_dir.filePath(QStringLiteral("missing.kvl"))}).status, 1);
+        QCOMPARE(runKvlTool({QStringLiteral("check"), m_good, m_dir.filePath(QStringLiteral("missing.kvl"))}).status,
+                 1);
     }
 
     void infoJsonNamesFieldsAfterTheDeviceInterface()
     {
-        const Result result = run({QStringLiteral("info"), QStringLiteral("--json"), m_good});
+        const KvlToolRun result = runKvlTool({QStringLiteral("info"), QStringLiteral("--json"), m_good});
         QCOMPARE(result.status, 0);
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
@@ -172,7 +156,7 @@ private slots:
 
     void infoTextHasOneLinePerValue()
     {
-        const Result result = run({QStringLiteral("info"), m_good});
+        const KvlToolRun result = runKvlTool({QStringLiteral("info"), m_good});
         QCOMPARE(result.status, 0);
         const QStringList lines = result.out.split(QLatin1Char('\n'));
         QVERIFY(lines.contains(QStringLiteral("modelName: KV-2H (DS1923-F5)")));
@@ -184,11 +168,11 @@ private slots:
 
     void infoOfBadFilesFails()
     {
-        const Result damagedResult = run({QStringLiteral("info"), m_damaged});
+        const KvlToolRun damagedResult = runKvlTool({QStringLiteral("info"), m_damaged});
         QCOMPARE(damagedResult.status, 1);
         QCOMPARE(damagedResult.err, m_damaged + QStringLiteral(": not a valid KVL file\n"));
         const QString missing = m_dir.filePath(QStringLiteral("missing.kvl"));
-        QCOMPARE(run({QStringLiteral("info"), missing}).err, missing + QStringLiteral(": cannot be opened\n"));
+        QCOMPARE(runKvlTool({QStringLiteral("info"), missing}).err, missing + QStringLiteral(": cannot be opened\n"));
     }
 
     void convertFolderWritesTablesOfGoodFiles()
@@ -196,18 +180,18 @@ private slots:
         const QString out = m_dir.filePath(QStringLiteral("out"));
         const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out,
                                     m_in};
-        Result result = run(arguments);
+        KvlToolRun result = runKvlTool(arguments);
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
         QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"a.csv", "b.csv"}));
         // Unit and precision of the settings: Celsius with 4 decimals.
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;23,5000\n"));
 
-        result = run(arguments);
+        result = runKvlTool(arguments);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(пропуск)\nb.kvl\tCSV(пропуск)\n"));
-        result = run(QStringList(arguments)
-                     << QStringLiteral("--overwrite") << QStringLiteral("--unit") << QStringLiteral("K")
-                     << QStringLiteral("--precision") << QStringLiteral("1"));
+        result = runKvlTool(QStringList(arguments)
+                            << QStringLiteral("--overwrite") << QStringLiteral("--unit") << QStringLiteral("K")
+                            << QStringLiteral("--precision") << QStringLiteral("1"));
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\nb.kvl\tCSV(замена)\n"));
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;296,6\n"));
     }
@@ -215,16 +199,17 @@ private slots:
     void convertWritesReportsAndTables()
     {
         const QString out = m_dir.filePath(QStringLiteral("reports"));
-        const Result result = run({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
-                                   QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--mono"),
-                                   QStringLiteral("--out"), out, m_good});
+        const KvlToolRun result = runKvlTool({QStringLiteral("convert"), QStringLiteral("--pdf"),
+                                              QStringLiteral("--csv"), QStringLiteral("--lang"), QStringLiteral("en"),
+                                              QStringLiteral("--mono"), QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 0);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tPDF CSV\n"));
         QVERIFY(readBytes(out + QStringLiteral("/a.pdf")).startsWith("%PDF-"));
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).startsWith("\n// "));
 
-        const Result again = run({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
-                                  QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
+        const KvlToolRun again
+            = runKvlTool({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
+                          QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
         QCOMPARE(again.out, QStringLiteral("a.kvl\tPDF(замена) CSV(замена)\n"));
     }
 
@@ -232,8 +217,9 @@ private slots:
     {
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
-        const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
-                                   QStringLiteral("relative"), QStringLiteral("in")});
+        const KvlToolRun result
+            = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
+                          QStringLiteral("relative"), QStringLiteral("in")});
         QDir::setCurrent(previous);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("relative/a.csv"))));
@@ -242,8 +228,8 @@ private slots:
     void convertReportsAFileChosenOnItsOwn()
     {
         const QString out = m_dir.filePath(QStringLiteral("single"));
-        const Result result
-            = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out, m_text, m_good});
+        const KvlToolRun result = runKvlTool(
+            {QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out, m_text, m_good});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QStringLiteral("notes.txt\tФайл не распознан.\na.kvl\tCSV\n"));
     }
@@ -252,8 +238,8 @@ private slots:
     {
         const QString out = m_dir.filePath(QStringLiteral("blocked"));
         QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv"))); // a folder where the table should go
-        const Result result = run({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--overwrite"),
-                                   QStringLiteral("--out"), out, m_good});
+        const KvlToolRun result = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"),
+                                              QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(ошибка)\n"));
     }

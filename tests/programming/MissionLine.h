@@ -1,33 +1,20 @@
 #pragma once
 
 #include "onewire/DeviceLoader.h"
-#include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
-#include "sim/SimLine.h"
-#include "sim/SimScenario.h"
+#include "tests/support/ScenarioLine.h"
 
 #include <QtTest>
 #include <memory>
 
 // A scenario's simulated line behind the "sim" port, with the session that found its loggers.
-struct MissionLine
+struct MissionLine : ScenarioLine
 {
     explicit MissionLine(const QByteArray& scenario)
+        : ScenarioLine(scenario)
     {
-        QString error;
-        line = SimScenario::fromJson(scenario, &error);
-        if (!line)
-            qFatal("scenario: %s", qPrintable(error));
-        qputenv("KVMORVANE_PORT", "sim");
-        OneWirePort::install(QStringLiteral("sim"), line);
         renewSession();
-    }
-    ~MissionLine()
-    {
-        session.reset();
-        OneWirePort::install(QStringLiteral("sim"), nullptr);
-        qunsetenv("KVMORVANE_PORT");
     }
 
     // A new session, as a program started afresh would open: its devices know nothing yet.
@@ -54,6 +41,5 @@ struct MissionLine
         return DeviceLoader::load(device, observer) == DeviceLoader::Done ? device : nullptr;
     }
 
-    std::shared_ptr<SimLine> line;
     std::unique_ptr<OneWireSession> session;
 };

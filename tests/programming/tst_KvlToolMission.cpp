@@ -3,7 +3,7 @@
 #include "MissionLine.h"
 
 #include "core/Settings.h"
-#include "kvltool/KvlTool.h"
+#include "tests/support/KvlToolRun.h"
 
 #include <QTemporaryDir>
 
@@ -16,23 +16,6 @@ const QByteArray twoLoggers = R"({
     { "model": "DS1925", "serial": "00000019250A", "clock": "2024-05-01T12:00:20Z" }
   ]
 })";
-
-struct Run
-{
-    int status;
-    QString out;
-    QString err;
-};
-
-Run kvltool(const QStringList& arguments)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int status = KvlTool(outStream, errStream).run(arguments);
-    return {status, out, err};
-}
 
 } // namespace
 
@@ -75,9 +58,10 @@ void tst_KvlToolMission::startsOneLoggerAsAsked()
     const QString ds1922 = line.session->device(0)->modelName().contains(QLatin1String("1922"))
         ? line.session->device(0)->romString()
         : line.session->device(1)->romString();
-    const Run run = kvltool({"start", "--port", "sim", "--rom", ds1922.toLower(), "--interval", "600", "--delay", "10",
-                             "--rollover", "--low", "-5", "--high", "30.5", "--comment", "Камера 7", "--no-sync-clock",
-                             "--passwords", passwordFile("read=abc\nfull=12345678\n")});
+    const KvlToolRun run
+        = runKvlTool({"start", "--port", "sim", "--rom", ds1922.toLower(), "--interval", "600", "--delay", "10",
+                      "--rollover", "--low", "-5", "--high", "30.5", "--comment", "Камера 7", "--no-sync-clock",
+                      "--passwords", passwordFile("read=abc\nfull=12345678\n")});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
     QVERIFY2(run.out.startsWith(ds1922) && run.out.contains(QStringLiteral("Миссия запущена")), qPrintable(run.out));
@@ -106,17 +90,17 @@ void tst_KvlToolMission::startsOneLoggerAsAsked()
 void tst_KvlToolMission::startsStopsAndStoresEveryLogger()
 {
     MissionLine line(twoLoggers);
-    const Run started = kvltool({"start", "--port", "sim", "--no-backup"});
+    const KvlToolRun started = runKvlTool({"start", "--port", "sim", "--no-backup"});
     QCOMPARE(started.status, 0);
     QCOMPARE(started.out.count(QStringLiteral("Миссия запущена")), 2);
     for (int i = 0; i < 2; ++i)
         QVERIFY(logger(line, line.session->device(i)->romString())->isMissionRunning());
 
-    const Run stopped = kvltool({"stop", "--port", "sim"});
+    const KvlToolRun stopped = runKvlTool({"stop", "--port", "sim"});
     QCOMPARE(stopped.status, 0);
     QCOMPARE(stopped.out.count(QStringLiteral("Миссия остановлена")), 2);
 
-    const Run stored = kvltool({"store", "--port", "sim"});
+    const KvlToolRun stored = runKvlTool({"store", "--port", "sim"});
     QCOMPARE(stored.status, 0);
     QCOMPARE(stored.out.count(QStringLiteral("Консервация выполнена")), 2);
     for (int i = 0; i < 2; ++i) {
@@ -130,15 +114,15 @@ void tst_KvlToolMission::refusedByTheLogger()
 {
     MissionLine line(twoLoggers);
     // The DS1925 takes no humidity; the DS1922L has no humidity channel either.
-    const Run humidity = kvltool({"start", "--port", "sim", "--channels", "humidity", "--no-backup"});
+    const KvlToolRun humidity = runKvlTool({"start", "--port", "sim", "--channels", "humidity", "--no-backup"});
     QCOMPARE(humidity.status, 1);
     QCOMPARE(humidity.out.count(QStringLiteral("Регистратор измеряет только температуру")), 2);
 
-    const Run tooLate = kvltool({"start", "--port", "sim", "--delay", "99999999", "--no-backup"});
+    const KvlToolRun tooLate = runKvlTool({"start", "--port", "sim", "--delay", "99999999", "--no-backup"});
     QCOMPARE(tooLate.status, 1);
     QCOMPARE(tooLate.out.count(QStringLiteral("Задержка запуска миссии должна быть")), 2);
 
-    const Run missing = kvltool({"stop", "--port", "sim", "--rom", "0123456789ABCDEF"});
+    const KvlToolRun missing = runKvlTool({"stop", "--port", "sim", "--rom", "0123456789ABCDEF"});
     QCOMPARE(missing.status, 1);
     QVERIFY(missing.out.isEmpty());
     QVERIFY(missing.err.contains(QStringLiteral("no logger 0123456789ABCDEF")));
@@ -170,7 +154,7 @@ void tst_KvlToolMission::badArguments()
     arguments << QStringLiteral("--port") << QStringLiteral("sim");
     if (!passwords.isEmpty())
         arguments << QStringLiteral("--passwords") << passwordFile(passwords);
-    const Run run = kvltool(arguments);
+    const KvlToolRun run = runKvlTool(arguments);
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     // A password never appears in a message.
