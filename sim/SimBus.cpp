@@ -59,12 +59,14 @@ void SimBus::touch(int index)
     // A chip touched to the line is powered up afresh: it waits for a reset at standard speed.
     slot.touched = true;
     slot.overdrive = false;
-    slot.bytesLeft = -1;
+    slot.bytesLeft = slot.liftAfterBytes;
 }
 
 void SimBus::liftAfterBytes(int index, qint64 bytes)
 {
-    m_plugged.at(size_t(index)).bytesLeft = bytes;
+    Slot& slot = m_plugged.at(size_t(index));
+    slot.bytesLeft = bytes;
+    slot.liftAfterBytes = bytes;
 }
 
 void SimBus::liftAt(int index, const QDateTime& time)
@@ -288,6 +290,7 @@ quint8 SimBus::exchangeSelected(quint8 byte, bool strongPullup)
     for (size_t i : std::vector<size_t>(m_active)) {
         Slot& slot = m_plugged[i];
         if (slot.bytesLeft == 0) {
+            slot.liftAfterBytes = -1;
             lift(int(i));
             continue;
         }

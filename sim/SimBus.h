@@ -39,7 +39,8 @@ public:
     void lift(int index);
     void touch(int index);
     bool isTouched(int index) const { return m_plugged.at(size_t(index)).touched; }
-    /// The chip leaves the bus after `bytes` more function-layer bytes.
+    /// The chip leaves the bus after `bytes` more function-layer bytes, counted afresh from each
+    /// touch until that count has lifted it once.
     void liftAfterBytes(int index, qint64 bytes);
     /// The chip leaves or touches the bus when the clock reaches `time`.
     void liftAt(int index, const QDateTime& time);
@@ -77,6 +78,8 @@ private:
         bool overdrive = false;
         bool corruptRom = false;
         qint64 bytesLeft = -1;
+        /// The count a touch starts again until the chip has been lifted by it.
+        qint64 liftAfterBytes = -1;
         qint64 liftAtMs = -1;
         qint64 touchAtMs = -1;
     };

@@ -37,6 +37,7 @@ private slots:
     void conditionalSearchAndResume();
     void shortedAndUnpluggedLine();
     void loggerLiftedAfterBytesAndAtATime();
+    void liftAfterBytesCountsFromTheTouchOnce();
 };
 
 void TestSimLine::lineTimeOfASearch()
@@ -171,6 +172,25 @@ void TestSimLine::loggerLiftedAfterBytesAndAtATime()
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Presence);
     line.wait(10000);
     QCOMPARE(line.reset(), OneWireAdapter::ResetResult::NoPresence);
+}
+
+void TestSimLine::liftAfterBytesCountsFromTheTouchOnce()
+{
+    SimLine line(SimTestLine::defaultStart());
+    const int index = line.bus().addChip(std::make_unique<TestChip>(line.bus().clock(), 0x41, 1));
+    line.bus().lift(index);
+    line.bus().liftAfterBytes(index, 2);
+    line.bus().touchAt(index, line.bus().clock().now().addSecs(40));
+    line.wait(40000);
+    QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Presence);
+    QCOMPARE(touch(line, QByteArray::fromHex("CC313233")), QByteArray::fromHex("CC010233"));
+    QVERIFY(!line.bus().isTouched(index));
+
+    // Touched again, it stays: the count has done its lift.
+    line.bus().touch(index);
+    QCOMPARE(line.reset(), OneWireAdapter::ResetResult::Presence);
+    QCOMPARE(touch(line, QByteArray::fromHex("CC31323334")), QByteArray::fromHex("CC01020304"));
+    QVERIFY(line.bus().isTouched(index));
 }
 
 QTEST_GUILESS_MAIN(TestSimLine)
