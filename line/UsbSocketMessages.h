@@ -5,11 +5,20 @@
 /// The messages of the DS2490 socket transport, in either direction: one type byte, a 16-bit
 /// little-endian payload length, the payload. Requests: 'C' control (request byte, value and
 /// index 16-bit LE), 'O' bulk out (the data), 'I' bulk in and 'S' interrupt in (largest length
-/// and timeout in ms, 16-bit LE). Answers: 'A' (one status byte: 0 done, 1 stall, 2 timeout) to
-/// 'C' and 'O', 'D' (the bytes received) to 'I' and 'S'.
+/// and timeout in ms, 16-bit LE), 'W' wait (ms, 16-bit LE: line time passes on the device's
+/// side, so an emulator on a virtual clock moves it). Answers: 'A' (one status byte: 0 done,
+/// 1 stall, 2 timeout) to 'C', 'O' and 'W', 'D' (the bytes received) to 'I' and 'S'.
 namespace UsbSocketMessages {
 
-enum Type : char { Control = 'C', BulkOut = 'O', BulkIn = 'I', InterruptIn = 'S', Status = 'A', Data = 'D' };
+enum Type : char {
+    Control = 'C',
+    BulkOut = 'O',
+    BulkIn = 'I',
+    InterruptIn = 'S',
+    Wait = 'W',
+    Status = 'A',
+    Data = 'D'
+};
 enum StatusCode : quint8 { Done = 0, Stall = 1, Timeout = 2 };
 
 struct Message

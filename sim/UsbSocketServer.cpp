@@ -119,6 +119,11 @@ bool UsbSocketServer::answer(int connection, char type, const QByteArray& payloa
             m_device.interruptIn(maxLength, timeoutMs, &data);
         return Messages::write(connection, Messages::Data, data.left(maxLength));
     }
+    case Messages::Wait:
+        if (payload.size() != 2)
+            return false;
+        m_device.sleep(Messages::le16At(payload, 0));
+        return Messages::write(connection, Messages::Status, QByteArray(1, char(Messages::Done)));
     default:
         return false;
     }

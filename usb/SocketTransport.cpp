@@ -118,3 +118,14 @@ UsbTransport::Result SocketTransport::interruptIn(int maxLength, int timeoutMs, 
 {
     return dataAnswer(Messages::InterruptIn, maxLength, timeoutMs, data);
 }
+
+void SocketTransport::sleep(int ms)
+{
+    // The message has 16 bits for the time: longer waits go in parts.
+    for (int left = ms; left > 0;) {
+        const int part = qMin(left, 0xFFFF);
+        if (statusAnswer(Messages::Wait, Messages::le16(part), part) != Result::Done)
+            return;
+        left -= part;
+    }
+}

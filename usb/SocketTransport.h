@@ -9,7 +9,8 @@
 /// The four transfers carried over a Unix stream socket to a DS2490 emulator in another
 /// process (the messages of line/UsbSocketMessages.h). An answer that does not come
 /// within the transfer's timeout and a second closes the connection: the stream could no
-/// longer be trusted, and every later transfer reports the adapter gone.
+/// longer be trusted, and every later transfer reports the adapter gone. Waits are carried to
+/// the emulator, which lets its own clock pass.
 class SocketTransport : public UsbTransport
 {
 public:
@@ -22,6 +23,8 @@ public:
     Result bulkOut(const QByteArray& data, int timeoutMs) override;
     Result bulkIn(int maxLength, int timeoutMs, QByteArray* data) override;
     Result interruptIn(int maxLength, int timeoutMs, QByteArray* data) override;
+    /// The wait goes to the emulator: its clock, virtual or not, is the line's.
+    void sleep(int ms) override;
 
 private:
     explicit SocketTransport(int fd)

@@ -90,35 +90,6 @@ struct ServedEmulator
     std::thread serving;
 };
 
-/// The socket transport with the served bus's virtual clock: waits move it, as they do in-process.
-class ClockedTransport : public UsbTransport
-{
-public:
-    ClockedTransport(std::unique_ptr<UsbTransport> inner, SimBus& bus)
-        : m_inner(std::move(inner))
-        , m_bus(bus)
-    { }
-    Result control(quint8 request, quint16 value, quint16 index, int timeoutMs) override
-    {
-        return m_inner->control(request, value, index, timeoutMs);
-    }
-    Result bulkOut(const QByteArray& data, int timeoutMs) override { return m_inner->bulkOut(data, timeoutMs); }
-    Result bulkIn(int maxLength, int timeoutMs, QByteArray* data) override
-    {
-        return m_inner->bulkIn(maxLength, timeoutMs, data);
-    }
-    Result interruptIn(int maxLength, int timeoutMs, QByteArray* data) override
-    {
-        return m_inner->interruptIn(maxLength, timeoutMs, data);
-    }
-    // The server thread is idle meanwhile: every transfer waits for its answer.
-    void sleep(int ms) override { m_bus.advance(ms); }
-
-private:
-    std::unique_ptr<UsbTransport> m_inner;
-    SimBus& m_bus;
-};
-
 void TestUsbAdapter::overASocketByteForByte()
 {
     QString error;
@@ -131,8 +102,7 @@ void TestUsbAdapter::overASocketByteForByte()
         QVERIFY(served.serving.joinable());
         std::unique_ptr<SocketTransport> transport = SocketTransport::open(served.path, &error);
         QVERIFY2(transport, qPrintable(error));
-        auto adapter = std::make_shared<Ds2490Adapter>(
-            std::make_unique<ClockedTransport>(std::move(transport), usbLine->bus()), served.path);
+        auto adapter = std::make_shared<Ds2490Adapter>(std::move(transport), served.path);
         OneWireSession usb([&adapter] { return adapter; });
         viaSocket = LineReads::readAll(usb);
         QCOMPARE(served.emulator.violations(), QStringList());
