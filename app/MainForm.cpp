@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include <QMenu>
+#include <QStatusBar>
 
 #include "core/DisplayChoices.h"
 #include "core/DisplayFormat.h"
@@ -18,8 +19,6 @@
 
 #include <QDebug>
 
-#include <optional>
-
 namespace {
 
 // Checks `chosen` and unchecks the rest of its group.
@@ -28,6 +27,9 @@ void checkOne(const QList<QAction*>& group, QAction* chosen)
     for (QAction* action : group)
         action->setChecked(action == chosen);
 }
+
+// Long enough to read why the page changed, short enough not to linger over the next one.
+constexpr int kPageJumpNoticeMs = 6000;
 
 void showWindow(QWidget* window)
 {
@@ -82,6 +84,8 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
         m_ui->m_settings->addMenu(adapterMenu);
     }
     m_ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
+    // Present from the start, so a notice does not change the height of the pages.
+    statusBar()->setSizeGripEnabled(true);
     disableMissingParts();
 }
 
@@ -118,26 +122,40 @@ void MainForm::disableMissingParts()
 }
 
 // A view entry is enabled only while its page has something to show for the current logger or
-// the open file; when the shown page loses its entry, the view's first page takes its place.
+// the open file; when the shown page loses its entry, the view's first page takes its place and
+// the status bar says why the page changed.
 void MainForm::updateViewEntries()
 {
-    std::optional<bool> lostFilePage;
+    QAction* lost = nullptr;
+    bool lostFilePage = false;
     for (int i = 0; i < m_viewActions.size(); ++i) {
         const ViewSwitch view = ViewSwitch::to(static_cast<ViewAction>(i));
         const bool available = view.showsFileView() ? m_fileView && m_fileView->pageAvailable(view.filePage)
                                                     : m_deviceView && m_deviceView->pageAvailable(view.devicePage);
         QAction* action = m_viewActions.at(i);
         action->setEnabled(available);
-        if (action->isChecked() && !available)
+        if (action->isChecked() && !available) {
+            lost = action;
             lostFilePage = view.showsFileView();
+        }
     }
-    if (!lostFilePage)
+    if (!lost)
         return;
-    if (*lostFilePage && m_fileView && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage))
+    QAction* replacement = nullptr;
+    if (lostFilePage && m_fileView && m_fileView->pageAvailable(ViewSwitch::to(ViewAction::FileInfo).filePage)) {
         on_a_file_info_triggered(false);
-    else if (!*lostFilePage && m_deviceView
-             && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage))
+        replacement = m_ui->a_file_info;
+    } else if (!lostFilePage && m_deviceView
+               && m_deviceView->pageAvailable(ViewSwitch::to(ViewAction::DeviceShort).devicePage)) {
         on_a_device_short_triggered(false);
+        replacement = m_ui->a_device_short;
+    }
+    if (replacement)
+        statusBar()->showMessage(
+            QStringLiteral("%1 нет страницы «%2»: показана страница «%3»")
+                .arg(lostFilePage ? QStringLiteral("У открытого файла") : QStringLiteral("У выбранного регистратора"),
+                     lost->text(), replacement->text()),
+            kPageJumpNoticeMs);
 }
 
 void MainForm::openFromCommandLine(const QStringList& paths)

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -187,6 +188,10 @@ private slots:
         QVERIFY(action("a_device_curve")->isEnabled());
         QCOMPARE(checkedViewActions(), QStringList({"a_device_short"}));
         QCOMPARE(m_device->pages, QList<int>({2}));
+        // The status bar says for a while why the page changed.
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("У выбранного регистратора нет страницы «Гистограмма»: показана страница «Главное»"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->statusBar()->currentMessage().isEmpty(), 8000);
 
         // Losing an entry that is not shown changes no page.
         m_device->unavailable = {};
@@ -218,6 +223,8 @@ private slots:
         QVERIFY(action("a_file_curve")->isEnabled());
         QCOMPARE(checkedViewActions(), QStringList({"a_file_info"}));
         QCOMPARE(m_file->pages.last(), 2);
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("У открытого файла нет страницы «Таблица тревог»: показана страница «Информация»"));
         m_file->offer({});
         QVERIFY(action("a_file_table")->isEnabled());
     }
