@@ -6,7 +6,7 @@
 //
 // The yardstick is zlib alone: the report's drawing operators, decompressed beforehand, are
 // compressed load by load through one deflate stream reset between loads, at the same level,
-// and only the compression is timed. The whole kvltool process should take at most 1.5 times
+// and only the compression is timed. The whole kvltool process should take at most 1.0 times
 // that, with a peak memory under 64 MiB.
 
 #include "data/TabletDevice_Data.h"
@@ -258,7 +258,7 @@ void benchReport(const LogCase& log, const QString& folder)
     if (tool.ok) {
         std::printf("%-24s   kvltool convert --pdf: wall %7.1f ms, CPU %7.1f ms, peak %5.1f MiB "
                     "(%s 64 MiB)\n"
-                    "%-24s   ratio to zlib alone (at most 1.50): wall %.2f, CPU %.2f\n",
+                    "%-24s   ratio to zlib alone (at most 1.00): wall %.2f, CPU %.2f\n",
                     "", tool.wallNs / 1e6, tool.cpuNs / 1e6, tool.peakMiB, tool.peakMiB < 64 ? "under" : "NOT under",
                     "", double(tool.wallNs) / double(zlib.wallNs), double(tool.cpuNs) / double(zlib.cpuNs));
     } else {

@@ -1,39 +1,34 @@
 #include "pdf/Deflater.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace DynamicPdf {
 
+namespace {
+// zlib's default level, so the streams stay as small as they were.
+constexpr int compressionLevel = 6;
+} // namespace
+
 Deflater::Deflater()
-    : m_stream(new z_stream{})
-{
-    if (deflateInit(m_stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
-        delete m_stream;
-        m_stream = nullptr;
-    }
-}
+    : m_compressor(libdeflate_alloc_compressor(compressionLevel))
+{ }
 
 Deflater::~Deflater()
 {
-    if (m_stream)
-        deflateEnd(m_stream);
-    delete m_stream;
+    if (m_compressor)
+        libdeflate_free_compressor(m_compressor);
 }
 
 int Deflater::compress(const char* bytes, int length)
 {
-    if (!m_stream || length < 0 || deflateReset(m_stream) != Z_OK)
+    if (!m_compressor || length < 0)
         return -1;
-    const uLong bound = deflateBound(m_stream, uLong(length));
+    const size_t bound = libdeflate_zlib_compress_bound(m_compressor, size_t(length));
     if (m_output.size() < bound)
         m_output.resize(bound);
-    m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
-    m_stream->avail_in = uInt(length);
-    m_stream->next_out = m_output.data();
-    m_stream->avail_out = uInt(m_output.size());
-    if (deflate(m_stream, Z_FINISH) != Z_STREAM_END)
-        return -1;
-    return int(m_stream->total_out);
+    const size_t written
+        = libdeflate_zlib_compress(m_compressor, bytes, size_t(length), m_output.data(), m_output.size());
+    return written == 0 ? -1 : int(written);
 }
 
 } // namespace DynamicPdf

@@ -159,8 +159,13 @@ void Document::beginText(int x, int y)
 {
     *this << "BT\n";
     if (m_currentFont) {
-        *this << "/F" << m_currentFont->resourceIndex << ' ' << m_currentFontSize << " Tf\n"
-              << m_currentFontSize << " TL\n";
+        if (m_fontSelectionFont != m_currentFont || m_fontSelectionSize != m_currentFontSize) {
+            m_fontSelection = "/F" + QByteArray::number(m_currentFont->resourceIndex) + ' '
+                + QByteArray::number(m_currentFontSize) + " Tf\n" + QByteArray::number(m_currentFontSize) + " TL\n";
+            m_fontSelectionFont = m_currentFont;
+            m_fontSelectionSize = m_currentFontSize;
+        }
+        *this << m_fontSelection;
     }
     if (m_bold)
         *this << "110 Tz 4 Tc 2 Tr 3 w\n";
@@ -245,22 +250,6 @@ int Document::textWidth(const QByteArray& text) const
             thousandths += m_currentFont->widths[code];
     }
     return int(thousandths * m_currentFontSize / 1000);
-}
-
-Document& Document::operator<<(qint64 number)
-{
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
-    do {
-        *--p = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (number < 0)
-        *--p = '-';
-    m_buffer->put(p, size_t(end - p));
-    return *this;
 }
 
 void Document::writeResources()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,7 +92,13 @@ public:
         m_buffer->put(byte);
         return *this;
     }
-    Document& operator<<(qint64 number);
+    Document& operator<<(qint64 number)
+    {
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_buffer->put(digits, size_t(end - digits));
+        return *this;
+    }
     Document& operator<<(int number) { return *this << qint64(number); }
 
     Font* font() const { return m_currentFont; }
@@ -139,6 +146,11 @@ private:
     WOStream* m_output = nullptr;
     Font* m_currentFont = nullptr;
     int m_currentFontSize = 100;
+    // The font selection that opens every text object, made again only when font or size change:
+    // a report opens a text object for each of its table cells.
+    QByteArray m_fontSelection;
+    const Font* m_fontSelectionFont = nullptr;
+    int m_fontSelectionSize = 0;
     int m_cellPadding = 30;
     bool m_bold = false;
     int m_textRotation = 0;
