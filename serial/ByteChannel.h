@@ -22,6 +22,8 @@ public:
     virtual bool setBaud(int baud) = 0;
     /// A break condition (the line held low longer than a character).
     virtual void sendBreak() = 0;
+    /// Drops DTR and RTS, which power the adapter, for `offMs` and raises them again.
+    virtual void powerCycle(int offMs) = 0;
     /// Sleeps `ms`; a channel to an emulator may move its virtual time instead.
     virtual void sleep(int ms) = 0;
     /// True once the device has gone away (unplugged, emulator ended).

@@ -1,6 +1,10 @@
 #include "serial/Ds2480bAdapter.h"
 
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(serialLog, "kv.onewire", QtWarningMsg)
 
 // Reserved codes: to data mode, to command mode, end of a pulse.
 constexpr char dataMode = char(0xE1);
@@ -25,6 +29,13 @@ constexpr quint8 readBaudCommand = 0x0F;
 constexpr quint8 writeBaudCommand = 0x71;
 
 constexpr int detectionAttempts = 3;
+// The last detection attempt starts from power-up: DTR and RTS low long enough to drain the
+// adapter's supply, then time for it to start.
+constexpr int powerOffMs = 100;
+constexpr int powerUpMs = 100;
+// Before and after the host changes its rate: a USB-serial bridge may still hold the baud
+// command when tcdrain returns, and the chip needs time to change its rate.
+constexpr int baudSwitchWaitMs = 5;
 constexpr int blockSize = 64;
 constexpr int searchPathBytes = 16;
 
@@ -40,6 +51,13 @@ int baudCode(int baud)
     default:
         return 0;
     }
+}
+
+/// Bits 7..6 of a reset answer are set; bits 4..2 carry the chip revision, which varies
+/// (DS2480, DS2480B and the chips that emulate one), bits 1..0 the presence.
+bool isResetAnswer(quint8 answer)
+{
+    return (answer & 0xC0) == 0xC0;
 }
 
 bool romBit(const std::array<quint8, 8>& rom, int bit)
@@ -117,6 +135,12 @@ bool Ds2480bAdapter::detectOnce()
 bool Ds2480bAdapter::detect()
 {
     for (int attempt = 0; attempt < detectionAttempts && !m_channel->isGone(); ++attempt) {
+        // A chip the break does not reach (a bridge that sends none, a chip left wedged) starts
+        // afresh from power-up.
+        if (attempt == detectionAttempts - 1) {
+            m_channel->powerCycle(powerOffMs);
+            m_channel->sleep(powerUpMs);
+        }
         if (detectOnce()) {
             m_detected = true;
             return true;
@@ -135,7 +159,9 @@ bool Ds2480bAdapter::exchange(const QByteArray& bytes, int answerSize, QByteArra
 {
     if (m_pullupOn && !endPullup())
         return false;
-    if (m_channel->isGone())
+    // An adapter that stopped answering, and was not found again, counts as gone until it is
+    // set up afresh: nothing waits for it any more.
+    if (m_channel->isGone() || !m_detected)
         return failed(Status::AdapterGone);
     // Stray bytes (a device arriving answers on its own) must not pass for answers.
     m_channel->discardInput();
@@ -148,13 +174,9 @@ bool Ds2480bAdapter::exchange(const QByteArray& bytes, int answerSize, QByteArra
             *answer = read;
         return true;
     }
-    const Status status = m_channel->isGone() ? Status::AdapterGone : Status::Timeout;
-    if (!m_resynchronising && status != Status::AdapterGone) {
-        m_resynchronising = true;
-        detect();
-        m_resynchronising = false;
-    }
-    return failed(status);
+    if (m_channel->isGone() || !detect())
+        return failed(Status::AdapterGone);
+    return failed(Status::Timeout);
 }
 
 QByteArray Ds2480bAdapter::inMode(Mode wanted, const QByteArray& bytes)
@@ -173,11 +195,11 @@ OneWireAdapter::ResetResult Ds2480bAdapter::reset()
     if (!exchange(inMode(Mode::Command, QByteArray(1, char(resetCommand | speedBits()))), 1, &answer))
         return ResetResult::Failed;
     const quint8 r = quint8(answer.at(0));
-    if ((r & 0xDC) != 0xCC) {
-        detect();
-        failed(Status::Timeout);
+    if (!isResetAnswer(r)) {
+        failed(detect() ? Status::Timeout : Status::AdapterGone);
         return ResetResult::Failed;
     }
+    noteRevision(r);
     switch (r & 0x03) {
     case 0x00:
         return resetFailed(ResetResult::Short);
@@ -272,7 +294,7 @@ bool Ds2480bAdapter::searchStep(SearchState& state, bool alarmOnly)
         return false;
     }
     const quint8 presence = quint8(answer.at(0));
-    if ((presence & 0xDC) != 0xCC || (presence & 0x03) == 0x03 || (presence & 0x03) == 0x00) {
+    if (!isResetAnswer(presence) || (presence & 0x03) == 0x03 || (presence & 0x03) == 0x00) {
         resetFailed((presence & 0x03) == 0x00 ? ResetResult::Short : ResetResult::NoPresence);
         state = SearchState();
         return false;
@@ -311,17 +333,16 @@ bool Ds2480bAdapter::switchBaud(int target)
     if (!m_channel->write(inMode(Mode::Command, QByteArray(1, char(writeBaudCommand | (code << 1))))))
         return failed(m_channel->isGone() ? Status::AdapterGone : Status::Timeout);
     m_channel->drain();
-    m_channel->sleep(1);
+    m_channel->sleep(baudSwitchWaitMs);
     m_channel->setBaud(target);
     m_baud = target;
+    m_channel->sleep(baudSwitchWaitMs);
     m_channel->discardInput();
     QByteArray answer;
     if (!exchange(QByteArray(1, char(acceleratorOff | speedBits())) + char(readBaudCommand), 1, &answer))
         return false;
-    if (quint8(answer.at(0)) != quint8(code << 1)) {
-        detect();
-        return failed(Status::Timeout);
-    }
+    if (quint8(answer.at(0)) != quint8(code << 1))
+        return failed(detect() ? Status::Timeout : Status::AdapterGone);
     return true;
 }
 
@@ -347,11 +368,18 @@ bool Ds2480bAdapter::endPullup()
     QByteArray answer;
     if (!exchange(inMode(Mode::Command, QByteArray(1, endPulse)), 1, &answer))
         return false;
-    if ((quint8(answer.at(0)) & 0xE0) != 0xE0) {
-        detect();
-        return failed(Status::Timeout);
-    }
+    if ((quint8(answer.at(0)) & 0xE0) != 0xE0)
+        return failed(detect() ? Status::Timeout : Status::AdapterGone);
     return true;
+}
+
+void Ds2480bAdapter::noteRevision(quint8 resetAnswer)
+{
+    const int revision = (resetAnswer >> 2) & 7;
+    if (revision == m_revision)
+        return;
+    m_revision = revision;
+    qCDebug(serialLog).noquote() << "Info: DS2480B chip revision" << revision << "on" << m_name;
 }
 
 void Ds2480bAdapter::wait(int ms)

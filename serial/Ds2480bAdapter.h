@@ -10,7 +10,9 @@
 /// overdrive timing at 115200 bit/s. Blocks go out in data mode, 64 bytes per write with E3h
 /// doubled; the search uses the chip's search accelerator, one ROM per write. A strong pull-up
 /// after a byte is held until it is switched off. After any failed exchange the adapter is
-/// detected again, so the next operation starts from a known state.
+/// detected again, so the next operation starts from a known state; when it does not answer
+/// that detection it counts as gone until it is set up afresh. Reset answers of every chip
+/// revision are taken; the presence decides.
 class Ds2480bAdapter : public OneWireAdapter
 {
 public:
@@ -53,6 +55,8 @@ private:
     bool endPullup();
     quint8 speedBits() const;
     bool failed(Status status);
+    /// Logs the chip revision of a reset answer the first time it is seen.
+    void noteRevision(quint8 resetAnswer);
 
     std::unique_ptr<ByteChannel> m_channel;
     QString m_name;
@@ -62,7 +66,6 @@ private:
     bool m_detected = false;
     bool m_pullupArmed = false;
     bool m_pullupOn = false;
-    /// Set while a failed exchange runs the detection again.
-    bool m_resynchronising = false;
+    int m_revision = -1;
     int m_timeoutMs = 500;
 };

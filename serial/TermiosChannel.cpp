@@ -175,6 +175,15 @@ void TermiosChannel::sendBreak()
     tcsendbreak(m_fd, 0);
 }
 
+void TermiosChannel::powerCycle(int offMs)
+{
+    // Pseudo-terminals have no modem lines: nothing happens there.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(m_fd, TIOCMBIC, &lines);
+    sleep(offMs);
+    ioctl(m_fd, TIOCMBIS, &lines);
+}
+
 void TermiosChannel::sleep(int ms)
 {
     if (ms > 0)

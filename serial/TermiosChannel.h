@@ -21,6 +21,7 @@ public:
     void discardInput() override;
     bool setBaud(int baud) override;
     void sendBreak() override;
+    void powerCycle(int offMs) override;
     void sleep(int ms) override;
     bool isGone() const override { return m_gone; }
 

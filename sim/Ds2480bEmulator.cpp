@@ -14,8 +14,27 @@ constexpr quint8 infiniteDuration = 7;
 
 constexpr int baudRates[] = {9600, 19200, 57600, 115200};
 
-// Reset response: bits 4..2 carry the chip revision 011, bits 1..0 the presence code.
-constexpr quint8 resetResponse = 0xCC;
+bool isBitCommand(quint8 byte)
+{
+    return (byte & 0xE1) == 0x81;
+}
+
+quint8 bitAnswer(quint8 command, bool read)
+{
+    return quint8((command & 0xFC) | (read ? 0x03 : 0x00));
+}
+
+/// The byte eight bit commands write, first slot least significant.
+quint8 slotsValue(const QByteArray& slots)
+{
+    quint8 value = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        value |= quint8((quint8(slots.at(bit)) >> 4) & 1) << bit;
+    return value;
+}
+
+// Reset response: bits 7..6 set, bits 4..2 the chip revision, bits 1..0 the presence code.
+constexpr quint8 resetResponse = 0xC0;
 constexpr quint8 presenceShort = 0x00;
 constexpr quint8 presenceFound = 0x01;
 constexpr quint8 presenceNone = 0x03;
@@ -54,16 +73,26 @@ void Ds2480bEmulator::send(quint8 byte)
     m_sink(char(byte), baud());
 }
 
-void Ds2480bEmulator::receive(quint8 byte, int hostBaud)
+void Ds2480bEmulator::receive(const QByteArray& bytes, int hostBaud)
 {
-    countByte();
-    if (hostBaud != baud()) {
-        m_recordedViolations << QStringLiteral("byte %1 at %2 bit/s while the chip runs at %3")
-                                    .arg(byte, 2, 16, QLatin1Char('0'))
-                                    .arg(hostBaud)
-                                    .arg(baud());
-        return;
+    m_input = bytes;
+    for (m_inputPosition = 0; m_inputPosition < m_input.size();) {
+        const quint8 byte = quint8(m_input.at(m_inputPosition++));
+        countByte();
+        if (hostBaud != baud()) {
+            m_recordedViolations << QStringLiteral("byte %1 at %2 bit/s while the chip runs at %3")
+                                        .arg(byte, 2, 16, QLatin1Char('0'))
+                                        .arg(hostBaud)
+                                        .arg(baud());
+            continue;
+        }
+        receiveByte(byte);
     }
+    m_input.clear();
+}
+
+void Ds2480bEmulator::receiveByte(quint8 byte)
+{
     // Any byte ends a pull-up; F1h is the one meant for it.
     if (m_pulse != Pulse::None) {
         endPulse();
@@ -101,8 +130,9 @@ void Ds2480bEmulator::receive(quint8 byte, int hostBaud)
 
 void Ds2480bEmulator::command(quint8 byte)
 {
-    if ((byte & 0xE1) != 0x81)
-        flushPendingBits();
+    // Slots of a byte left unfinished never reach the chips as a byte.
+    if (!isBitCommand(byte))
+        m_pendingBits.clear();
     if (byte == dataModeCode) {
         m_mode = Mode::Data;
         return;
@@ -152,41 +182,45 @@ void Ds2480bEmulator::configuration(quint8 byte)
 
 void Ds2480bEmulator::singleBit(quint8 byte)
 {
-    const bool strongPullup = byte & 0x02;
-    if (m_bus->exchangesBits() && m_pendingBits.isEmpty()) {
-        const int read = m_bus->touchBit(byte & 0x10, overdrive());
-        send(quint8((byte & 0xFC) | (read ? 0x03 : 0x00)));
+    const bool wholeByteWanted = !m_bus->exchangesBits() && m_pendingBits.isEmpty() && !(byte & 0x02);
+    const QByteArray rest = wholeByteWanted ? takeRestOfByte() : QByteArray();
+    if (!rest.isEmpty()) {
+        // The eight slots of a byte in one write: the chips answer the byte.
+        const QByteArray slots = char(byte) + rest;
+        byte = quint8(rest.back());
+        const quint8 read = m_bus->touchByte(slotsValue(slots), overdrive(), byte & 0x02);
+        for (int bit = 0; bit < 8; ++bit)
+            send(bitAnswer(quint8(slots.at(bit)), (read >> bit) & 1));
+    } else if (m_bus->exchangesBits() && m_pendingBits.isEmpty()) {
+        send(bitAnswer(byte, m_bus->touchBit(byte & 0x10, overdrive())));
     } else {
-        // The chips answer whole bytes: the slots of one byte are answered together once the
-        // eighth is in, as the host sends them in one write.
+        // A slot on its own: the level written; the chips take its byte with the eighth slot.
+        send(bitAnswer(byte, byte & 0x10));
         m_pendingBits.append(char(byte));
-        if (m_pendingBits.size() < 8 && !strongPullup)
-            return;
-        if (m_pendingBits.size() < 8) {
-            flushPendingBits();
-        } else {
-            quint8 value = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                value |= quint8((quint8(m_pendingBits.at(bit)) >> 4) & 1) << bit;
-            const quint8 read = m_bus->touchByte(value, overdrive(), strongPullup);
-            for (int bit = 0; bit < 8; ++bit)
-                send(quint8((quint8(m_pendingBits.at(bit)) & 0xFC) | (((read >> bit) & 1) ? 0x03 : 0x00)));
+        if (m_pendingBits.size() == 8) {
+            m_bus->touchByte(slotsValue(m_pendingBits), overdrive(), byte & 0x02);
             m_pendingBits.clear();
         }
     }
-    if (strongPullup) {
+    if (byte & 0x02) {
         m_pulse = m_config[spudParameter] == infiniteDuration ? Pulse::AfterBit : Pulse::None;
         m_pulseResponse = quint8(0xEC | (byte & 0x10 ? 0x03 : 0x00));
     }
 }
 
-void Ds2480bEmulator::flushPendingBits()
+QByteArray Ds2480bEmulator::takeRestOfByte()
 {
-    // Slots of a byte left unfinished: the chips answered nothing in them.
-    const QByteArray bits = m_pendingBits;
-    m_pendingBits.clear();
-    for (char bit : bits)
-        send(quint8((quint8(bit) & 0xFC) | ((quint8(bit) & 0x10) ? 0x03 : 0x00)));
+    if (m_input.size() - m_inputPosition < 7)
+        return QByteArray();
+    const QByteArray rest = m_input.mid(m_inputPosition, 7);
+    // Only the last slot may have the pull-up after it: any byte ends a pull-up.
+    for (int i = 0; i < 7; ++i)
+        if (!isBitCommand(quint8(rest.at(i))) || (i < 6 && (rest.at(i) & 0x02)))
+            return QByteArray();
+    m_inputPosition += 7;
+    for (int i = 0; i < 7; ++i)
+        countByte();
+    return rest;
 }
 
 void Ds2480bEmulator::reset()
@@ -202,7 +236,7 @@ void Ds2480bEmulator::reset()
     case SimBus::Presence::None:
         break;
     }
-    send(resetResponse | presence);
+    send(quint8(resetResponse | (m_revision << 2) | presence));
 }
 
 void Ds2480bEmulator::pulseCommand(quint8 byte)

@@ -13,7 +13,13 @@
 /// parameters (baud rate, strong pull-up duration, flexible timing), reset with presence codes,
 /// single bits with strong pull-up after the slot, the search accelerator, pulses ended by F1h
 /// and the armed pull-up after data bytes. Illegal commands are ignored silently; the first byte
-/// after power-on (or a master reset) only calibrates the timing.
+/// after power-on (or a master reset) only calibrates the timing. The reset answer carries the
+/// chip revision (3 for a DS2480B; older DS2480 parts and chips that emulate one report others).
+///
+/// Every single-bit command is answered at once. Outside a ROM search the simulated chips work
+/// byte by byte: eight slots the host sends in one write reach them as one byte and are answered
+/// with its bits; a slot sent on its own inside a byte is answered with the level written, and
+/// its byte reaches the chips with its eighth slot.
 ///
 /// Responses go to the sink with the baud rate they are sent at. Beside the bus's line time the
 /// emulator counts serial time: 10 bit times per byte at the current rate, in both directions.
@@ -28,9 +34,13 @@ public:
 
     SimBus& bus() { return *m_bus; }
 
-    /// One byte from the host, sent at `hostBaud`; a byte at another rate than the chip's is
-    /// garbled and lost.
-    void receive(quint8 byte, int hostBaud);
+    /// Bytes from the host as one write, sent at `hostBaud`; a byte at another rate than the
+    /// chip's is garbled and lost.
+    void receive(const QByteArray& bytes, int hostBaud);
+    void receive(quint8 byte, int hostBaud) { receive(QByteArray(1, char(byte)), hostBaud); }
+    /// The chip revision in bits 4..2 of the reset answer (0..7).
+    void setRevision(int revision) { m_revision = quint8(revision & 7); }
+    int revision() const { return m_revision; }
     /// Power-on or master reset (a break): defaults back, waiting for the calibration byte.
     void masterReset();
 
@@ -46,10 +56,13 @@ private:
     enum class Mode { Inactive, Command, Data, Check };
     enum class Pulse { None, AfterBit, Commanded };
 
+    void receiveByte(quint8 byte);
     void command(quint8 byte);
     void configuration(quint8 byte);
     void singleBit(quint8 byte);
-    void flushPendingBits();
+    /// Takes the seven bit commands that complete a byte from the rest of the host's write;
+    /// empty when they are not all there.
+    QByteArray takeRestOfByte();
     void reset();
     void pulseCommand(quint8 byte);
     void endPulse();
@@ -69,8 +82,12 @@ private:
     bool m_armed = false;
     Pulse m_pulse = Pulse::None;
     quint8 m_pulseResponse = 0;
-    /// Single-bit commands of a byte the chips answer as a whole, waiting for the eighth.
+    /// Single-bit commands of a byte already answered one by one, waiting for the eighth.
     QByteArray m_pendingBits;
+    /// The host's write being worked through, and the position in it.
+    QByteArray m_input;
+    int m_inputPosition = 0;
+    quint8 m_revision = 3;
     double m_serialUs = 0.0;
     QStringList m_recordedViolations;
 };

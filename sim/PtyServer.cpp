@@ -68,8 +68,7 @@ void PtyServer::run()
 
 void PtyServer::serve(const char* bytes, int size)
 {
-    for (int i = 0; i < size; ++i)
-        m_emulator.receive(quint8(bytes[i]), m_emulator.baud());
+    m_emulator.receive(QByteArray(bytes, size), m_emulator.baud());
     for (int written = 0; written < m_answers.size();) {
         const ssize_t n = ::write(m_master, m_answers.constData() + written, size_t(m_answers.size() - written));
         if (n <= 0)

@@ -21,6 +21,7 @@ public:
 
     /// Opens the pseudo-terminal; false with the reason in `error`.
     bool open(QString* error);
+    Ds2480bEmulator& emulator() { return m_emulator; }
     /// The slave's path, for example /dev/pts/3.
     QString slavePath() const { return m_path; }
     /// Serves until stop() is called (from another thread) or the process ends.

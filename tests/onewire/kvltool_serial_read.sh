@@ -2,13 +2,16 @@
 # End to end over a real terminal: kvltool reads every logger of the built-in line through the
 # DS2480B emulator served by kvm-sim-serial on a pseudo-terminal, and saves the same loggers as
 # a read of the built-in line through the simulated adapter. Pages are CRC-checked on the way.
-# Usage: kvltool_serial_read.sh BIN_FOLDER
+# REVISION is the chip revision the emulator reports (its default without one).
+# Usage: kvltool_serial_read.sh BIN_FOLDER [REVISION]
 set -euo pipefail
 bin="$1"
+revision=()
+[ $# -lt 2 ] || revision=(--revision "$2")
 work=$(mktemp -d)
 export HOME="$work/home"
 mkdir -p "$HOME"
-coproc emulator { exec "$bin/kvm-sim-serial"; }
+coproc emulator { exec "$bin/kvm-sim-serial" "${revision[@]}"; }
 trap 'kill "$emulator_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r -t 10 pts <&"${emulator[0]}"
 [[ "$pts" == /dev/pts/* ]] || { echo "no pseudo-terminal path from kvm-sim-serial: '$pts'" >&2; exit 1; }

@@ -40,12 +40,14 @@ inline AdapterRig simulated(std::shared_ptr<SimBus> bus)
     return rig;
 }
 
-inline AdapterRig ds2480b(std::shared_ptr<SimBus> bus)
+/// `revision`: the chip revision the emulator's reset answers report.
+inline AdapterRig ds2480b(std::shared_ptr<SimBus> bus, int revision = 3)
 {
     AdapterRig rig;
     rig.bus = bus;
     auto channel = std::make_unique<EmulatorChannel>(bus);
     EmulatorChannel* raw = channel.get();
+    raw->emulator().setRevision(revision);
     auto adapter = std::make_shared<Ds2480bAdapter>(std::move(channel), QStringLiteral("emulator"));
     adapter->detect();
     rig.adapter = adapter;
@@ -68,17 +70,38 @@ inline AdapterRig ds2490(std::shared_ptr<SimBus> bus)
     return rig;
 }
 
+/// Chip revisions of DS2480B emulators the suite runs besides the DS2480B's own 3: an older
+/// DS2480, and what chips that emulate one report.
+inline QList<int> ds2480bRevisions()
+{
+    return {2, 7};
+}
+
+inline QString ds2480bRevisionName(int revision)
+{
+    return QStringLiteral("DS2480B emulator, revision %1").arg(revision);
+}
+
 /// The backends by name, for data-driven tests.
 inline QStringList names()
 {
-    return {QStringLiteral("simulated adapter"), QStringLiteral("DS2480B emulator"), QStringLiteral("DS2490 emulator")};
+    QStringList all{QStringLiteral("simulated adapter"), QStringLiteral("DS2480B emulator"),
+                    QStringLiteral("DS2490 emulator")};
+    for (int revision : ds2480bRevisions())
+        all << ds2480bRevisionName(revision);
+    return all;
 }
 
 inline AdapterRig make(const QString& name, std::shared_ptr<SimBus> bus = std::make_shared<SimBus>(start()))
 {
     if (name == names().at(0))
         return simulated(std::move(bus));
-    return name == names().at(1) ? ds2480b(std::move(bus)) : ds2490(std::move(bus));
+    if (name == names().at(1))
+        return ds2480b(std::move(bus));
+    for (int revision : ds2480bRevisions())
+        if (name == ds2480bRevisionName(revision))
+            return ds2480b(std::move(bus), revision);
+    return ds2490(std::move(bus));
 }
 
 } // namespace AdapterRigs
