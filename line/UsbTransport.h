@@ -32,4 +32,7 @@ public:
     virtual bool resetDevice() { return false; }
     /// Waits `ms` milliseconds of line time (an emulator on a virtual clock moves the clock).
     virtual void sleep(int ms);
+    /// Milliseconds on the clock the transfers take their time from: the computer's steady
+    /// clock, or an emulator's virtual one. Deadlines of the backend are measured on it.
+    virtual qint64 clockMs();
 };

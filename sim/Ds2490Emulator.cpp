@@ -36,6 +36,7 @@ constexpr quint16 flagDiscrepancy = 0x4000;
 constexpr quint8 statusPullupActive = 0x01;
 constexpr quint8 statusHalt = 0x10;
 constexpr quint8 statusIdle = 0x20;
+constexpr quint8 statusEp0f = 0x80;
 constexpr quint8 resultNoPresence = 0x01;
 constexpr quint8 resultShort = 0x02;
 constexpr int statusSize = 16;
@@ -59,8 +60,9 @@ void setBit(QByteArray& bytes, int bit, bool value)
 
 } // namespace
 
-Ds2490Emulator::Ds2490Emulator(std::shared_ptr<SimBus> bus)
+Ds2490Emulator::Ds2490Emulator(std::shared_ptr<SimBus> bus, unsigned modes)
     : m_bus(std::move(bus))
+    , m_modes(modes)
 {
     powerUp();
 }
@@ -75,9 +77,38 @@ void Ds2490Emulator::powerUp()
     m_ep2.clear();
     m_ep3.clear();
     m_results.clear();
+    m_lateResults.clear();
+    m_ep3Due.clear();
+    m_resultsDue.clear();
+    m_busyUntilUs = m_nowUs;
     m_pullup = false;
+    m_haltLost = false;
     m_halted = false;
+    m_aborted = false;
     m_haltedEndpoints = 0;
+}
+
+void Ds2490Emulator::spend(double us)
+{
+    m_usbUs += us;
+    m_nowUs += us;
+    settle();
+}
+
+void Ds2490Emulator::settle()
+{
+    while (!m_ep3Due.empty() && m_ep3Due.front().atUs <= m_nowUs) {
+        if (m_ep3.size() < fifoSize)
+            m_ep3.append(m_ep3Due.front().byte);
+        else
+            violation(QStringLiteral("1 byte lost: the EP3 buffer is full"));
+        m_ep3Due.pop_front();
+    }
+    while (!m_resultsDue.empty() && m_resultsDue.front().atUs <= m_nowUs) {
+        const Due& due = m_resultsDue.front();
+        (due.late && (m_modes & LateResetResult) ? m_lateResults : m_results).append(due.byte);
+        m_resultsDue.pop_front();
+    }
 }
 
 void Ds2490Emulator::plugIn()
@@ -100,7 +131,7 @@ UsbTransport::Result Ds2490Emulator::fault(quint8 endpoint, int timeoutMs)
     }
     if (m_timeoutPending == endpoint) {
         m_timeoutPending = -1;
-        m_usbUs += timeoutMs * 1000.0;
+        spend(timeoutMs * 1000.0);
         return Result::Timeout;
     }
     return Result::Done;
@@ -108,7 +139,7 @@ UsbTransport::Result Ds2490Emulator::fault(quint8 endpoint, int timeoutMs)
 
 UsbTransport::Result Ds2490Emulator::control(quint8 request, quint16 value, quint16 index, int timeoutMs)
 {
-    m_usbUs += 1000.0;
+    spend(1000.0);
     const Result injected = fault(0, timeoutMs);
     if (injected != Result::Done)
         return injected;
@@ -139,8 +170,12 @@ void Ds2490Emulator::controlCommand(quint16 value)
         break;
     case haltWhenIdleCommand:
     case haltWhenDoneCommand:
-        // Halting ends a strong pull-up that is held.
-        m_pullup = false;
+        // Halting ends a strong pull-up that is held (a halt the chip takes while still closing
+        // the byte is lost).
+        if (m_haltLost)
+            m_haltLost = false;
+        else
+            m_pullup = false;
         m_halted = true;
         break;
     case flushEp3Command:
@@ -192,8 +227,16 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         violation(QStringLiteral("command while halted"));
         return;
     }
-    // A new command ends a pull-up of the previous one.
+    if (m_abortPending || m_aborted) {
+        m_abortPending = false;
+        m_aborted = true;
+        return;
+    }
+    // A new command ends a pull-up of the previous one, and starts once the last is done.
     m_pullup = false;
+    m_haltLost = false;
+    m_commandStartUs = qMax(m_nowUs, m_busyUntilUs);
+    m_commandLineUs = m_bus->lineTimeUs();
     const bool strongPullup = (value & flagPullup) && (m_pulseEnable & 0x02);
     switch (value & baseMask) {
     case setDuration:
@@ -217,11 +260,10 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         const int length = qMin(int(index), m_ep2.size());
         if (length < int(index))
             violation(QStringLiteral("block of %1 bytes with %2 in the buffer").arg(index).arg(m_ep2.size()));
-        QByteArray read;
         for (int i = 0; i < length; ++i)
-            read.append(char(m_bus->touchByte(quint8(m_ep2[i]), overdrive(), strongPullup && i == length - 1)));
+            toEp3(
+                QByteArray(1, char(m_bus->touchByte(quint8(m_ep2[i]), overdrive(), strongPullup && i == length - 1))));
         m_ep2.remove(0, length);
-        toEp3(read);
         m_pullup = strongPullup;
         break;
     }
@@ -237,6 +279,12 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         m_bus->advance(m_pullupDuration * 16);
         m_pullup = false;
     }
+    m_haltLost = m_pullup && (m_modes & LineTimeRuns);
+    m_busyUntilUs = lineNowUs();
+    // Without the mode the transfer returns once the line work is done.
+    if (!(m_modes & LineTimeRuns))
+        m_nowUs = qMax(m_nowUs, m_busyUntilUs);
+    settle();
 }
 
 void Ds2490Emulator::oneWireReset(quint16 value, quint16 index)
@@ -246,10 +294,10 @@ void Ds2490Emulator::oneWireReset(quint16 value, quint16 index)
     const SimBus::Presence presence = m_bus->reset(overdrive());
     if (presence == SimBus::Presence::Present) {
         if (value & flagNotify)
-            m_results.append(char(0x00));
+            toResults(char(0x00), true);
         return;
     }
-    m_results.append(char(presence == SimBus::Presence::None ? resultNoPresence : resultShort));
+    toResults(char(presence == SimBus::Presence::None ? resultNoPresence : resultShort), true);
 }
 
 bool Ds2490Emulator::searchPass(quint8 command, const QByteArray& path, QByteArray* rom, QByteArray* discrepancies)
@@ -286,15 +334,14 @@ void Ds2490Emulator::search(quint16 value, quint16 index)
     // 0 ROMs wanted: as many as the buffer takes with room for the discrepancy bytes.
     if (wanted == 0)
         wanted = fifoSize / 8 - 1;
-    QByteArray found;
     QByteArray rom;
     QByteArray discrepancies;
     for (int count = 0; count < wanted; ++count) {
         if (!searchPass(command, path, &rom, &discrepancies)) {
-            m_results.append(char(resultNoPresence));
+            toResults(char(resultNoPresence), false);
             break;
         }
-        found.append(rom);
+        toEp3(rom);
         // The next path: the highest bit where the 0 branch was taken turns to 1.
         int next = -1;
         for (int bit = 63; bit >= 0 && next < 0; --bit)
@@ -304,7 +351,7 @@ void Ds2490Emulator::search(quint16 value, quint16 index)
             break;
         if (count == wanted - 1) {
             if (value & flagDiscrepancy)
-                found.append(discrepancies);
+                toEp3(discrepancies);
             break;
         }
         path = rom;
@@ -312,26 +359,30 @@ void Ds2490Emulator::search(quint16 value, quint16 index)
         for (int bit = next + 1; bit < 64; ++bit)
             setBit(path, bit, false);
     }
-    toEp3(found);
 }
 
 void Ds2490Emulator::toEp3(const QByteArray& bytes)
 {
-    const int room = fifoSize - m_ep3.size();
-    if (bytes.size() > room)
-        violation(QStringLiteral("%1 bytes lost: the EP3 buffer is full").arg(bytes.size() - room));
-    m_ep3.append(bytes.left(room));
+    for (char byte : bytes)
+        m_ep3Due.push_back({lineNowUs(), byte, false});
+}
+
+void Ds2490Emulator::toResults(char result, bool isResetResult)
+{
+    m_resultsDue.push_back({lineNowUs(), result, isResetResult});
 }
 
 UsbTransport::Result Ds2490Emulator::bulkOut(const QByteArray& data, int timeoutMs)
 {
-    m_usbUs += packets(data.size()) * 1000.0;
+    spend(packets(data.size()) * 1000.0);
     const Result injected = fault(BulkOut, timeoutMs);
     if (injected != Result::Done)
         return injected;
+    if (m_pullup)
+        violation(QStringLiteral("bulk out during a strong pull-up"));
     if (m_ep2.size() + data.size() > fifoSize) {
         // The FIFO never takes more; the host would wait for room until its timeout.
-        m_usbUs += timeoutMs * 1000.0;
+        spend(timeoutMs * 1000.0);
         return Result::Timeout;
     }
     m_ep2.append(data);
@@ -343,14 +394,20 @@ UsbTransport::Result Ds2490Emulator::bulkIn(int maxLength, int timeoutMs, QByteA
     data->clear();
     const Result injected = fault(BulkIn, timeoutMs);
     if (injected != Result::Done) {
-        m_usbUs += 1000.0;
+        spend(1000.0);
         return injected;
     }
+    settle();
     if (m_ep3.isEmpty()) {
-        m_usbUs += timeoutMs * 1000.0;
+        // Bytes still on their way: the chip answers with an empty packet.
+        if (!m_ep3Due.empty()) {
+            spend(1000.0);
+            return Result::Done;
+        }
+        spend(timeoutMs * 1000.0);
         return Result::Timeout;
     }
-    m_usbUs += packets(qMin(maxLength, m_ep3.size())) * 1000.0;
+    spend(packets(qMin(maxLength, m_ep3.size())) * 1000.0);
     if (maxLength < m_ep3.size()) {
         // A request shorter than what is waiting fails and the buffer is flushed.
         m_ep3.clear();
@@ -364,12 +421,13 @@ UsbTransport::Result Ds2490Emulator::bulkIn(int maxLength, int timeoutMs, QByteA
 UsbTransport::Result Ds2490Emulator::interruptIn(int maxLength, int timeoutMs, QByteArray* data)
 {
     data->clear();
-    m_usbUs += 1000.0;
+    spend(1000.0);
     const Result injected = fault(InterruptIn, timeoutMs);
     if (injected != Result::Done)
         return injected;
     QByteArray status(statusSize, 0);
-    status[0] = char(((m_pulseEnable & 0x02) ? 0x01 : 0x00) | (m_speedChangeEnable ? 0x04 : 0x00));
+    const quint8 pullupEnabled = (m_modes & EnableFlagsAsWritten) ? m_pulseEnable & 0x02 : (m_pulseEnable & 0x02) >> 1;
+    status[0] = char(pullupEnabled | (m_speedChangeEnable ? 0x04 : 0x00));
     status[1] = char(m_speed);
     status[2] = char(m_pullupDuration);
     status[3] = char(m_modeRegisters[5]);
@@ -377,11 +435,13 @@ UsbTransport::Result Ds2490Emulator::interruptIn(int maxLength, int timeoutMs, Q
     status[5] = char(m_modeRegisters[6]);
     status[6] = char(m_modeRegisters[7]);
     // A held pull-up keeps the command running: IDLE comes back once it is halted.
-    status[8] = char((m_pullup ? statusPullupActive : statusIdle) | (m_halted ? statusHalt : 0));
+    const quint8 running = busy() ? 0 : m_pullup ? statusPullupActive : statusIdle;
+    status[8] = char(running | (m_halted ? statusHalt : 0) | (m_aborted ? statusEp0f : 0));
     status[12] = char(m_ep2.size());
     status[13] = char(m_ep3.size());
     status.append(m_results.left(maxResults));
-    m_results.clear();
+    m_results = m_lateResults;
+    m_lateResults.clear();
     *data = status.left(maxLength);
     return Result::Done;
 }
@@ -404,6 +464,10 @@ bool Ds2490Emulator::resetDevice()
 
 void Ds2490Emulator::sleep(int ms)
 {
-    if (!m_bus->advance(ms) && ms > 0)
+    if (ms <= 0)
+        return;
+    if (!m_bus->advance(ms))
         QThread::msleep(ulong(ms));
+    m_nowUs += ms * 1000.0;
+    settle();
 }

@@ -1,15 +1,21 @@
 #include "usb/Ds2490Adapter.h"
 
-// Not yet checked on a real DS2490, and so kept to these choices (the emulator follows them):
+// Not yet checked on a real DS2490, and so kept to these choices (the emulator follows them,
+// and its modes the other readings):
 // - while a strong pull-up of infinite duration is held the chip is not IDLE, so the byte before
-//   it is read from bulk-in at once and only the halt is followed by status polls;
-// - a search asks for up to 7 ROMs in one command (high byte of the index) with discrepancy
-//   information: 8 bytes come back per ROM found, and 8 more after the seventh when more devices
-//   remain; a directed search (the path of one ROM) asks for one;
+//   it is read once EP3 holds it; halt + resume end the pull-up, repeated until SPUA clears;
+// - a search asks for up to 7 ROMs in one command (high byte of the index), as owfs does, with
+//   the SM bit set (search only) and discrepancy information: 8 bytes come back per ROM found,
+//   and 8 more after the seventh when more devices remain; a directed search asks for one;
+// - the search is not relied on to leave a device selected: selection is reset + Match ROM;
 // - the overdrive and strong accesses use block I/O of 55h/69h and the ROM rather than MATCH
 //   ACCESS, whose parameter byte order is not confirmed;
-// - a bulk-in asks for exactly the bytes expected and reads on while fewer have come, so the
-//   rule that a shorter request flushes the buffer never applies.
+// - the reset asks for its result (NTF); when the first idle status has none, one more packet
+//   is read, and none there either counts as a presence;
+// - a device reset shows as status bytes 0 and 2 differing from their values read back after
+//   set-up; the bit layout of byte 0 is not relied on;
+// - a bulk-in asks for exactly the bytes the status shows waiting, so the rule that a shorter
+//   request flushes the buffer never applies.
 
 namespace {
 
@@ -44,9 +50,9 @@ constexpr int romsPerSearch = 7;
 constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 conditionalSearchCommand = 0xEC;
 
-constexpr quint8 statusPullupEnabled = 0x01; // byte 0
-constexpr quint8 statusPullupActive = 0x01; // byte 8
+constexpr quint8 statusPullupActive = 0x01;
 constexpr quint8 statusIdle = 0x20;
+constexpr quint8 statusEp0f = 0x80;
 constexpr quint8 resultNoPresence = 0x01;
 constexpr quint8 resultShort = 0x02;
 constexpr quint8 resultNewDevice = 0xA5;
@@ -54,7 +60,18 @@ constexpr quint8 resultNewDevice = 0xA5;
 constexpr int statusPacketSize = 32;
 constexpr int statusHeaderSize = 16;
 constexpr int blockSize = 64;
-constexpr int maxPolls = 100;
+// Deadlines on the transport's clock: one operation, and one search command (seven passes on a
+// long line).
+constexpr int operationMs = 1000;
+constexpr int searchMs = 5000;
+
+bool hasResult(const QByteArray& results)
+{
+    for (char result : results)
+        if (quint8(result) != resultNewDevice)
+            return true;
+    return false;
+}
 
 bool romBit(const std::array<quint8, 8>& rom, int bit)
 {
@@ -81,6 +98,7 @@ QString Ds2490Adapter::description() const
 
 bool Ds2490Adapter::setup()
 {
+    m_ready = false;
     m_pullupArmed = false;
     m_pullupOn = false;
     m_foundAhead.clear();
@@ -107,7 +125,10 @@ bool Ds2490Adapter::applyModes()
             return failed(result, UsbTransport::InterruptIn);
     }
     Status status;
-    return waitIdle(&status);
+    if (!waitFor(true, 0, operationMs, &status))
+        return false;
+    m_appliedModeBytes = status.modeBytes;
+    return true;
 }
 
 bool Ds2490Adapter::failed(UsbTransport::Result result, UsbTransport::Endpoint endpoint)
@@ -139,24 +160,28 @@ bool Ds2490Adapter::readStatus(Status* status)
         return failed(result, UsbTransport::InterruptIn);
     if (packet.size() < statusHeaderSize)
         return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
-    if (m_ready && !m_recovering && !(quint8(packet[0]) & statusPullupEnabled)) {
-        // The device was reset under us (modes back to power-up): what it was doing is lost.
-        return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
-    }
     status->flags = quint8(packet[8]);
     status->ep3Bytes = quint8(packet[13]);
     status->results.append(packet.mid(statusHeaderSize));
+    status->modeBytes = QByteArray(1, packet[0]) + packet[2];
+    if (m_recovering)
+        return true;
+    // The device was reset under us (modes back to power-up), or it aborted a command: what it
+    // was doing is lost.
+    if ((m_ready && status->modeBytes != m_appliedModeBytes) || (status->flags & statusEp0f))
+        return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
     return true;
 }
 
-bool Ds2490Adapter::waitIdle(Status* status)
+bool Ds2490Adapter::waitFor(bool idle, int ep3Bytes, int deadlineMs, Status* status)
 {
-    for (int poll = 0; poll < maxPolls; ++poll) {
+    const qint64 deadline = m_transport->clockMs() + deadlineMs;
+    do {
         if (!readStatus(status))
             return false;
-        if (status->flags & statusIdle)
+        if ((!idle || (status->flags & statusIdle)) && status->ep3Bytes >= ep3Bytes)
             return true;
-    }
+    } while (m_transport->clockMs() <= deadline);
     return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
 }
 
@@ -170,27 +195,38 @@ bool Ds2490Adapter::communicate(quint16 command, quint16 parameter)
     return result == UsbTransport::Result::Done || failed(result, UsbTransport::InterruptIn);
 }
 
-bool Ds2490Adapter::readData(int count, QByteArray* data)
+bool Ds2490Adapter::readData(int count, int deadlineMs, QByteArray* data)
 {
     // Asking for no fewer bytes than will come keeps clear of the rule that a shorter request
-    // flushes the buffer; the bulk-in waits for the command to deliver, so no poll is needed.
+    // flushes the buffer.
     data->clear();
+    const qint64 deadline = m_transport->clockMs() + deadlineMs;
     while (data->size() < count) {
         QByteArray part;
         const UsbTransport::Result result = m_transport->bulkIn(count - data->size(), m_timeoutMs, &part);
         if (result != UsbTransport::Result::Done)
             return failed(result, UsbTransport::BulkIn);
-        if (part.isEmpty() || part.size() > count - data->size())
+        if (part.size() > count - data->size() || (part.isEmpty() && m_transport->clockMs() > deadline))
             return failed(UsbTransport::Result::Timeout, UsbTransport::BulkIn);
         data->append(part);
     }
     return true;
 }
 
+bool Ds2490Adapter::commandAndRead(quint16 command, quint16 parameter, int count, bool idle, QByteArray* data)
+{
+    Status status;
+    return communicate(command, parameter) && waitFor(idle, count, operationMs, &status)
+        && readData(count, operationMs, data);
+}
+
 OneWireAdapter::ResetResult Ds2490Adapter::reset()
 {
     Status status;
-    if (!communicate(resetWithResult, 0) || !waitIdle(&status))
+    if (!communicate(resetWithResult, 0) || !waitFor(true, 0, operationMs, &status))
+        return ResetResult::Failed;
+    // The result may come in a later packet than the first idle one.
+    if (!hasResult(status.results) && !readStatus(&status))
         return ResetResult::Failed;
     for (char result : status.results) {
         if (quint8(result) == resultNewDevice)
@@ -206,7 +242,7 @@ OneWireAdapter::ResetResult Ds2490Adapter::reset()
 int Ds2490Adapter::touchBit(bool bit)
 {
     QByteArray data;
-    if (!communicate(quint16(bitIo | (bit ? bitValueOne : 0)), 0) || !readData(1, &data))
+    if (!commandAndRead(quint16(bitIo | (bit ? bitValueOne : 0)), 0, 1, true, &data))
         return -1;
     return quint8(data[0]) & 1;
 }
@@ -214,12 +250,10 @@ int Ds2490Adapter::touchBit(bool bit)
 int Ds2490Adapter::touchByte(quint8 byte)
 {
     const bool withPullup = m_pullupArmed;
-    if (!communicate(quint16(byteIo | (withPullup ? flagPullup : 0)), byte))
-        return -1;
+    // The held pull-up keeps the chip busy until it is halted: the byte is read without IDLE.
     QByteArray data;
-    if (!readData(1, &data))
+    if (!commandAndRead(quint16(byteIo | (withPullup ? flagPullup : 0)), byte, 1, !withPullup, &data))
         return -1;
-    // The held pull-up keeps the chip busy until it is halted.
     m_pullupArmed = false;
     m_pullupOn = withPullup;
     return quint8(data[0]);
@@ -229,6 +263,8 @@ QByteArray Ds2490Adapter::touchBlock(const QByteArray& bytes)
 {
     if (m_pullupArmed)
         return OneWireAdapter::touchBlock(bytes);
+    if (!endHeldPullup())
+        return QByteArray();
     QByteArray answer;
     answer.reserve(bytes.size());
     for (int at = 0; at < bytes.size(); at += blockSize) {
@@ -239,7 +275,7 @@ QByteArray Ds2490Adapter::touchBlock(const QByteArray& bytes)
             return QByteArray();
         }
         QByteArray data;
-        if (!communicate(blockIo, quint16(chunk.size())) || !readData(chunk.size(), &data))
+        if (!commandAndRead(blockIo, quint16(chunk.size()), chunk.size(), true, &data))
             return QByteArray();
         answer.append(data);
     }
@@ -269,15 +305,19 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
     }
     // A directed search (the whole path given) wants its one ROM only.
     const int wanted = state.lastDiscrepancy > 64 ? 1 : romsPerSearch;
+    if (!endHeldPullup()) {
+        state = SearchState();
+        return false;
+    }
     const UsbTransport::Result sent = m_transport->bulkOut(path, m_timeoutMs);
     Status status;
     QByteArray data;
     const bool searched = (sent == UsbTransport::Result::Done || failed(sent, UsbTransport::BulkOut))
         && communicate(searchWithReset,
                        quint16(wanted << 8 | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
-        && waitIdle(&status);
+        && waitFor(true, 0, searchMs, &status);
     const bool expected = status.ep3Bytes > 0 && status.ep3Bytes % 8 == 0 && status.ep3Bytes <= (wanted + 1) * 8;
-    if (searched && expected && readData(status.ep3Bytes, &data)) {
+    if (searched && expected && readData(status.ep3Bytes, operationMs, &data)) {
         // One more 8-byte group than ROMs wanted flags the discrepancies of the last ROM.
         const int roms = qMin(wanted, data.size() / 8);
         for (int i = 0; i < roms; ++i) {
@@ -309,7 +349,7 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
     if (searched && !expected) {
         // No device answered (or an unexpected count, drained so the next command starts clean).
         if (status.ep3Bytes > 0)
-            readData(status.ep3Bytes, &data);
+            readData(status.ep3Bytes, operationMs, &data);
         setStatus(OneWireAdapter::Status::NoPresence);
     }
     state = SearchState();
@@ -338,18 +378,21 @@ void Ds2490Adapter::setStrongPullup(bool on)
 bool Ds2490Adapter::endPullup()
 {
     m_pullupOn = false;
-    for (quint16 command : {haltWhenIdleCommand, resumeCommand}) {
-        const UsbTransport::Result result = m_transport->control(controlRequest, command, 0, m_timeoutMs);
-        if (result != UsbTransport::Result::Done)
-            return failed(result, UsbTransport::InterruptIn);
-    }
-    for (int poll = 0; poll < maxPolls; ++poll) {
+    // A halt the chip takes while still busy with the byte leaves the pull-up on: again until
+    // the status shows it off.
+    const qint64 deadline = m_transport->clockMs() + operationMs;
+    do {
+        for (quint16 command : {haltWhenIdleCommand, resumeCommand}) {
+            const UsbTransport::Result result = m_transport->control(controlRequest, command, 0, m_timeoutMs);
+            if (result != UsbTransport::Result::Done)
+                return failed(result, UsbTransport::InterruptIn);
+        }
         Status status;
         if (!readStatus(&status))
             return false;
         if (!(status.flags & statusPullupActive))
             return true;
-    }
+    } while (m_transport->clockMs() <= deadline);
     return failed(UsbTransport::Result::Timeout, UsbTransport::InterruptIn);
 }
 

@@ -7,13 +7,15 @@
 #include <memory>
 
 /// A DS2490 USB 1-Wire bridge (DS9490R, DS9490B) over a USB transport. Commands go as vendor
-/// control requests and execute at once; bits, bytes and blocks are read back from the bulk-in
-/// endpoint as they come, while resets, searches and the end of a pull-up poll the status
-/// packet on the interrupt endpoint (which also shows a device reset by its lost modes). Blocks go 64 bytes per
-/// command; the search uses the chip's search command, which finds several ROMs at once: the
-/// steps that follow hand them out while no other command has gone to the line. A strong pull-up after
-/// a byte is held until switched off. A failed transfer clears the halt, resets the device and
-/// applies the modes again, so the next operation starts from a known state.
+/// control requests and execute at once; after each the status packet on the interrupt
+/// endpoint is polled until the chip is idle and its EP3 holds the bytes expected, and only then
+/// are they read from bulk-in. Every wait has a deadline on the transport's clock. The status
+/// also shows a device reset (its mode bytes differ from those read back after set-up) and an
+/// aborted command (EP0F). Blocks go 64 bytes per command; the search uses the chip's search
+/// command, which finds several ROMs at once: the steps that follow hand them out while no
+/// other command has gone to the line. A strong pull-up after a byte is held until switched
+/// off, and ended before any other transfer. A failed transfer clears the halt, resets the
+/// device and applies the modes again, so the next operation starts from a known state.
 class Ds2490Adapter : public OneWireAdapter
 {
 public:
@@ -45,17 +47,25 @@ private:
         quint8 flags = 0;
         int ep3Bytes = 0;
         QByteArray results;
+        /// Bytes 0 and 2: the enable flags and the pull-up duration.
+        QByteArray modeBytes;
     };
 
     bool applyModes();
     bool communicate(quint16 command, quint16 parameter);
-    /// Polls the status until the chip is idle.
-    bool waitIdle(Status* status);
+    /// Polls the status until the chip is idle (unless `idle` is false: a held pull-up never
+    /// is) and EP3 holds at least `ep3Bytes`, within `deadlineMs`; results accumulate.
+    bool waitFor(bool idle, int ep3Bytes, int deadlineMs, Status* status);
     bool readStatus(Status* status);
-    /// Reads exactly `count` bytes from the bulk-in endpoint.
-    bool readData(int count, QByteArray* data);
+    /// Reads exactly `count` bytes from the bulk-in endpoint; empty reads mean "not yet" until
+    /// `deadlineMs` has passed.
+    bool readData(int count, int deadlineMs, QByteArray* data);
+    /// Runs a command that reads `count` bytes back and fetches them.
+    bool commandAndRead(quint16 command, quint16 parameter, int count, bool idle, QByteArray* data);
     /// Ends a strong pull-up that is on.
     bool endPullup();
+    /// Ends a held pull-up before a bulk-out.
+    bool endHeldPullup() { return !m_pullupOn || endPullup(); }
     /// Records why a transfer failed and brings the device back to a known state; returns false.
     bool failed(UsbTransport::Result result, UsbTransport::Endpoint endpoint);
 
@@ -67,6 +77,8 @@ private:
     bool m_pullupOn = false;
     bool m_recovering = false;
     int m_timeoutMs = 1000;
+    /// Status bytes 0 and 2 as read back after the modes were applied.
+    QByteArray m_appliedModeBytes;
     /// ROMs the last search command found beyond the one handed out, in search order.
     std::deque<SearchState> m_foundAhead;
     SearchState m_handedOut;

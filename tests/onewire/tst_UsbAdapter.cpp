@@ -3,6 +3,8 @@
 #include "sim/UsbSocketServer.h"
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/LineReads.h"
+#include "tests/support/ServedEmulator.h"
+#include "tests/support/TestChip.h"
 #include "usb/Ds2490Adapter.h"
 #include "usb/SocketTransport.h"
 
@@ -27,20 +29,26 @@ private slots:
     void failedTransferRecovers_data();
     void failedTransferRecovers();
     void shortBulkInFlushesTheBuffer();
+    void deviceResetUnderARead_data();
     void deviceResetUnderARead();
+    void abortedCommandRecovers();
+    void longSearchHasTimeNotPolls();
+    void heldPullupEndsBeforeABulkOut_data();
+    void heldPullupEndsBeforeABulkOut();
     void unpluggedDuringAReadAndBack();
 
 private:
     struct Rig
     {
-        Rig()
+        explicit Rig(unsigned modes = Ds2490Emulator::Prompt)
         {
-            auto owned = std::make_unique<Ds2490Emulator>(std::make_shared<SimBus>(AdapterRigs::start()));
+            auto owned = std::make_unique<Ds2490Emulator>(bus, modes);
             emulator = owned.get();
             adapter = std::make_unique<Ds2490Adapter>(std::move(owned), QStringLiteral("emulator"));
             adapter->setTimeoutMs(timeoutMs);
         }
         static constexpr int timeoutMs = 50;
+        std::shared_ptr<SimBus> bus = std::make_shared<SimBus>(AdapterRigs::start());
         Ds2490Emulator* emulator;
         std::unique_ptr<Ds2490Adapter> adapter;
     };
@@ -64,31 +72,6 @@ void TestUsbAdapter::builtInLineByteForByte()
     for (int i = 0; i < usbLine->bus().chipCount(); ++i)
         QCOMPARE(usbLine->bus().chip(i).violations(), QStringList());
 }
-
-/// A DS2490 emulator served on a socket by a thread of the test.
-struct ServedEmulator
-{
-    explicit ServedEmulator(std::shared_ptr<SimBus> bus)
-        : emulator(std::move(bus))
-        , server(emulator)
-    {
-        path = folder.filePath(QStringLiteral("ds2490.socket"));
-        QString error;
-        if (server.listen(path, &error))
-            serving = std::thread([this] { server.run(); });
-    }
-    ~ServedEmulator()
-    {
-        server.stop();
-        if (serving.joinable())
-            serving.join();
-    }
-    QTemporaryDir folder;
-    Ds2490Emulator emulator;
-    UsbSocketServer server;
-    QString path;
-    std::thread serving;
-};
 
 void TestUsbAdapter::overASocketByteForByte()
 {
@@ -135,8 +118,7 @@ void TestUsbAdapter::socketRefusesUnknownMessages()
     QString error;
     auto adapter = std::make_shared<Ds2490Adapter>(SocketTransport::open(served.path, &error), served.path);
     QVERIFY(adapter->setup());
-    served.server.stop();
-    served.serving.join();
+    served.shutDown();
     QCOMPARE(adapter->reset(), OneWireAdapter::ResetResult::Failed);
     QCOMPARE(adapter->status(), OneWireAdapter::Status::AdapterGone);
 }
@@ -202,10 +184,19 @@ void TestUsbAdapter::shortBulkInFlushesTheBuffer()
     QVERIFY(data.isEmpty());
 }
 
+void TestUsbAdapter::deviceResetUnderARead_data()
+{
+    QTest::addColumn<unsigned>("modes");
+    QTest::newRow("enable flags with the pull-up at bit 0") << unsigned(Ds2490Emulator::Prompt);
+    QTest::newRow("enable flags as written") << unsigned(Ds2490Emulator::EnableFlagsAsWritten);
+}
+
 void TestUsbAdapter::deviceResetUnderARead()
 {
-    Rig rig;
+    QFETCH(unsigned, modes);
+    Rig rig(modes);
     QVERIFY(rig.adapter->setup());
+    QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::NoPresence);
     rig.adapter->setSpeed(OneWireAdapter::Speed::Overdrive);
     QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
 
@@ -216,6 +207,69 @@ void TestUsbAdapter::deviceResetUnderARead()
     QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
     QVERIFY(rig.emulator->overdrive());
     QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+}
+
+void TestUsbAdapter::abortedCommandRecovers()
+{
+    // EP0F in the status: the command was dropped, the device is reset and set up again.
+    Rig rig;
+    QVERIFY(rig.adapter->setup());
+    rig.adapter->setSpeed(OneWireAdapter::Speed::Overdrive);
+    rig.emulator->abortNextCommand();
+    QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::Failed);
+    QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
+    QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::NoPresence);
+    QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+    QVERIFY(rig.emulator->overdrive());
+}
+
+void TestUsbAdapter::longSearchHasTimeNotPolls()
+{
+    // Seven ROMs found in one search command while the line time runs beside the polls: far
+    // more than a hundred status packets before the chip is idle.
+    Rig rig(Ds2490Emulator::LineTimeRuns);
+    for (quint64 serial = 1; serial <= 9; ++serial)
+        rig.bus->addChip(std::make_unique<TestChip>(rig.bus->clock(), 0x41, serial));
+    QVERIFY(rig.adapter->setup());
+    rig.emulator->resetUsbTime();
+    OneWireAdapter::SearchState state;
+    QVERIFY(rig.adapter->searchStep(state, false));
+    QVERIFY(rig.emulator->usbTimeUs() > 100 * 1000.0);
+    int found = 1;
+    while (rig.adapter->searchStep(state, false))
+        ++found;
+    QCOMPARE(found, 9);
+    QCOMPARE(rig.emulator->violations(), QStringList());
+}
+
+void TestUsbAdapter::heldPullupEndsBeforeABulkOut_data()
+{
+    QTest::addColumn<unsigned>("modes");
+    QTest::newRow("prompt") << unsigned(Ds2490Emulator::Prompt);
+    QTest::newRow("line time runs, first halt lost") << unsigned(Ds2490Emulator::LineTimeRuns);
+}
+
+void TestUsbAdapter::heldPullupEndsBeforeABulkOut()
+{
+    // A block or a search right after a byte with the pull-up: the pull-up ends first.
+    QFETCH(unsigned, modes);
+    Rig rig(modes);
+    TestChip* chip = new TestChip(rig.bus->clock(), 0x41, 0x77);
+    rig.bus->addChip(std::unique_ptr<TestChip>(chip));
+    QVERIFY(rig.adapter->setup());
+    QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::Presence);
+    QCOMPARE(rig.adapter->touchByte(0xCC), 0xCC);
+    rig.adapter->setStrongPullup(true);
+    QCOMPARE(rig.adapter->touchByte(0x44), 0x04);
+    QVERIFY(rig.emulator->pullupOn());
+    QCOMPARE(rig.adapter->touchBlock(QByteArray::fromHex("ff")), QByteArray::fromHex("0f"));
+    QVERIFY(!rig.emulator->pullupOn());
+    rig.adapter->setStrongPullup(true);
+    QCOMPARE(rig.adapter->touchByte(0x44), 0x04);
+    OneWireAdapter::SearchState state;
+    QVERIFY(rig.adapter->searchStep(state, false));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(state.rom.data()), 8), chip->rom());
+    QCOMPARE(rig.emulator->violations(), QStringList());
 }
 
 void TestUsbAdapter::unpluggedDuringAReadAndBack()
