@@ -10,6 +10,7 @@
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/LineReads.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestChip.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -85,6 +86,10 @@ private slots:
     void portTableMessages();
     void silentAndBusyPorts();
     void detectionFromAnyStateAndResynchronisation();
+    void everyChipRevisionAnswersResets();
+    void emulatorAnswersEveryBitAtOnce();
+    void baudSwitchThroughALaggingBridge();
+    void powerCycleWhereNoBreakArrives();
     void builtInLineByteForByte();
     void identifiedAdapterCountsAsFound();
     void ptyDetectionAndLiftedLogger();
@@ -166,6 +171,90 @@ void TestSerialAdapter::detectionFromAnyStateAndResynchronisation()
     wire.unplug();
     QVERIFY(!adapter.detect());
     QCOMPARE(adapter.status(), OneWireAdapter::Status::AdapterGone);
+}
+
+void TestSerialAdapter::everyChipRevisionAnswersResets()
+{
+    // Bits 4..2 of a reset answer are the chip revision: the presence in bits 1..0 decides.
+    for (int revision : {0, 2, 3, 7}) {
+        AdapterRig rig = AdapterRigs::ds2480b(std::make_shared<SimBus>(AdapterRigs::start()), revision);
+        LogCapture log;
+        QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::NoPresence);
+        rig.bus->addChip(std::make_unique<TestChip>(rig.bus->clock(), 0x21, 1));
+        QCOMPARE(rig.adapter->reset(), OneWireAdapter::ResetResult::Presence);
+        OneWireAdapter::SearchState state;
+        QVERIFY(rig.adapter->searchStep(state, false));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(state.rom.data()), 8), rig.bus->chip(0).rom());
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("Info: DS2480B chip revision %1 on emulator").arg(revision)});
+    }
+}
+
+void TestSerialAdapter::emulatorAnswersEveryBitAtOnce()
+{
+    // Generic hosts send one bit command and wait for its answer, on an idle line, after a
+    // reset and inside a selected chip's bytes alike.
+    auto bus = std::make_shared<SimBus>(AdapterRigs::start());
+    auto* chip = new TestChip(bus->clock(), 0x21, 1);
+    bus->addChip(std::unique_ptr<TestChip>(chip));
+    EmulatorChannel wire(bus);
+    const auto exchange = [&wire](const char* hex) {
+        wire.write(QByteArray::fromHex(hex));
+        return wire.read(64, 0).toHex();
+    };
+    QCOMPARE(exchange("c1"), QByteArray()); // calibration
+    QCOMPARE(exchange("91"), QByteArray("93"));
+    QCOMPARE(exchange("c5"), QByteArray("cd"));
+    QCOMPARE(exchange("95"), QByteArray("97"));
+    // Skip ROM one slot at a time, then a write slot inside the chip's function byte.
+    QCOMPARE(exchange("c5"), QByteArray("cd"));
+    for (int bit = 0; bit < 8; ++bit) {
+        const char* command = ((0xCC >> bit) & 1) ? "95" : "85";
+        QCOMPARE(exchange(command), QByteArray(((0xCC >> bit) & 1) ? "97" : "84"));
+    }
+    QCOMPARE(exchange("85"), QByteArray("84"));
+    QCOMPARE(exchange("95959595959595"), QByteArray("97979797979797"));
+    QCOMPARE(chip->received, QByteArray::fromHex("fe"));
+    // Eight slots in one write reach the chip as one byte and carry its answer.
+    QCOMPARE(exchange("9595959595959595"), QByteArray("9797979794949494"));
+    QCOMPARE(chip->received, QByteArray::fromHex("feff"));
+    QCOMPARE(wire.emulator().violations(), QStringList());
+}
+
+void TestSerialAdapter::baudSwitchThroughALaggingBridge()
+{
+    // The bridge still holds the baud command for 3 ms after drain() returns: the host waits
+    // before it switches its own rate, and drops the chip's answer sent at the new rate.
+    auto bus = std::make_shared<SimBus>(AdapterRigs::start());
+    bus->addChip(std::make_unique<TestChip>(bus->clock(), 0x21, 1));
+    auto channel = std::make_unique<EmulatorChannel>(bus);
+    EmulatorChannel& wire = *channel;
+    wire.setBridgeLatencyMs(3);
+    Ds2480bAdapter adapter(std::move(channel), QStringLiteral("emulator"));
+    QVERIFY(adapter.detect());
+    for (const auto speed : {OneWireAdapter::Speed::Overdrive, OneWireAdapter::Speed::Standard}) {
+        adapter.setSpeed(speed);
+        QCOMPARE(adapter.status(), OneWireAdapter::Status::Ok);
+        QCOMPARE(wire.emulator().baud(), speed == OneWireAdapter::Speed::Overdrive ? 115200 : 9600);
+        QCOMPARE(adapter.touchBit(true), 1);
+    }
+    QCOMPARE(wire.emulator().violations(), QStringList());
+}
+
+void TestSerialAdapter::powerCycleWhereNoBreakArrives()
+{
+    // A bridge that sends no break, and a chip another program left at 115200 bit/s: only the
+    // chip's power-up brings it back to 9600 bit/s.
+    auto bus = std::make_shared<SimBus>(AdapterRigs::start());
+    auto channel = std::make_unique<EmulatorChannel>(bus);
+    EmulatorChannel& wire = *channel;
+    wire.write(QByteArray::fromHex("c177"));
+    wire.setBaud(115200);
+    QCOMPARE(wire.emulator().baud(), 115200);
+    wire.setBreaksPass(false);
+    Ds2480bAdapter adapter(std::move(channel), QStringLiteral("emulator"));
+    QVERIFY(adapter.detect());
+    QCOMPARE(wire.powerCycles(), 1);
+    QCOMPARE(adapter.reset(), OneWireAdapter::ResetResult::NoPresence);
 }
 
 void TestSerialAdapter::builtInLineByteForByte()
