@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "format/WOStream.h"
-#include "pdf/Deflater.h"
+#include "pdf/BackgroundDeflater.h"
 #include "pdf/EmbeddedFont.h"
 
 namespace DynamicPdf {
@@ -65,7 +65,8 @@ bool Document::write(WOStream& stream, int bufferSize)
     m_loadLost = false;
     m_output = &stream;
     const int capacity = bufferSize + 100;
-    m_deflater = std::make_unique<Deflater>();
+    m_deflater = std::make_unique<BackgroundDeflater>();
+    m_pendingLoadLength = -1;
     m_buffer = std::make_unique<WOBufStreamDelimeter>(
         capacity, bufferSize, '\n', [this](const char* bytes, int length) { flushLoad(bytes, length); });
 
@@ -83,6 +84,7 @@ bool Document::write(WOStream& stream, int bufferSize)
     writeCrossReference();
 
     m_buffer->flush();
+    writePendingStream();
     m_buffer.reset();
     m_output = nullptr;
     m_deflater.reset();
@@ -91,17 +93,27 @@ bool Document::write(WOStream& stream, int bufferSize)
 
 void Document::flushLoad(const char* bytes, int length)
 {
+    writePendingStream();
     if (!m_inPage) {
         m_output->write(bytes, length);
         return;
     }
-    const int compressedLength = m_deflater->compress(bytes, length);
+    m_deflater->start(bytes, length);
+    m_pendingLoadLength = length;
+}
+
+void Document::writePendingStream()
+{
+    if (m_pendingLoadLength < 0)
+        return;
+    const int length = m_pendingLoadLength;
+    m_pendingLoadLength = -1;
+    const int compressedLength = m_deflater->finish();
     if (compressedLength < 0) {
         qWarning("Warning: DynamicPdf::Document::write: compress() failed!");
         m_loadLost = true;
         return;
     }
-    // The buffer is being emptied: the object starts where the output stands.
     m_contentOffsets.push_back(m_output->size());
     char header[96];
     const int headerLength
@@ -114,8 +126,9 @@ void Document::flushLoad(const char* bytes, int length)
     ++m_nextContentStream;
 }
 
-qint64 Document::position() const
+qint64 Document::position()
 {
+    writePendingStream();
     return m_output->size() + m_buffer->size();
 }
 
@@ -133,6 +146,7 @@ void Document::newPage(int pageWidth, int pageHeight)
     m_width = pageWidth;
     m_height = pageHeight;
     m_buffer->flush();
+    writePendingStream();
     m_inPage = true;
     m_firstContentOfPage = m_nextContentStream;
 }

@@ -13,7 +13,7 @@ class WOStream;
 
 namespace DynamicPdf {
 
-class Deflater;
+class BackgroundDeflater;
 
 /// A forward-only PDF 1.4 writer. A subclass draws its pages in `buildPages`; each page's
 /// drawing operators are compressed into content streams as the buffer fills, so the document
@@ -128,13 +128,15 @@ private:
     static constexpr quint32 firstContentStream = 100000;
 
     void flushLoad(const char* bytes, int length);
+    /// Writes the content stream of the load being compressed, once it is done.
+    void writePendingStream();
     void beginObject(quint32 number);
     void writeResources();
     void writeFontObjects(const Font& font);
     void writeToUnicode(const Font& font);
     void writePageTree();
     void writeCrossReference();
-    qint64 position() const;
+    qint64 position();
 
     quint32 m_nextObject = 4;
     quint32 m_firstPageObject = 0;
@@ -161,7 +163,8 @@ private:
     // Byte offsets of the objects, indexed by number, and of the content streams in order.
     std::vector<qint64> m_objectOffsets;
     std::vector<qint64> m_contentOffsets;
-    std::unique_ptr<Deflater> m_deflater;
+    std::unique_ptr<BackgroundDeflater> m_deflater;
+    int m_pendingLoadLength = -1; ///< uncompressed length of the load being compressed; -1: none
     bool m_loadLost = false;
 };
 
