@@ -19,7 +19,9 @@ ProgramSettings::ProgramSettings()
 
 bool ProgramSettings::backupBeforeStart() const
 {
-    return QSettings(m_filePath, QSettings::IniFormat).value(backupKey, true).toBool();
+    // Only a clear "off" switches the backup off: an empty or unreadable value keeps it on.
+    const QString value = QSettings(m_filePath, QSettings::IniFormat).value(backupKey).toString().trimmed().toLower();
+    return value != QLatin1String("false") && value != QLatin1String("0");
 }
 
 void ProgramSettings::setBackupBeforeStart(bool enabled)

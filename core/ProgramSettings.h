@@ -15,7 +15,8 @@ public:
     /// Full path of the INI file.
     QString filePath() const { return m_filePath; }
 
-    /// Save the logger's samples as a KVL file before a new mission is started (default on).
+    /// Save the logger's samples as a KVL file before a new mission is started (default on; only
+    /// a stored "false" or "0" is off).
     bool backupBeforeStart() const;
     void setBackupBeforeStart(bool enabled);
 

@@ -1,29 +1,45 @@
 #include "data/KvlFile.h"
 
+#include "core/InputFile.h"
+#include "core/LocalPath.h"
 #include "core/SettingsSource.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/TabletDeviceFactory.h"
 
-#include <QDir>
-#include <QFile>
-
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <memory>
+#include <sys/stat.h>
 
-int readKvl(const QString& fileName, RomCode* rom, QByteArray* image)
+namespace {
+
+void tell(QString* reason, const QString& text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (reason)
+        *reason = text;
+}
+
+} // namespace
+
+int readKvl(const QString& fileName, RomCode* rom, QByteArray* image, QString* reason)
+{
+    // Read with a bound one byte past the largest file, so that a larger one is refused unread.
+    const InputFile file = InputFile::read(fileName, KvlFormat::MaxFileSize + 1);
+    if (file.outcome != InputFile::Outcome::Read && file.outcome != InputFile::Outcome::TooLarge) {
+        tell(reason, file.reason(KvlFormat::MaxFileSize + 1));
         return -1;
-    // The size is checked first so that a large or odd file is never read or deciphered.
-    if (!KvlFormat::isPlausibleSize(file.size()))
-        return 0;
-    const QByteArray content = file.readAll();
+    }
     RomCode storedRom;
     QByteArray storedImage;
-    if (!KvlFormat::decode(content, SettingsSource::current().kvlKey(), &storedRom, &storedImage)
-        || !TabletDeviceFactory::isImageLongEnough(storedRom, storedImage))
+    if (!file.ok() || !KvlFormat::isPlausibleSize(file.bytes.size())
+        || !KvlFormat::decode(file.bytes, SettingsSource::current().kvlKey(), &storedRom, &storedImage)
+        || !TabletDeviceFactory::isImageLongEnough(storedRom, storedImage)) {
+        tell(reason, QStringLiteral("not a valid KVL file"));
         return 0;
+    }
     if (rom)
         *rom = storedRom;
     if (image)
@@ -31,27 +47,58 @@ int readKvl(const QString& fileName, RomCode* rom, QByteArray* image)
     return 1;
 }
 
-TabletDevice_Data* loadKvl(const QString& fileName)
+TabletDevice_Data* loadKvl(const QString& fileName, QString* reason, int* check)
 {
     RomCode rom;
     QByteArray image;
-    if (readKvl(fileName, &rom, &image) <= 0)
+    const int read = readKvl(fileName, &rom, &image, reason);
+    if (check)
+        *check = read;
+    if (read <= 0)
         return nullptr;
 
     const std::unique_ptr<TabletDevice> device(TabletDeviceFactory::create(rom, image));
-    if (!device)
+    auto snapshot = device ? std::make_unique<TabletDevice_Data>(device.get()) : nullptr;
+    if (!snapshot || snapshot->modelName().isEmpty()) {
+        tell(reason, QStringLiteral("no known logger model"));
         return nullptr;
-    auto snapshot = std::make_unique<TabletDevice_Data>(device.get());
-    if (snapshot->modelName().isEmpty())
+    }
+    // Samples without an interval would all carry the same time: the file is damaged.
+    if (snapshot->isLogValid() && snapshot->missionSampleCount() > 0 && snapshot->sampleInterval() <= 0) {
+        tell(reason, QStringLiteral("damaged (samples with a sample interval of 0)"));
         return nullptr;
+    }
     return snapshot.release();
 }
 
-QStringList filesInFolder(const QString& folder)
+QStringList filesInFolder(const QString& folder, QString* error)
 {
+    const QByteArray folderBytes = LocalPath::toBytes(folder);
+    DIR* dir = ::opendir(folderBytes.constData());
+    if (!dir) {
+        tell(error, QStringLiteral("cannot list the folder (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return {};
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
     QStringList files;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        files.append(dir.filePath(name));
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const QByteArray& name : names) {
+        const QString path = prefix + LocalPath::fromBytes(name);
+        if (!isFolder(path))
+            files.append(path);
+    }
     return files;
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(LocalPath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -8,15 +8,21 @@
 
 class TabletDevice_Data;
 
-/// Reads and checks a KVL file: -1 when it cannot be opened, 0 when it is not a valid KVL file
-/// (an image shorter than its model needs included), 1 when it is. Only on 1 are `rom` and `image` filled, each when
-/// given. With both null it is the signature test.
-int readKvl(const QString& fileName, RomCode* rom = nullptr, QByteArray* image = nullptr);
+/// Reads and checks a KVL file: -1 when it cannot be opened (or is no regular file), 0 when it
+/// is not a valid KVL file (an image shorter than its model needs included), 1 when it is. Only
+/// on 1 are `rom` and `image` filled, each when given; `reason` gets why otherwise. With `rom`
+/// and `image` null it is the signature test. Paths are LocalPath texts.
+int readKvl(const QString& fileName, RomCode* rom = nullptr, QByteArray* image = nullptr, QString* reason = nullptr);
 
-/// Opens a KVL file as a new snapshot owned by the caller; null when the file is not valid,
-/// no logger model knows its family, or the model cannot decode the image.
-TabletDevice_Data* loadKvl(const QString& fileName);
+/// Opens a KVL file as a new snapshot owned by the caller; null when the file is not valid, no
+/// logger model knows its family, the model cannot decode the image, or the log is impossible
+/// (samples without a sample interval). `reason` gets why, in English; `check` what readKvl
+/// answered.
+TabletDevice_Data* loadKvl(const QString& fileName, QString* reason = nullptr, int* check = nullptr);
 
-/// Every plain file directly in `folder` (no subfolders), by name: the files a folder check or a
-/// folder conversion looks at, whatever their extension.
-QStringList filesInFolder(const QString& folder);
+/// Every entry directly in `folder` but subfolders, sorted by the bytes of the name: the files a
+/// folder check or a folder conversion looks at, whatever their extension or kind. When the
+/// folder cannot be listed, an empty list and the reason in `error`.
+QStringList filesInFolder(const QString& folder, QString* error = nullptr);
+/// `path` names a folder (links followed).
+bool isFolder(const QString& path);

@@ -1,5 +1,9 @@
 #include "format/MyStream.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 MyStream::~MyStream()
@@ -17,7 +21,10 @@ bool MyStream::open(const QString& fileName)
     m_fill = 0;
     m_written = 0;
     m_error.clear();
-    m_file.setFileName(fileName);
+    // A link at the target is replaced by the new file, never followed: QSaveFile would write
+    // through it, so the file goes beside it first and is renamed over the link at the end.
+    m_linkToReplace = QFileInfo(fileName).isSymLink() ? fileName : QString();
+    m_file.setFileName(m_linkToReplace.isEmpty() ? fileName : fileName + QStringLiteral(".kvpart"));
     m_ok = m_file.open(QIODevice::WriteOnly);
     if (!m_ok)
         m_error = m_file.errorString();
@@ -78,6 +85,14 @@ bool MyStream::close()
         if (!m_file.commit() && m_ok) {
             m_ok = false;
             m_error = m_file.errorString();
+        }
+        if (m_ok && !m_linkToReplace.isEmpty()
+            && ::rename(QFile::encodeName(m_file.fileName()).constData(),
+                        QFile::encodeName(m_linkToReplace).constData())
+                != 0) {
+            m_ok = false;
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(m_file.fileName());
         }
     }
     return m_ok;

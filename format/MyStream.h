@@ -7,7 +7,8 @@
 
 /// Writes a file safely: the bytes go to a new file beside the target, which replaces the target
 /// only when `close` finds every write succeeded. Until then, and after any failure, a file
-/// already at the target stays as it was.
+/// already at the target stays as it was. A symbolic link at the target is replaced by the file,
+/// not followed.
 class MyStream : public WOStream
 {
 public:
@@ -33,6 +34,8 @@ private:
     void fail();
 
     QSaveFile m_file;
+    /// The link the finished file replaces; empty when the target is no link.
+    QString m_linkToReplace;
     bool m_ok = false;
     char m_buffer[512];
     int m_fill = 0;

@@ -2,11 +2,11 @@
 
 #include "core/DisplayChoices.h"
 #include "core/Settings.h"
+#include "data/KvlFile.h"
 #include "kvltool/DisplayOptions.h"
 #include "report/KvlBatchConverter.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 int ConvertCommand::run(const QStringList& arguments)
 {
@@ -38,6 +38,7 @@ int ConvertCommand::run(const QStringList& arguments)
     options.outputFolder = parser.value(outDir);
     options.pdfLanguage = stored.pdfLanguage;
     options.pdfColour = stored.pdfColour && !parser.isSet(mono);
+    options.rowForEveryFile = true;
     if (parser.isSet(language)) {
         options.pdfLanguage = QStringList{QStringLiteral("ru"), QStringLiteral("en")}.indexOf(parser.value(language));
         if (options.pdfLanguage < 0)
@@ -62,8 +63,10 @@ int ConvertCommand::run(const QStringList& arguments)
             m_out << row.file << '\t' << row.result << '\n';
             anyFailed = anyFailed || row.failed;
         });
+    // No report may replace a file given to this run, whatever order they come in.
+    converter.protectInputs(parser.positionalArguments());
     for (const QString& path : parser.positionalArguments()) {
-        if (QFileInfo(path).isDir())
+        if (isFolder(path))
             converter.convertFolder(path);
         else
             converter.convertFile(path);

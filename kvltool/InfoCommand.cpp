@@ -1,5 +1,6 @@
 #include "kvltool/InfoCommand.h"
 
+#include "core/LocalPath.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "kvltool/SnapshotDescription.h"
@@ -19,14 +20,10 @@ int InfoCommand::run(const QStringList& arguments)
         return badArguments(QStringLiteral("info needs exactly one file"));
 
     const QString file = parser.positionalArguments().first();
-    const int check = readKvl(file);
-    const std::unique_ptr<TabletDevice_Data> snapshot(check > 0 ? loadKvl(file) : nullptr);
+    QString reason;
+    const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(file, &reason));
     if (!snapshot) {
-        m_err << file << ": "
-              << (check < 0        ? "cannot be opened"
-                      : check == 0 ? "not a valid KVL file"
-                                   : "no known logger model")
-              << '\n';
+        m_err << LocalPath::shown(file) << ": " << reason << '\n';
         m_err.flush();
         return Failure;
     }
@@ -37,7 +34,7 @@ int InfoCommand::run(const QStringList& arguments)
         m_out << SnapshotDescription::toText(*snapshot);
     m_out.flush();
     if (snapshot->isCalibrationDamaged()) {
-        m_err << file << ": " << TabletDevice::calibrationDamagedText() << '\n';
+        m_err << LocalPath::shown(file) << ": " << TabletDevice::calibrationDamagedText() << '\n';
         m_err.flush();
     }
     return Success;

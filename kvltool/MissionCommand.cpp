@@ -1,12 +1,14 @@
 #include "kvltool/MissionCommand.h"
 
+#include "core/InputFile.h"
+#include "core/LocalPath.h"
 #include "core/Settings.h"
 #include "kvltool/MissionPasswords.h"
 #include "mission/MissionSchedule.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 
-#include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -44,7 +46,8 @@ int MissionCommand::run(const QStringList& arguments)
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("port"));
     const QCommandLineOption rom(QStringLiteral("rom"), QString(), QStringLiteral("romhex"));
     const QCommandLineOption passwords(QStringLiteral("passwords"), QString(), QStringLiteral("file"));
-    parser.addOptions({port, rom, passwords});
+    const QCommandLineOption all(QStringLiteral("all"));
+    parser.addOptions({port, rom, passwords, all});
     if (m_operation == Start) {
         for (const char* name :
              {"interval", "delay", "at", "channels", "low", "high", "humidity-low", "humidity-high", "comment"})
@@ -56,6 +59,12 @@ int MissionCommand::run(const QStringList& arguments)
         return BadArguments;
     if (!parser.positionalArguments().isEmpty())
         return badArguments(QStringLiteral("%1 takes no file names").arg(command));
+    // An empty shell variable must not turn into "every logger": that takes --all.
+    if (parser.isSet(rom) == parser.isSet(all))
+        return badArguments(QStringLiteral("give --rom ROMHEX for one logger or --all for every logger on the line"));
+    if (parser.isSet(rom)
+        && !QRegularExpression(QStringLiteral("\\A[0-9A-Fa-f]{16}\\z")).match(parser.value(rom)).hasMatch())
+        return badArguments(QStringLiteral("--rom needs the logger's 16 hexadecimal digits"));
     const QString portError = choosePort(parser, port);
     if (!portError.isEmpty())
         return badArguments(portError);
@@ -82,7 +91,7 @@ int MissionCommand::run(const QStringList& arguments)
     bool found = false;
     for (int i = 0; i < session.deviceCount(); ++i) {
         TabletDevice& device = *session.device(i);
-        if (!wanted.isEmpty() && device.romString() != wanted)
+        if (parser.isSet(rom) && device.romString() != wanted)
             continue;
         found = true;
         QString text;
@@ -101,16 +110,18 @@ int MissionCommand::run(const QStringList& arguments)
 
 QString MissionCommand::readPasswords(const QString& name)
 {
-    QFile file;
-    const bool opened = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                   : (file.setFileName(name), file.open(QIODevice::ReadOnly));
-    if (!opened)
-        return QStringLiteral("cannot read the password file %1").arg(name);
-    // Three short lines at most are expected.
-    const QString text = QString::fromUtf8(file.read(4096));
+    if (name.isEmpty())
+        return QStringLiteral("--passwords needs a file name, or - for standard input");
+    // Read whole and only from a regular file or standard input: a cut file would give the
+    // logger other passwords than the ones the user keeps.
+    const InputFile file = name == QLatin1String("-") ? InputFile::readStandardInput(MissionPasswords::maxFileSize)
+                                                      : InputFile::read(name, MissionPasswords::maxFileSize);
+    if (!file.ok())
+        return QStringLiteral("the password file %1: %2")
+            .arg(LocalPath::shown(name), file.reason(MissionPasswords::maxFileSize));
     MissionPasswords parsed;
     QString error;
-    if (!MissionPasswords::parse(text, &parsed, &error))
+    if (!MissionPasswords::parse(file.bytes, &parsed, &error))
         return error;
     if (parsed.hasMissionPasswords && m_operation != Start)
         return QStringLiteral("read= and full= set the passwords of a new mission: only start takes them");

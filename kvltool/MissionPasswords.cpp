@@ -1,38 +1,47 @@
 #include "kvltool/MissionPasswords.h"
 
+#include "core/LocalPath.h"
 #include "mission/MissionPasswordRule.h"
 
+#include <QList>
 #include <QSet>
-#include <QStringList>
 
-bool MissionPasswords::parse(const QString& text, MissionPasswords* passwords, QString* error)
+bool MissionPasswords::parse(const QByteArray& bytes, MissionPasswords* passwords, QString* error)
 {
     MissionPasswords parsed;
     QSet<QString> seen;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QList<QByteArray> lines = bytes.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
+        QByteArray raw = lines.at(i);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.isEmpty())
             continue;
+        // The line's text is never repeated: it may hold a password.
+        const auto refuse = [&](const QString& why) {
+            *error = QStringLiteral("password line %1: %2").arg(i + 1).arg(why);
+            return false;
+        };
+        if (raw.contains('\0'))
+            return refuse(QStringLiteral("holds a NUL byte"));
+        const QString line = QString::fromUtf8(raw);
+        if (LocalPath::fromBytes(raw) != line)
+            return refuse(QStringLiteral("is not UTF-8 text"));
         const int equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(equals);
         QString* target = key == QLatin1String("access") ? &parsed.access
             : key == QLatin1String("read")               ? &parsed.read
             : key == QLatin1String("full")               ? &parsed.full
                                                          : nullptr;
-        // The line's text is never repeated: it may hold a password.
-        if (equals < 0 || !target) {
-            *error = QStringLiteral("password line %1: expected access=, read= or full=").arg(i + 1);
-            return false;
-        }
-        if (seen.contains(key)) {
-            *error = QStringLiteral("password line %1: %2= given twice").arg(i + 1).arg(key);
-            return false;
-        }
+        if (equals < 0 || !target)
+            return refuse(QStringLiteral("expected access=, read= or full="));
+        if (seen.contains(key))
+            return refuse(QStringLiteral("%1= given twice").arg(key));
         seen.insert(key);
         *target = line.mid(equals + 1);
+        // A longer password would reach the logger cut, as another one than the file holds.
+        if (target->size() > maxMissionPasswordLength)
+            return refuse(QStringLiteral("%1= longer than %2 characters").arg(key).arg(maxMissionPasswordLength));
     }
     parsed.hasMissionPasswords = seen.contains(QStringLiteral("read")) || seen.contains(QStringLiteral("full"));
     if (parsed.hasMissionPasswords) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 /// The passwords kvltool takes from a file or standard input, never from the command line:
@@ -7,12 +8,16 @@
 /// Empty lines are skipped.
 struct MissionPasswords
 {
+    /// The largest password file read; a larger one is refused, never cut.
+    static constexpr qint64 maxFileSize = 64 * 1024;
+
     QString access;
     QString read;
     QString full;
     bool hasMissionPasswords = false;
 
-    /// Parses `text`; on a malformed line, an unknown key, a repeated key, or mission passwords
-    /// that break the wizard's rules, returns false with the reason in `error`.
-    static bool parse(const QString& text, MissionPasswords* passwords, QString* error);
+    /// Parses the file's bytes (UTF-8 text); on a NUL byte or text that is not UTF-8, a
+    /// malformed line, an unknown key, a repeated key, or passwords that break the wizard's
+    /// rules (or a logger's length), returns false with the reason, naming the line, in `error`.
+    static bool parse(const QByteArray& bytes, MissionPasswords* passwords, QString* error);
 };

@@ -1,3 +1,4 @@
+#include "core/LocalPath.h"
 #include "kvltool/KvlTool.h"
 #include "onewire/OneWirePort.h"
 #include "serial/SerialPort.h"
@@ -19,5 +20,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return KvlTool(out, err).run(app.arguments().mid(1));
+    // File names are bytes: one that is not valid UTF-8 must still lead back to its file.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << LocalPath::fromBytes(QByteArray(argv[i]));
+    return KvlTool(out, err).run(arguments);
 }

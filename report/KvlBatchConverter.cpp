@@ -1,6 +1,7 @@
 #include "report/KvlBatchConverter.h"
 
 #include "core/FileNames.h"
+#include "core/LocalPath.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 KvlBatchConverter::KvlBatchConverter(const Options& options, ConflictQuestion question, RowSink sink)
     : m_options(options)
@@ -16,17 +19,45 @@ KvlBatchConverter::KvlBatchConverter(const Options& options, ConflictQuestion qu
     , m_sink(std::move(sink))
 { }
 
+void KvlBatchConverter::protectInputs(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        for (const QString& file : isFolder(path) ? filesInFolder(path) : QStringList{path})
+            for (const FileId& id : idsOf(file))
+                m_inputs.insert(id);
+    }
+}
+
+QList<KvlBatchConverter::FileId> KvlBatchConverter::idsOf(const QString& path)
+{
+    QList<FileId> ids;
+    const QByteArray bytes = LocalPath::toBytes(path);
+    struct stat status = {};
+    if (::lstat(bytes.constData(), &status) == 0)
+        ids.append({quint64(status.st_dev), quint64(status.st_ino)});
+    if (::stat(bytes.constData(), &status) == 0)
+        ids.append({quint64(status.st_dev), quint64(status.st_ino)});
+    return ids;
+}
+
 bool KvlBatchConverter::convertFile(const QString& path)
 {
+    protectInputs({path});
     return convert(path, parentDirectory(path), true);
 }
 
 bool KvlBatchConverter::convertFolder(const QString& folder)
 {
-    const QStringList files = filesInFolder(folder);
+    QString error;
+    const QStringList files = filesInFolder(folder, &error);
+    if (!error.isEmpty()) {
+        m_sink({LocalPath::shown(folder), QStringLiteral("Папка не прочитана: ") + error, true});
+        return true;
+    }
+    protectInputs(files);
     for (int i = 0; i < files.size(); ++i) {
         m_stopping = m_progress && !m_progress(i, files.size());
-        if (!convert(files.at(i), folder, false) || m_stopping)
+        if (!convert(files.at(i), folder, m_options.rowForEveryFile) || m_stopping)
             return false;
     }
     if (m_progress)
@@ -36,16 +67,21 @@ bool KvlBatchConverter::convertFolder(const QString& folder)
 
 bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder, bool reportUnrecognised)
 {
-    Row row;
     // Both absolute, so that a folder given relative to the working folder names its files alone.
-    row.file = relativePath(QFileInfo(inputFolder).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
-    const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(path));
+    const QString relative
+        = relativePath(QFileInfo(inputFolder).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    Row row;
+    row.file = LocalPath::shown(relative);
+    QString reason;
+    int check = 0;
+    const std::unique_ptr<TabletDevice_Data> snapshot(loadKvl(path, &reason, &check));
     if (!snapshot) {
         if (reportUnrecognised)
-            m_sink({row.file, unrecognisedText(), true});
+            m_sink({row.file, check < 0 ? QStringLiteral("Файл не открыт: ") + reason : unrecognisedText(), true});
         return true;
     }
 
+    // Targets are named by the shown name, so a name that is not valid UTF-8 gives a valid one.
     QString base = row.file;
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -74,6 +110,12 @@ bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, 
         result += QLatin1Char(' ');
     result += name;
 
+    const QList<FileId> targetIds = idsOf(target);
+    if (std::any_of(targetIds.begin(), targetIds.end(), [this](const FileId& id) { return m_inputs.contains(id); })) {
+        result += QStringLiteral("(ошибка: на месте файла один из исходных файлов)");
+        failed = true;
+        return true;
+    }
     const bool exists = QFileInfo::exists(target);
     const Conflict choice = m_stopping ? Conflict::Abort : exists ? m_question(target) : Conflict::Replace;
     if (choice == Conflict::Abort) {
@@ -84,8 +126,10 @@ bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, 
         result += QStringLiteral("(пропуск)");
         return true;
     }
-    if (!save(target).isEmpty()) {
-        result += QStringLiteral("(ошибка)");
+    const QString error = save(target);
+    if (!error.isEmpty()) {
+        // The save's texts start with what failed; the part after it says why.
+        result += QStringLiteral("(ошибка: %1)").arg(error.section(QStringLiteral(": "), -1));
         failed = true;
     } else if (exists) {
         result += QStringLiteral("(замена)");

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPair>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -8,8 +11,9 @@ class TabletDevice_Data;
 
 /// Converts KVL files into PDF reports and CSV tables in an output folder, one result row per
 /// file, as the batch page of the file view and kvltool do. Result texts name each format
-/// written, with "(замена)", "(пропуск)", "(ошибка)" or "(прервано)" after it where that applies:
-/// "PDF", "PDF CSV", "PDF(замена) CSV(пропуск)".
+/// written, with "(замена)", "(пропуск)", "(ошибка: why)" or "(прервано)" after it where that
+/// applies: "PDF", "PDF CSV", "PDF(замена) CSV(пропуск)". No target ever replaces an input file of
+/// the run.
 class KvlBatchConverter
 {
 public:
@@ -37,6 +41,9 @@ public:
         /// Report language: 0 Russian, 1 English.
         int pdfLanguage = 0;
         bool pdfColour = true;
+        /// Every file of a folder gets a row, also one that is no KVL file or cannot be opened
+        /// (kvltool); otherwise those are passed over, as the batch page does.
+        bool rowForEveryFile = false;
     };
 
     static QString unrecognisedText() { return QStringLiteral("Файл не распознан."); }
@@ -47,13 +54,21 @@ public:
     /// recognised file gets its row ending in "(прервано)", and nothing more is converted.
     void setProgress(Progress progress) { this->m_progress = std::move(progress); }
 
+    /// Files (or every file of folders) that no target may replace, besides those converted.
+    void protectInputs(const QStringList& paths);
+
     /// Converts a file chosen on its own; an unrecognised file gives a row. False when aborted.
     bool convertFile(const QString& path);
-    /// Converts every plain file directly in `folder`; unrecognised files give no row. Stops at
-    /// an abort or a stop and returns false.
+    /// Converts every plain file directly in `folder`; unrecognised files give no row unless
+    /// rowForEveryFile is set. A folder that cannot be listed gives a failed row. Stops at an
+    /// abort or a stop and returns false.
     bool convertFolder(const QString& folder);
 
 private:
+    /// A file's identity: device and inode, of the name itself and of what a link leads to.
+    using FileId = QPair<quint64, quint64>;
+    static QList<FileId> idsOf(const QString& path);
+
     bool convert(const QString& path, const QString& inputFolder, bool reportUnrecognised);
     /// Writes one format; appends its result to `result`. False when aborted.
     bool writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
@@ -64,4 +79,5 @@ private:
     RowSink m_sink;
     Progress m_progress;
     bool m_stopping = false;
+    QSet<FileId> m_inputs;
 };

@@ -1,5 +1,6 @@
 #include "sim/SimScenario.h"
 
+#include "core/InputFile.h"
 #include "sim/SimChipRegistry.h"
 #include "sim/SimIdChip.h"
 #include "sim/SimRom.h"
@@ -132,18 +133,23 @@ std::shared_ptr<SimLine> SimScenario::loadLine(const QString& file, QString* err
     }();
     Q_UNUSED(resourceReady)
 
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("cannot read %1: %2").arg(file, input.errorString()));
-        return nullptr;
-    }
-    // A line of a few loggers takes kilobytes; anything far larger is not read whole.
+    // A line of a few loggers takes kilobytes; only a regular file is read, and never more than
+    // this, so a FIFO or a device named as the scenario cannot stall or flood the program.
     constexpr qint64 maxFileSize = 16 * 1024 * 1024;
-    if (input.size() > maxFileSize) {
-        fail(error, QStringLiteral("%1: larger than %2 bytes").arg(file).arg(maxFileSize));
-        return nullptr;
+    QByteArray json;
+    if (file.startsWith(QLatin1Char(':'))) {
+        QFile resource(file);
+        resource.open(QIODevice::ReadOnly);
+        json = resource.readAll();
+    } else {
+        const InputFile input = InputFile::read(file, maxFileSize);
+        if (!input.ok()) {
+            fail(error, QStringLiteral("cannot read %1: %2").arg(file, input.reason(maxFileSize)));
+            return nullptr;
+        }
+        json = input.bytes;
     }
-    std::shared_ptr<SimLine> line = fromJson(input.readAll(), error);
+    std::shared_ptr<SimLine> line = fromJson(json, error);
     if (line)
         line->setDescription(
             QStringLiteral("Симулятор линии 1-Wire (%1)").arg(file == builtInFile() ? QStringLiteral("sim") : file));

@@ -319,6 +319,32 @@ private slots:
         QVERIFY(!QFile::exists(Settings(m_folder).filePath()));
     }
 
+    // The backup before a start protects data: anything but a clear "off" keeps it on.
+    void backupStaysOnUnlessClearlyOff_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("empty") << QByteArray("backupBeforeStart=") << true;
+        QTest::newRow("unreadable") << QByteArray("backupBeforeStart=perhaps") << true;
+        QTest::newRow("a list") << QByteArray("backupBeforeStart=a, b") << true;
+        QTest::newRow("no value") << QByteArray("backupBeforeStart") << true;
+        QTest::newRow("true") << QByteArray("backupBeforeStart=true") << true;
+        QTest::newRow("false") << QByteArray("backupBeforeStart=false") << false;
+        QTest::newRow("0") << QByteArray("backupBeforeStart=0") << false;
+    }
+
+    void backupStaysOnUnlessClearlyOff()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, on);
+        QVERIFY(QDir().mkpath(m_folder));
+        QFile ini(m_folder + QStringLiteral("/KVMorvane.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Mission]\n" + line + "\n");
+        ini.close();
+        QCOMPARE(ProgramSettings(m_folder).backupBeforeStart(), on);
+    }
+
     void storeHandsItsChoicesToTheLowerLayers()
     {
         const SettingsSource defaults;

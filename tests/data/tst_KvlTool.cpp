@@ -1,3 +1,4 @@
+#include "core/LocalPath.h"
 #include "core/ProgramVersion.h"
 #include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
@@ -8,6 +9,10 @@
 #include "tests/support/KvlToolRun.h"
 
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static RegisterTabletDeviceFactory<FakeLogger> registerFake(FakeLogger::FakeFamily);
 
@@ -172,7 +177,8 @@ private slots:
         QCOMPARE(damagedResult.status, 1);
         QCOMPARE(damagedResult.err, m_damaged + QStringLiteral(": not a valid KVL file\n"));
         const QString missing = m_dir.filePath(QStringLiteral("missing.kvl"));
-        QCOMPARE(runKvlTool({QStringLiteral("info"), missing}).err, missing + QStringLiteral(": cannot be opened\n"));
+        QCOMPARE(runKvlTool({QStringLiteral("info"), missing}).err,
+                 missing + QStringLiteral(": cannot be opened (No such file or directory)\n"));
     }
 
     void convertFolderWritesTablesOfGoodFiles()
@@ -181,18 +187,20 @@ private slots:
         const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out,
                                     m_in};
         KvlToolRun result = runKvlTool(arguments);
-        QCOMPARE(result.status, 0);
-        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
+        // The damaged file and the text file get their rows too, and fail the run.
+        const QString unrecognised = QStringLiteral("c.kvl\tФайл не распознан.\nnotes.txt\tФайл не распознан.\n");
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n") + unrecognised);
         QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"a.csv", "b.csv"}));
         // Unit and precision of the settings: Celsius with 4 decimals.
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;23,5000\n"));
 
         result = runKvlTool(arguments);
-        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(пропуск)\nb.kvl\tCSV(пропуск)\n"));
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(пропуск)\nb.kvl\tCSV(пропуск)\n") + unrecognised);
         result = runKvlTool(QStringList(arguments)
                             << QStringLiteral("--overwrite") << QStringLiteral("--unit") << QStringLiteral("K")
                             << QStringLiteral("--precision") << QStringLiteral("1"));
-        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\nb.kvl\tCSV(замена)\n"));
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\nb.kvl\tCSV(замена)\n") + unrecognised);
         QVERIFY(readBytes(out + QStringLiteral("/a.csv")).contains("\n30.08.2021 10:00:00;296,6\n"));
     }
 
@@ -221,7 +229,7 @@ private slots:
             = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"),
                           QStringLiteral("relative"), QStringLiteral("in")});
         QDir::setCurrent(previous);
-        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\n"));
+        QVERIFY(result.out.startsWith(QStringLiteral("a.kvl\tCSV\nb.kvl\tCSV\nc.kvl\t")));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("relative/a.csv"))));
     }
 
@@ -241,7 +249,131 @@ private slots:
         const KvlToolRun result = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"),
                                               QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 1);
-        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(ошибка)\n"));
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(ошибка: не удаётся создать файл)\n"));
+    }
+
+    // Whatever a folder holds, every entry but subfolders gets a row saying what was found,
+    // none stalls the run, and a genuine file passes whatever bytes its name is made of.
+    void everyFileMetGetsARow()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("odd"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.kvl")).constData(), 0600), 0);
+        QVERIFY(QFile::link(folder + QStringLiteral("/pipe.kvl"), folder + QStringLiteral("/to-pipe.kvl")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.kvl")));
+        QVERIFY(QFile::link(folder + QStringLiteral("/none"), folder + QStringLiteral("/gone.kvl")));
+        // "café.kvl" in Latin-1: not UTF-8.
+        const QString oddName = LocalPath::fromBytes(QFile::encodeName(folder) + "/caf\xe9.kvl");
+        const QByteArray good = readBytes(m_good);
+        const int fd = ::open(LocalPath::toBytes(oddName).constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, good.constData(), size_t(good.size())), ssize_t(good.size()));
+        ::close(fd);
+
+        const KvlToolRun checked = runKvlTool({QStringLiteral("check"), folder});
+        QCOMPARE(checked.status, 1);
+        QCOMPARE(checked.out,
+                 QStringLiteral("%1/caf\\xe9.kvl\tOK\n"
+                                "%1/gone.kvl\tUNREADABLE\tcannot be opened (No such file or directory)\n"
+                                "%1/pipe.kvl\tUNREADABLE\tnot a regular file but a FIFO\n"
+                                "%1/to-pipe.kvl\tUNREADABLE\tnot a regular file but a FIFO\n"
+                                "%1/zero.kvl\tUNREADABLE\tnot a regular file but a device\n")
+                     .arg(folder));
+        QCOMPARE(runKvlTool({QStringLiteral("check"), oddName}).status, 0);
+
+        const QString out = m_dir.filePath(QStringLiteral("odd-out"));
+        const KvlToolRun converted
+            = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"), QStringLiteral("--out"), out, folder});
+        QCOMPARE(converted.status, 1);
+        QCOMPARE(converted.out,
+                 QStringLiteral("caf\\xe9.kvl\tCSV\n"
+                                "gone.kvl\tФайл не открыт: cannot be opened (No such file or directory)\n"
+                                "pipe.kvl\tФайл не открыт: not a regular file but a FIFO\n"
+                                "to-pipe.kvl\tФайл не открыт: not a regular file but a FIFO\n"
+                                "zero.kvl\tФайл не открыт: not a regular file but a device\n"));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("caf\\xe9.csv")});
+
+        const struct
+        {
+            const char* name;
+            int status;
+            QString err;
+        } infos[] = {{"to-pipe.kvl", 1, QStringLiteral("not a regular file but a FIFO")},
+                     {"zero.kvl", 1, QStringLiteral("not a regular file but a device")}};
+        for (const auto& info : infos) {
+            const QString file = folder + QLatin1Char('/') + QLatin1String(info.name);
+            const KvlToolRun shown = runKvlTool({QStringLiteral("info"), file});
+            QCOMPARE(shown.status, info.status);
+            QCOMPARE(shown.err, file + QStringLiteral(": ") + info.err + QLatin1Char('\n'));
+        }
+        QCOMPARE(runKvlTool({QStringLiteral("info"), oddName}).status, 0);
+    }
+
+    // Files and folders a run cannot read fail it with the reason, instead of passing unnoticed.
+    void unreadableFilesAndFoldersFailTheRun()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file and folder");
+        const QString folder = m_dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = m_dir.filePath(QStringLiteral("locked.kvl"));
+        QVERIFY(QFile::copy(m_good, file));
+        QVERIFY(QFile(file).setPermissions(QFileDevice::Permissions()));
+        QVERIFY(QFile(folder).setPermissions(QFileDevice::Permissions()));
+        const KvlToolRun checked = runKvlTool({QStringLiteral("check"), file, folder});
+        QCOMPARE(checked.status, 1);
+        QCOMPARE(checked.out,
+                 QStringLiteral("%1\tUNREADABLE\tcannot be opened (Permission denied)\n"
+                                "%2\tUNREADABLE\tcannot list the folder (Permission denied)\n")
+                     .arg(file, folder));
+        const KvlToolRun converted = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"),
+                                                 QStringLiteral("--out"), m_dir.filePath("locked-out"), file, folder});
+        QCOMPARE(converted.status, 1);
+        QCOMPARE(converted.out,
+                 QStringLiteral("locked.kvl\tФайл не открыт: cannot be opened (Permission denied)\n"
+                                "%1\tПапка не прочитана: cannot list the folder (Permission denied)\n")
+                     .arg(folder));
+        QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A folder converted into itself: no report replaces a file of the run, KVL or not.
+    void convertNeverReplacesAnInput()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("self"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(m_good, folder + QStringLiteral("/x.kvl")));
+        QVERIFY(QFile::copy(m_good, folder + QStringLiteral("/x.pdf"))); // a KVL file named like a report
+        writeBytes(folder + QStringLiteral("/y.csv"), "kept\n");
+        QVERIFY(QFile::copy(m_good, folder + QStringLiteral("/y.kvl")));
+        const KvlToolRun result
+            = runKvlTool({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
+                          QStringLiteral("--overwrite"), QStringLiteral("--out"), folder, folder});
+        QCOMPARE(result.status, 1);
+        const QString refused = QStringLiteral("(ошибка: на месте файла один из исходных файлов)");
+        QCOMPARE(result.out,
+                 QStringLiteral("x.kvl\tPDF%1 CSV\n"
+                                "x.pdf\tPDF%1 CSV(замена)\n"
+                                "y.csv\tФайл не распознан.\n"
+                                "y.kvl\tPDF CSV%1\n")
+                     .arg(refused));
+        QCOMPARE(readBytes(folder + QStringLiteral("/x.pdf")), readBytes(m_good));
+        QCOMPARE(readBytes(folder + QStringLiteral("/y.csv")), QByteArray("kept\n"));
+    }
+
+    // A link where a target goes is replaced by the new file; what it led to stays.
+    void targetLinkIsReplacedNotFollowed()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("linked"));
+        QVERIFY(QDir().mkpath(out));
+        const QString precious = m_dir.filePath(QStringLiteral("precious.txt"));
+        writeBytes(precious, "precious\n");
+        QVERIFY(QFile::link(precious, out + QStringLiteral("/a.csv")));
+        const KvlToolRun result = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"),
+                                              QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
+        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(замена)\n"));
+        QVERIFY(!QFileInfo(out + QStringLiteral("/a.csv")).isSymLink());
+        QVERIFY(readBytes(out + QStringLiteral("/a.csv")).startsWith("\n// "));
+        QCOMPARE(readBytes(precious), QByteArray("precious\n"));
     }
 };
 

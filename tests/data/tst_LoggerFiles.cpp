@@ -147,6 +147,45 @@ private slots:
         QCOMPARE(printed, name + "-short.kvl\tФайл не распознан.\n");
     }
 
+    // Samples without a sample interval would all carry one time: the file is damaged.
+    void zeroSampleIntervalIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rateAddress");
+        QTest::addColumn<int>("rateBytes");
+        QTest::newRow("DS1921G") << "ds1921g" << 0x20D << 1;
+        QTest::newRow("DS1923") << "ds1923" << 0x206 << 2;
+        QTest::newRow("DS1925") << "ds1925" << 0x206 << 2;
+    }
+
+    void zeroSampleIntervalIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, rateAddress);
+        QFETCH(int, rateBytes);
+        RomCode rom;
+        QByteArray image;
+        QCOMPARE(readKvl(reference(name + ".kvl"), &rom, &image), 1);
+        const std::unique_ptr<TabletDevice_Data> original(loadKvl(reference(name + ".kvl")));
+        QVERIFY(original && original->missionSampleCount() > 0);
+        image.replace(rateAddress, rateBytes, QByteArray(rateBytes, '\0'));
+        const QString file = m_dir.filePath(name + "-rate0.kvl");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(KvlFormat::encode(image, rom, Settings::instance().kvlKey()));
+        out.close();
+
+        QString reason;
+        QVERIFY(!loadKvl(file, &reason));
+        QCOMPARE(reason, QStringLiteral("damaged (samples with a sample interval of 0)"));
+        QString printed;
+        QString errors;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(&errors);
+        QCOMPARE(KvlTool(printedStream, errorStream).run({"info", file}), 1);
+        QCOMPARE(errors, file + ": " + reason + "\n");
+    }
+
     // A calibration record that would move the log by tens of degrees is left out, and every
     // reader says so.
     void damagedCalibrationIsReportedNotApplied()

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray twoLoggers = R"({
@@ -50,6 +52,9 @@ private slots:
     void refusedByTheLogger();
     void badArguments_data();
     void badArguments();
+    void refusedPasswordFiles_data();
+    void refusedPasswordFiles();
+    void passwordFileIsReadWhole();
 };
 
 void tst_KvlToolMission::startsOneLoggerAsAsked()
@@ -90,17 +95,21 @@ void tst_KvlToolMission::startsOneLoggerAsAsked()
 void tst_KvlToolMission::startsStopsAndStoresEveryLogger()
 {
     MissionLine line(twoLoggers);
-    const KvlToolRun started = runKvlTool({"start", "--port", "sim", "--no-backup"});
+    // Without --rom every logger is meant only when --all says so.
+    const KvlToolRun unnamed = runKvlTool({"start", "--port", "sim", "--no-backup"});
+    QCOMPARE(unnamed.status, 2);
+    QVERIFY(unnamed.out.isEmpty());
+    const KvlToolRun started = runKvlTool({"start", "--port", "sim", "--all", "--no-backup"});
     QCOMPARE(started.status, 0);
     QCOMPARE(started.out.count(QStringLiteral("Миссия запущена")), 2);
     for (int i = 0; i < 2; ++i)
         QVERIFY(logger(line, line.session->device(i)->romString())->isMissionRunning());
 
-    const KvlToolRun stopped = runKvlTool({"stop", "--port", "sim"});
+    const KvlToolRun stopped = runKvlTool({"stop", "--port", "sim", "--all"});
     QCOMPARE(stopped.status, 0);
     QCOMPARE(stopped.out.count(QStringLiteral("Миссия остановлена")), 2);
 
-    const KvlToolRun stored = runKvlTool({"store", "--port", "sim"});
+    const KvlToolRun stored = runKvlTool({"store", "--port", "sim", "--all"});
     QCOMPARE(stored.status, 0);
     QCOMPARE(stored.out.count(QStringLiteral("Консервация выполнена")), 2);
     for (int i = 0; i < 2; ++i) {
@@ -114,11 +123,12 @@ void tst_KvlToolMission::refusedByTheLogger()
 {
     MissionLine line(twoLoggers);
     // The DS1925 takes no humidity; the DS1922L has no humidity channel either.
-    const KvlToolRun humidity = runKvlTool({"start", "--port", "sim", "--channels", "humidity", "--no-backup"});
+    const KvlToolRun humidity
+        = runKvlTool({"start", "--port", "sim", "--all", "--channels", "humidity", "--no-backup"});
     QCOMPARE(humidity.status, 1);
     QCOMPARE(humidity.out.count(QStringLiteral("Регистратор измеряет только температуру")), 2);
 
-    const KvlToolRun tooLate = runKvlTool({"start", "--port", "sim", "--delay", "99999999", "--no-backup"});
+    const KvlToolRun tooLate = runKvlTool({"start", "--port", "sim", "--all", "--delay", "99999999", "--no-backup"});
     QCOMPARE(tooLate.status, 1);
     QCOMPARE(tooLate.out.count(QStringLiteral("Задержка запуска миссии должна быть")), 2);
 
@@ -143,7 +153,16 @@ void tst_KvlToolMission::badArguments_data()
     QTest::newRow("9 characters") << QStringList{"start"} << QByteArray("read=abc\nfull=123456789\n");
     QTest::newRow("empty password") << QStringList{"start"} << QByteArray("read=\nfull=1\n");
     QTest::newRow("unknown key") << QStringList{"start"} << QByteArray("pin=1\n");
+    QTest::newRow("full password that means none")
+        << QStringList{"start"} << QStringLiteral("read=abc\nfull=яяяяяяяя\n").toUtf8();
+    QTest::newRow("read password that means none")
+        << QStringList{"start"} << QStringLiteral("read=яяяяяяяя\nfull=abc\n").toUtf8();
     QTest::newRow("mission passwords on stop") << QStringList{"stop"} << QByteArray("read=1\nfull=2\n");
+    // Every logger only when asked for by name: an empty shell variable is no ROM.
+    QTest::newRow("empty rom") << QStringList{"start", "--rom", ""} << QByteArray();
+    QTest::newRow("rom too short") << QStringList{"stop", "--rom", "A1"} << QByteArray();
+    QTest::newRow("rom not hexadecimal") << QStringList{"store", "--rom", "000000192 5A1410"} << QByteArray();
+    QTest::newRow("rom and all") << QStringList{"stop", "--rom", "0123456789ABCDEF", "--all"} << QByteArray();
 }
 
 void tst_KvlToolMission::badArguments()
@@ -152,6 +171,8 @@ void tst_KvlToolMission::badArguments()
     QFETCH(QByteArray, passwords);
     MissionLine line(twoLoggers);
     arguments << QStringLiteral("--port") << QStringLiteral("sim");
+    if (!arguments.contains(QStringLiteral("--rom")))
+        arguments << QStringLiteral("--all");
     if (!passwords.isEmpty())
         arguments << QStringLiteral("--passwords") << passwordFile(passwords);
     const KvlToolRun run = runKvlTool(arguments);
@@ -160,6 +181,66 @@ void tst_KvlToolMission::badArguments()
     // A password never appears in a message.
     QVERIFY(!run.err.contains(QLatin1String("123456789")));
     QVERIFY(!logger(line, line.session->device(0)->romString())->isMissionRunning());
+}
+
+// A password file that is not exactly what it says never starts a mission: no cut, no skipped
+// line, nothing that is not a regular file or standard input.
+void tst_KvlToolMission::refusedPasswordFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("path"); // instead of a file with the content
+    QTest::newRow("NUL before read=") << QByteArray("access=1\0\nread=abc\nfull=def\n", 28) << QString();
+    QTest::newRow("NUL inside full=") << QByteArray("read=abc\nfull=de\0f\n", 20) << QString();
+    QTest::newRow("long access= line") << "access=" + QByteArray(5000, 'x') + "\nread=abc\nfull=def\n" << QString();
+    QTest::newRow("access= of 9 characters") << QByteArray("access=123456789\n") << QString();
+    QTest::newRow("not UTF-8") << QByteArray("read=caf\xe9\nfull=abc\n") << QString();
+    QTest::newRow("over 64 KiB") << QByteArray(70000, '\n') + "read=abc\nfull=def\n" << QString();
+    QTest::newRow("repeated full=") << QByteArray("read=abc\nfull=def\nfull=ghi\n") << QString();
+    QTest::newRow("device") << QByteArray() << QStringLiteral("/dev/zero");
+    QTest::newRow("FIFO") << QByteArray() << QStringLiteral("fifo");
+    QTest::newRow("folder") << QByteArray() << QStringLiteral("/");
+    QTest::newRow("empty name") << QByteArray() << QString("");
+}
+
+void tst_KvlToolMission::refusedPasswordFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, path);
+    MissionLine line(twoLoggers);
+    if (path == QLatin1String("fifo")) {
+        path = m_dir.filePath(QStringLiteral("fifo"));
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path.isNull()) {
+        path = passwordFile(content);
+    }
+    const KvlToolRun run = runKvlTool({"start", "--port", "sim", "--all", "--no-backup", "--passwords", path});
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(QLatin1String("password")), qPrintable(run.err));
+    QVERIFY(!run.err.contains(QLatin1String("abc")));
+    QVERIFY(!logger(line, line.session->device(0)->romString())->isMissionRunning());
+}
+
+// A full= line far into the file reaches the logger whole: the one the user keeps opens it.
+void tst_KvlToolMission::passwordFileIsReadWhole()
+{
+    MissionLine line(twoLoggers);
+    const QString ds1925 = line.session->device(0)->modelName().contains(QLatin1String("1925"))
+        ? line.session->device(0)->romString()
+        : line.session->device(1)->romString();
+    const QByteArray text = QByteArray(4090, '\n') + "read=abc\nfull=12345678\n";
+    const KvlToolRun run
+        = runKvlTool({"start", "--port", "sim", "--rom", ds1925, "--no-backup", "--passwords", passwordFile(text)});
+    QCOMPARE(run.status, 0);
+    // A cut password does not stop the mission; the whole one does.
+    QCOMPARE(
+        runKvlTool({"stop", "--port", "sim", "--rom", ds1925, "--passwords", passwordFile("access=1234\n")}).status, 1);
+    const QByteArray stopWith = QByteArray(4090, '\n') + "access=12345678\n";
+    const KvlToolRun stopped
+        = runKvlTool({"stop", "--port", "sim", "--rom", ds1925, "--passwords", passwordFile(stopWith)});
+    QCOMPARE(stopped.status, 0);
+    QVERIFY2(stopped.out.contains(QStringLiteral("Миссия остановлена")), qPrintable(stopped.out));
 }
 
 QTEST_GUILESS_MAIN(tst_KvlToolMission)

@@ -184,6 +184,9 @@ void tst_SequenceForm::passwordRules()
         {QString(), QString(), QStringLiteral("Пароль не может быть пустым")},
         {QStringLiteral("123456789"), QStringLiteral("123456789"),
          QStringLiteral("Максимально допустимый размер пароля: 8")},
+        // Eight "я" are eight FFh on the line: no password at all.
+        {QStringLiteral("яяяяяяяя"), QStringLiteral("яяяяяяяя"),
+         QStringLiteral("Этот пароль не защищает регистратор (он совпадает с отсутствием пароля), выберите другой")},
         {QStringLiteral("12345678"), QStringLiteral("12345679"), QStringLiteral("Введёные пароли не совпадают")},
     };
     for (const auto& c : cases) {
@@ -326,7 +329,17 @@ void tst_SequenceForm::fullRunOnEachFamily()
     QCOMPARE(m_form->currentPage(), int(SequenceForm::PageEnd));
     QVERIFY2(m_messages.messages().isEmpty(), qPrintable(m_messages.messages().value(0).text));
 
+    // The logger is read afresh in the progress window before the start.
+    struct : DeviceLoader::Observer
+    {
+        void started() override { ++reads; }
+        bool mayContinue() override { return true; }
+        void progressed(int, bool) override { }
+        int reads = 0;
+    } progress;
+    m_form->setReadProgress(&progress);
     widget<QPushButton>("bt_com_start")->click();
+    QCOMPARE(progress.reads, 1);
     QCOMPARE(m_messages.messages().size(), 1);
     const QString success = m_messages.messages().first().text;
     QVERIFY2(success.startsWith(QStringLiteral("Миссия успешно запущена!\nЖелаем приятной работы!")),
