@@ -73,8 +73,8 @@ bool sendRom(OneWireAdapter& adapter, quint8 command, const std::array<quint8, 8
 }
 
 /// One search pass forced along the path of `rom`: true when a device with exactly this ROM
-/// answered every bit, which leaves it selected. One adapter call where the adapter searches
-/// by itself. When the line answered but the device was not there, `absent` is set.
+/// answered every bit. One adapter call where the adapter searches by itself. When the line
+/// answered but the device was not there, `absent` is set.
 bool verifyBySearch(OneWireAdapter& adapter, const std::array<quint8, 8>& rom, bool* absent)
 {
     OneWireAdapter::SearchState directed;
@@ -87,6 +87,14 @@ bool verifyBySearch(OneWireAdapter& adapter, const std::array<quint8, 8>& rom, b
     }
     *absent = directed.rom != rom;
     return !*absent;
+}
+
+/// The device checked to be there, then selected by reset and Match ROM: a search does not leave
+/// it selected on every adapter, and a Match ROM alone succeeds on any presence pulse.
+bool checkAndMatch(OneWireAdapter& adapter, const std::array<quint8, 8>& rom, bool* absent)
+{
+    return verifyBySearch(adapter, rom, absent) && adapter.reset() == OneWireAdapter::ResetResult::Presence
+        && sendRom(adapter, matchRomCommand, rom);
 }
 
 /// Overdrive Match ROM, then a check that the device answers an overdrive reset; on success the
@@ -204,7 +212,7 @@ qint16 TMStrongAccess(qint32 handle, TMSessionState* state)
         return -1;
     adapter->setSpeed(OneWireAdapter::Speed::Standard);
     bool absent = false;
-    if (!verifyBySearch(*adapter, state->rom, &absent)) {
+    if (!checkAndMatch(*adapter, state->rom, &absent)) {
         if (absent)
             sessionOf(handle)->driverStatus = OneWireAdapter::Status::NoPresence;
         return 0;
@@ -215,7 +223,7 @@ qint16 TMStrongAccess(qint32 handle, TMSessionState* state)
         return 1;
     // The device does not follow into overdrive: select it again at standard speed.
     adapter->setSpeed(OneWireAdapter::Speed::Standard);
-    return verifyBySearch(*adapter, state->rom, &absent) ? 1 : 0;
+    return checkAndMatch(*adapter, state->rom, &absent) ? 1 : 0;
 }
 
 qint16 TMTouchReset(qint32 handle)

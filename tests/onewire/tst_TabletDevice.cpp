@@ -1,6 +1,8 @@
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
 #include "onewire/TabletDeviceFactory.h"
+#include "sim/SimIdChip.h"
+#include "sim/SimLine.h"
 #include "sim/SimRom.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SimTestLine.h"
@@ -21,6 +23,22 @@ TestSettings settings;
 
 namespace {
 constexpr quint8 testFamily = 0x7A;
+
+/// A standard-speed line whose search leaves no device selected, as an adapter's search-only
+/// command may.
+class ReleasingSearchLine : public SimLine
+{
+public:
+    using SimLine::SimLine;
+    bool supportsOverdrive() const override { return false; }
+    bool searchStep(SearchState& state, bool alarmOnly) override
+    {
+        const bool found = SimLine::searchStep(state, alarmOnly);
+        bus().reset(false);
+        return found;
+    }
+};
+
 const QString strongAccessFail = QStringLiteral("Warning: TabletDevice::select: StrongAccess fail; no presence");
 } // namespace
 
@@ -30,6 +48,7 @@ class TestTabletDevice : public QObject
 
 private slots:
     void selectFailures();
+    void selectMatchesTheCheckedRom();
     void selectRetryWaitsOnTheVirtualClock();
     void selectRetryFindsALoggerTouchedAgain();
     void reselect();
@@ -70,6 +89,30 @@ void TestTabletDevice::selectFailures()
     TestDevice absent(Rom::fromBytes(SimRom::make(testFamily, 1)), &test.session());
     log.clear();
     QVERIFY(!absent.select());
+    QCOMPARE(log.lines(), QStringList{strongAccessFail});
+}
+
+void TestTabletDevice::selectMatchesTheCheckedRom()
+{
+    // The function bytes after select() reach the logger though the search released it, and a
+    // lifted logger fails the access.
+    auto line = std::make_shared<ReleasingSearchLine>(std::make_shared<SimBus>(SimTestLine::defaultStart()));
+    line->bus().addChip(std::make_unique<SimIdChip>(line->bus().clock(), 0x99, SimIdChip::adapterFamily));
+    auto owned = std::make_unique<TestChip>(line->bus().clock(), testFamily, 1);
+    TestChip& chip = *owned;
+    const int index = line->bus().addChip(std::move(owned));
+    OneWireSession session([line] { return line; });
+    session.poll();
+    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    TestDevice device(Rom::fromBytes(chip.rom()), &session);
+    QVERIFY(device.select());
+    quint8 read = 0;
+    QVERIFY(device.touchByte(0x5A, read));
+    QCOMPARE(chip.received, QByteArray::fromHex("5a"));
+
+    line->bus().lift(index);
+    LogCapture log;
+    QVERIFY(!device.select());
     QCOMPARE(log.lines(), QStringList{strongAccessFail});
 }
 
