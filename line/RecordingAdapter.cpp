@@ -140,8 +140,12 @@ int RecordingAdapter::touchByte(quint8 byte)
 QByteArray RecordingAdapter::touchBlock(const QByteArray& bytes)
 {
     const QByteArray read = m_inner->touchBlock(bytes);
-    // What comes back while a password goes out is the password again: masked at the same places.
-    const QVector<bool> hidden = secretPositions(bytes);
+    // A password is masked where it goes out and where it comes back (a scratchpad read carries
+    // one back), on both sides of the line: the echo of a sent one is the same bytes.
+    QVector<bool> hidden = secretPositions(bytes);
+    const QVector<bool> readHidden = secretPositions(read);
+    for (int i = 0; i < hidden.size() && i < readHidden.size(); ++i)
+        hidden[i] = hidden.at(i) || readHidden.at(i);
     record(outcome(read.size() == bytes.size(),
                    QStringLiteral("block %1 -> %2").arg(masked(bytes, hidden), masked(read, hidden))));
     return read;

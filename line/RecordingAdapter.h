@@ -11,7 +11,8 @@
 /// Writes every operation on a line to a text transcript, one line each ("reset -> presence",
 /// "block 55 41 ... -> 55 41 ...", "search -> 41 ... 9A"), for bug reports. Password bytes are
 /// masked as "**": every password the program builds is remembered through rememberSecret(),
-/// and any 8-byte run equal to one of them is masked, together with the bytes read back there. Switched on by the
+/// and any 8-byte run equal to one of them, sent or read back, is masked on both sides of the
+/// line (a scratchpad read carries a written password back). Switched on by the
 /// environment variable KVMORVANE_LINE_LOG naming the transcript file (appended to).
 class RecordingAdapter : public OneWireAdapter
 {

@@ -1,8 +1,15 @@
 #include "line/RecordingAdapter.h"
+#include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
+#include "sim/SimIdChip.h"
 #include "sim/SimLine.h"
+#include "sim/SimRom.h"
+#include "sim/chips/Ds1922Chip.h"
+#include "sim/chips/Ds1925Chip.h"
 #include "tests/support/AdapterRigs.h"
 #include "tests/support/TestChip.h"
+#include "tests/support/TestSettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +20,8 @@ class TestRecordingAdapter : public QObject
 
 private slots:
     void transcriptWithPasswordsMasked();
+    void passwordsOfAMissionNeverInTheTranscript_data();
+    void passwordsOfAMissionNeverInTheTranscript();
     void offUnlessAsked();
 };
 
@@ -59,6 +68,64 @@ void TestRecordingAdapter::transcriptWithPasswordsMasked()
                  QStringLiteral("strong pull-up off"),
                  QStringLiteral("reset -> failed (adapter gone)"),
              }));
+}
+
+void TestRecordingAdapter::passwordsOfAMissionNeverInTheTranscript_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& name : AdapterRigs::names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A mission with passwords started, read and stopped on each backend: no password's bytes show,
+// neither where they are sent nor where a logger's scratchpad carries them back.
+void TestRecordingAdapter::passwordsOfAMissionNeverInTheTranscript()
+{
+    QFETCH(QString, backend);
+    TestSettings settings;
+    AdapterRig rig = AdapterRigs::make(backend);
+    rig.adapter->setup();
+    rig.bus->addChip(std::make_unique<SimIdChip>(rig.bus->clock(), 0xA1B2C3));
+    rig.bus->addChip(std::make_unique<Ds1922Chip>(rig.bus->clock(), SimRom::make(0x41, 0x1922A1), Ds1922Chip::DS1923));
+    rig.bus->addChip(std::make_unique<Ds1925Chip>(rig.bus->clock(), 0x19250A));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("line.txt"));
+    const QString port = QStringLiteral("sim:recorded");
+    OneWirePort::install(port, std::make_shared<RecordingAdapter>(rig.adapter, file));
+    qputenv("KVMORVANE_PORT", port.toUtf8());
+
+    const QStringList passwords{QStringLiteral("lab1"), QStringLiteral("lab1adm"), QStringLiteral("Склад-7")};
+    {
+        OneWireSession session;
+        session.poll();
+        QCOMPARE(session.deviceCount(), 2);
+        for (int i = 0; i < session.deviceCount(); ++i) {
+            TabletDevice& device = *session.device(i);
+            QVERIFY(device.readIdentity());
+            QVERIFY(device.readRegisters());
+            device.setPasswords(passwords.at(0), passwords.at(1));
+            QVERIFY2(device.startMission(), qPrintable(device.modelName()));
+            settings.setPassword(TabletDevice::passwordBytes(passwords.at(1)));
+            QVERIFY(device.attachSettingsPasswords());
+            QVERIFY(device.readRegisters());
+            QVERIFY(device.stopMission());
+            // A wrong password goes out too.
+            settings.setPassword(TabletDevice::passwordBytes(passwords.at(2)));
+            QVERIFY(device.attachSettingsPasswords());
+            device.stopMission();
+        }
+    }
+    OneWirePort::install(port, nullptr);
+    qunsetenv("KVMORVANE_PORT");
+
+    QFile transcript(file);
+    QVERIFY(transcript.open(QIODevice::ReadOnly));
+    const QByteArray text = transcript.readAll();
+    QVERIFY(text.contains("** ** ** ** ** ** ** **"));
+    for (const QString& password : passwords) {
+        const QByteArray hex = TabletDevice::passwordBytes(password).toHex(' ');
+        QVERIFY2(!text.contains(hex), hex.constData());
+    }
 }
 
 void TestRecordingAdapter::offUnlessAsked()
