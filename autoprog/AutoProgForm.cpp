@@ -23,7 +23,7 @@ AutoProgForm::AutoProgForm(QWidget* parent)
     , m_processor({[this](TabletDevice* device) { return m_loadingForm->loadDevice(device); },
                    [this](const QString& text) { m_msgForm->showWaitText(text); },
                    [this] { m_msgForm->hideWaitText(); },
-                   [this](TabletDevice* device) { m_commentForm->showFor(device); }})
+                   [this](TabletDevice* device) { m_commentForm->showFor(device); }, &m_loadingForm->progress()})
 {
     m_ui->setupUi(this);
     resetTable();

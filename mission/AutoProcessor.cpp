@@ -264,8 +264,10 @@ void AutoProcessor::startMission(const QString* enteredComment)
     }
     settings.backupFolder = MissionWriter::configuredBackupFolder();
 
-    m_hooks.showWaitText(kWritingText);
-    const MissionResult result = MissionWriter(*m_device).start(settings);
+    MissionFeedback feedback;
+    feedback.readProgress = m_hooks.readProgress;
+    feedback.writing = [this] { m_hooks.showWaitText(kWritingText); };
+    const MissionResult result = MissionWriter(*m_device, feedback).start(settings);
     m_hooks.hideWaitText();
     switch (result.status) {
     case MissionResult::Started:
@@ -276,6 +278,7 @@ void AutoProcessor::startMission(const QString* enteredComment)
                 QStringLiteral("Прежние данные сохранены в файл %1").arg(QDir::toNativeSeparators(result.backupFile)));
         break;
     case MissionResult::BackupFailed:
+    case MissionResult::ReadFailed:
         fail(result.error);
         break;
     case MissionResult::CommentFailed:

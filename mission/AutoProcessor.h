@@ -2,6 +2,7 @@
 
 #include "core/AutoProgSettings.h"
 #include "core/AutoSaveSettings.h"
+#include "onewire/DeviceLoader.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,8 @@ public:
         /// Asks for the logger's comment; the answer comes through executeProgramming() or
         /// cancelProgramming().
         std::function<void(TabletDevice*)> askComment;
+        /// The progress window of the read before a start's backup; null: not shown.
+        DeviceLoader::Observer* readProgress = nullptr;
     };
 
     explicit AutoProcessor(Hooks hooks, QObject* parent = nullptr);

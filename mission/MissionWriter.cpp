@@ -15,13 +15,15 @@
 
 namespace {
 
-/// Reads on to the end: a backup needs the whole log.
+/// Reads on to the end without showing it: a backup needs the whole log.
 class FullRead : public DeviceLoader::Observer
 {
 public:
     bool mayContinue() override { return true; }
     void progressed(int, bool) override { }
 };
+
+const QString notStarted = QStringLiteral("\nМиссия не запущена, данные на регистраторе не изменены.");
 
 bool lineTimeIsVirtual(const TabletDevice& device)
 {
@@ -88,35 +90,75 @@ MissionResult MissionWriter::fail(MissionResult result, MissionResult::Status st
     return result;
 }
 
-bool MissionWriter::backUp(const QString& folder, MissionResult& result)
+MissionResult::Status MissionWriter::backUp(const MissionSettings& settings, const OneWireSession::Operation& operation,
+                                            MissionResult& result)
 {
-    const QString refused = QStringLiteral("\nМиссия не запущена, данные на регистраторе не изменены.");
-    // A short read knows the sample count but not the samples.
-    if (!m_device.isMemoryComplete()) {
-        FullRead observer;
-        if (DeviceLoader::load(&m_device, observer) != DeviceLoader::Done) {
-            result.error = QStringLiteral("Не удалось считать данные регистратора для резервной копии.") + refused;
-            return false;
+    for (int read = 1;; ++read) {
+        const MissionResult::Status status = readAndSave(settings.backupFolder, operation, result);
+        if (status != MissionResult::Started)
+            return status;
+        waitForSafeSecond(settings);
+        // A sample logged since the read is in no file: read again.
+        const int saved = m_device.missionSampleCount();
+        if (!m_device.readRegisters()) {
+            result.error = QStringLiteral("Не удалось считать регистратор перед запуском миссии.") + notStarted;
+            return MissionResult::ReadFailed;
+        }
+        if (m_device.missionSampleCount() == saved)
+            return MissionResult::Started;
+        if (read == maxBackupReads) {
+            result.error = QStringLiteral("Регистратор записывает новые замеры быстрее, чем их удаётся считать.")
+                + notStarted + QStringLiteral("\nОстановите миссию, считайте регистратор и запустите новую миссию.");
+            return MissionResult::ReadFailed;
         }
     }
+}
+
+MissionResult::Status MissionWriter::readAndSave(const QString& folder, const OneWireSession::Operation& operation,
+                                                 MissionResult& result)
+{
+    FullRead silent;
+    DeviceLoader::Observer& progress = m_feedback.readProgress ? *m_feedback.readProgress : silent;
+    switch (DeviceLoader::reload(m_device, progress, operation)) {
+    case DeviceLoader::Done:
+        break;
+    case DeviceLoader::Cancelled:
+        result.error = QStringLiteral("Чтение регистратора перед запуском миссии отменено.") + notStarted;
+        return MissionResult::ReadFailed;
+    default:
+        result.error = QStringLiteral("Не удалось считать регистратор перед запуском миссии.") + notStarted;
+        return MissionResult::ReadFailed;
+    }
     if (!holdsSamples(m_device))
-        return true;
+        return MissionResult::Started;
     if (!QDir().mkpath(folder)) {
-        result.error = QStringLiteral("Не удалось создать папку резервных копий %1.").arg(folder) + refused;
-        return false;
+        result.error = QStringLiteral("Не удалось создать папку резервных копий %1.").arg(folder) + notStarted;
+        return MissionResult::BackupFailed;
     }
     const TabletDevice_Data snapshot(&m_device);
-    const QString base = m_device.romString() + now().toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss"));
-    const QString path = freeFileName(folder, base, QStringLiteral(".kvl"));
+    // A read repeated because the logger logged meanwhile replaces its own earlier file.
+    const QString path = !result.backupFile.isEmpty()
+        ? result.backupFile
+        : freeFileName(folder, m_device.romString() + now().toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss")),
+                       QStringLiteral(".kvl"));
     const QString error
         = snapshot.modelName().isEmpty() ? QStringLiteral("нет данных регистратора") : snapshot.saveKvl(path);
     if (!error.isEmpty()) {
-        result.error
-            = QStringLiteral("Не удалось сохранить резервную копию данных в файл %1:\n%2").arg(path, error) + refused;
-        return false;
+        result.error = QStringLiteral("Не удалось сохранить резервную копию данных в файл %1:\n%2").arg(path, error)
+            + notStarted;
+        return MissionResult::BackupFailed;
     }
     result.backupFile = path;
-    return true;
+    return MissionResult::Started;
+}
+
+void MissionWriter::waitForSafeSecond(const MissionSettings& settings)
+{
+    const int second = deviceNow(m_device, settings.syncClock, settings.utcOffsetHours, now()).time().second();
+    if (second >= 55)
+        waitSeconds(62 - second);
+    else if (second < 2)
+        waitSeconds(2);
 }
 
 void MissionWriter::waitSeconds(int seconds)
@@ -140,8 +182,16 @@ void MissionWriter::waitSeconds(int seconds)
 MissionResult MissionWriter::start(const MissionSettings& settings)
 {
     MissionResult result;
-    if (!settings.backupFolder.isEmpty() && !backUp(settings.backupFolder, result))
-        return fail(result, MissionResult::BackupFailed, result.error);
+    const OneWireSession::Operation operation(m_device.session);
+    if (!operation.granted())
+        return fail(result, MissionResult::BackupFailed, QStringLiteral("Линия занята другой операцией.") + notStarted);
+    if (!settings.backupFolder.isEmpty()) {
+        const MissionResult::Status status = backUp(settings, operation, result);
+        if (status != MissionResult::Started)
+            return fail(result, status, result.error);
+    }
+    if (m_feedback.writing)
+        m_feedback.writing();
 
     if (settings.comment && m_device.isWritable()) {
         const QString error = m_device.writeComment(*settings.comment);
@@ -150,11 +200,7 @@ MissionResult MissionWriter::start(const MissionSettings& settings)
     }
 
     // Away from the minute's turn, so that the clock and the delay in minutes agree.
-    const int second = deviceNow(m_device, settings.syncClock, settings.utcOffsetHours, now()).time().second();
-    if (second >= 55)
-        waitSeconds(62 - second);
-    else if (second < 2)
-        waitSeconds(2);
+    waitForSafeSecond(settings);
 
     const QDateTime deviceTime = deviceNow(m_device, settings.syncClock, settings.utcOffsetHours, now());
     m_device.setClockSetTime(deviceTime.addSecs(1));

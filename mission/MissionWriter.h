@@ -1,8 +1,11 @@
 #pragma once
 
+#include "onewire/DeviceLoader.h"
+
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TabletDevice;
@@ -33,7 +36,9 @@ struct MissionSettings
 /// so that the logger is read again before it is trusted.
 struct MissionResult
 {
-    enum Status { Started, BackupFailed, CommentFailed, WriteFailed, NotRunning };
+    /// ReadFailed: the read before the backup failed or was cancelled, or the logger kept
+    /// logging new samples faster than they could be read; nothing was written.
+    enum Status { Started, BackupFailed, ReadFailed, CommentFailed, WriteFailed, NotRunning };
 
     bool ok() const { return status == Started; }
 
@@ -44,15 +49,27 @@ struct MissionResult
     QString backupFile;
 };
 
-/// Puts a new mission on a logger once its settings are chosen: backup of the samples it holds,
-/// comment, a wait for a safe second, clock, start delay, passwords, start and the checks. The
-/// wizard, automatic processing and kvltool only gather the settings and show the result.
-/// Waits keep the event loop running; on a line whose time is virtual they move the line's clock.
+/// What the writer shows while it works.
+struct MissionFeedback
+{
+    /// The progress of the read before the backup; null reads without showing it.
+    DeviceLoader::Observer* readProgress = nullptr;
+    /// Called once, when the writes to the logger begin (the waiting text).
+    std::function<void()> writing;
+};
+
+/// Puts a new mission on a logger once its settings are chosen: a fresh read and backup of the
+/// samples it holds, comment, a wait for a safe second, clock, start delay, passwords, start and
+/// the checks, all in one operation on the line, so that no poll comes between the read and the
+/// start. The wizard, automatic processing and kvltool only gather the settings and show the
+/// result. Waits keep the event loop running; on a line whose time is virtual they move the
+/// line's clock.
 class MissionWriter
 {
 public:
-    explicit MissionWriter(TabletDevice& device)
+    explicit MissionWriter(TabletDevice& device, MissionFeedback feedback = {})
         : m_device(device)
+        , m_feedback(std::move(feedback))
     { }
 
     MissionResult start(const MissionSettings& settings);
@@ -78,17 +95,27 @@ public:
     /// True when the device holds samples of a mission that a backup has to keep.
     static bool holdsSamples(const TabletDevice& device);
 
+    /// Reads before a backup when the logger logged meanwhile, at most.
+    static constexpr int maxBackupReads = 3;
+
     /// The user's message for a successful start, naming the backup file when there is one.
     static QString successText(const MissionResult& result);
 
 private:
-    /// Saves the samples when needed; false (with the reason) when they could not be saved.
-    bool backUp(const QString& folder, MissionResult& result);
+    /// Reads the logger afresh and saves its samples, again while it logged a sample meanwhile;
+    /// ends at a safe second. Started, or the failure with its reason in `result`.
+    MissionResult::Status backUp(const MissionSettings& settings, const OneWireSession::Operation& operation,
+                                 MissionResult& result);
+    MissionResult::Status readAndSave(const QString& folder, const OneWireSession::Operation& operation,
+                                      MissionResult& result);
+    /// Waits away from the minute's turn of the logger's clock.
+    void waitForSafeSecond(const MissionSettings& settings);
     /// Waits until the computer's clock has passed now + `seconds`.
     void waitSeconds(int seconds);
     MissionResult fail(MissionResult result, MissionResult::Status status, const QString& error);
 
     TabletDevice& m_device;
+    MissionFeedback m_feedback;
     /// Time the writer waited on a line whose clock is virtual.
     qint64 m_virtualMs = 0;
 };

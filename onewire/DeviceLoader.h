@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onewire/OneWireSession.h"
+
 class TabletDevice;
 
 /// Reads a logger's whole memory image chunk by chunk and decodes it, telling an observer
@@ -27,4 +29,10 @@ public:
     /// Reads `device` (null reads nothing and is done). On failure or cancel the device's
     /// partial data is cleared.
     static Result load(TabletDevice* device, Observer& observer);
+    /// Reads `device` afresh in full within `operation`, which its caller holds on the device's
+    /// line (refused when not granted); the settings chosen for the next mission stay.
+    static Result reload(TabletDevice& device, Observer& observer, const OneWireSession::Operation& operation);
+
+private:
+    static Result read(TabletDevice& device, Observer& observer, const OneWireSession::Operation& operation);
 };

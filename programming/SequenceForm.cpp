@@ -594,8 +594,11 @@ void SequenceForm::on_bt_com_start_clicked()
     }
     settings.backupFolder = MissionWriter::configuredBackupFolder();
 
-    m_msgForm->showWaitText(QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите"));
-    const MissionResult result = MissionWriter(*device).start(settings);
+    MissionFeedback feedback;
+    feedback.readProgress = m_readProgress;
+    feedback.writing
+        = [this] { m_msgForm->showWaitText(QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите")); };
+    const MissionResult result = MissionWriter(*device, feedback).start(settings);
     m_msgForm->hideWaitText();
     if (result.ok()) {
         showMessage(MissionWriter::successText(result), MessageInformation);
@@ -604,7 +607,8 @@ void SequenceForm::on_bt_com_start_clicked()
         return;
     }
     showMessage(result.error, MessageCritical);
-    // A failed backup wrote nothing: the user may cancel or try again.
+    // A backup that could not be saved wrote nothing and kept the data read: the user may cancel
+    // or try again. After a failed read the logger is read afresh, as after a failed write.
     if (result.status == MissionResult::BackupFailed)
         return;
     emit sg_unselectDevice();

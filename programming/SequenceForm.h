@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onewire/DeviceLoader.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -46,6 +48,8 @@ public:
 
     /// Opens the wizard on `device` at the first page; null hides it.
     void setDevice(TabletDevice* device);
+    /// The progress window of the read before the start's backup (borrowed; null: not shown).
+    void setReadProgress(DeviceLoader::Observer* progress) { m_readProgress = progress; }
     int currentPage() const { return m_page; }
 
 signals:
@@ -118,6 +122,7 @@ private:
     int m_timerId = 0;
     MsgForm* m_msgForm;
     CalendarForm* m_calendarForm;
+    DeviceLoader::Observer* m_readProgress = nullptr;
 
     QStackedWidget* m_stack;
     QPushButton *m_closeButton, *m_prevButton, *m_nextButton, *m_startButton;

@@ -72,6 +72,7 @@ DeviceForm::DeviceForm(QWidget* parent)
     connect(m_tableForm, &TableForm::sg_updateDevice, this, &DeviceForm::sl_reloadDevice);
     connect(m_sequenceForm, &SequenceForm::sg_updateDataDevice, this, &DeviceForm::sl_updateInfoDevice);
     connect(m_sequenceForm, &SequenceForm::sg_unselectDevice, this, &DeviceForm::sl_unselectDevice);
+    m_sequenceForm->setReadProgress(&m_loadingForm->progress());
 
     rebuildFamilyFilter();
     pollAdapter();

@@ -19,7 +19,6 @@ LoadingForm::~LoadingForm()
 
 int LoadingForm::loadDevice(TabletDevice* device)
 {
-    m_cancelled = false;
     return DeviceLoader::load(device, *this);
 }
 
@@ -36,6 +35,7 @@ void LoadingForm::on_bt_cancel_clicked()
 
 void LoadingForm::started()
 {
+    m_cancelled = false;
     m_ui->progressBar->setValue(0);
     show();
     QCoreApplication::processEvents();

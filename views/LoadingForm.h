@@ -20,6 +20,8 @@ public:
 
     /// Reads `device` in full (null reads nothing); a DeviceLoader::Result.
     int loadDevice(TabletDevice* device);
+    /// The window as the progress of a read that another part of the program runs.
+    DeviceLoader::Observer& progress() { return *this; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

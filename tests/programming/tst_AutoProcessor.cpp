@@ -19,6 +19,8 @@ const QByteArray kScenario = R"({
                  "mission": { "started": -3600, "rate": 10 } } ]
 })";
 
+const QString writingText = QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите");
+
 // Reads on to the end without a window.
 int loadInFull(TabletDevice* device)
 {
@@ -30,17 +32,34 @@ int loadInFull(TabletDevice* device)
     return DeviceLoader::load(device, observer);
 }
 
-// A processor whose rows and results the test reads back.
+// The progress window of the read before a start: notes when it shows, may cancel.
+struct ReadProgress : DeviceLoader::Observer
+{
+    explicit ReadProgress(QStringList& events)
+        : events(events)
+    { }
+    void started() override { events.append(QStringLiteral("read")); }
+    bool mayContinue() override { return !cancel; }
+    void progressed(int, bool) override { }
+
+    QStringList& events;
+    bool cancel = false;
+};
+
+// A processor whose rows, results and shown windows the test reads back.
 struct Processing
 {
     Processing()
-        : processor({loadInFull, [](const QString&) {}, [] {}, [this](TabletDevice* device) { askedComment = device; }})
+        : processor({loadInFull, [this](const QString& text) { events.append(text); }, [] {},
+                     [this](TabletDevice* device) { askedComment = device; }, &readProgress})
     {
         QObject::connect(&processor, &AutoProcessor::rowAdded,
                          [this](const QString&, const QString&, const QString& status) { rows.append(status); });
         QObject::connect(&processor, &AutoProcessor::deviceFinished, [this](bool success) { results.append(success); });
     }
 
+    QStringList events;
+    ReadProgress readProgress{events};
     AutoProcessor processor;
     QStringList rows;
     QList<bool> results;
@@ -81,6 +100,7 @@ private slots:
     void savesInEveryFormatWithFreeNames();
     void nothingToDoFails();
     void startsTheMissionOfThePreset();
+    void cancelledReadStartsNothing();
     void askedCommentWaitsAndCancels();
     void storageNeedsAClockThatStops();
     void headTexts();
@@ -142,6 +162,8 @@ void tst_AutoProcessor::startsTheMissionOfThePreset()
     QCOMPARE(p.rows.first(), QStringLiteral("Миссия запущена"));
     // The old samples were kept before the start, as the backup setting asks by default.
     QVERIFY(p.rows.size() == 2 && p.rows.at(1).startsWith(QStringLiteral("Прежние данные сохранены в файл ")));
+    // Read afresh in the progress window just before the writes.
+    QCOMPARE(p.events.mid(1), (QStringList{QStringLiteral("read"), writingText}));
 
     TabletDevice* reread = line.readLogger();
     QVERIFY(reread);
@@ -154,6 +176,23 @@ void tst_AutoProcessor::startsTheMissionOfThePreset()
     QCOMPARE(reread->temperatureThresholds().high, range.toRaw(8.0) >> range.thresholdShift);
     // Started at once: the start lies within the minute after the logger's clock was set.
     QVERIFY(qAbs(reread->missionStartTime().secsTo(reread->deviceTime())) < 180);
+}
+
+void tst_AutoProcessor::cancelledReadStartsNothing()
+{
+    MissionLine line(kScenario);
+    Processing p;
+    p.readProgress.cancel = true;
+    p.processor.setSettings(preset(AutoProcessor::ProgStart), saveIn(QString(), false));
+    p.processor.processDevice(line.session->device(0));
+    QCOMPARE(p.results, QList<bool>{false});
+    QCOMPARE(p.rows.size(), 1);
+    QVERIFY2(p.rows.first().startsWith(QStringLiteral("Чтение регистратора перед запуском миссии отменено.\nМиссия не "
+                                                      "запущена")),
+             qPrintable(p.rows.first()));
+    QVERIFY(!p.events.contains(writingText));
+    TabletDevice* reread = line.readLogger();
+    QVERIFY(reread && reread->comment() == QStringLiteral("Склад") && reread->missionSampleCount() > 0);
 }
 
 void tst_AutoProcessor::askedCommentWaitsAndCancels()
