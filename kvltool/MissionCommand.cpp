@@ -201,8 +201,11 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
 
 bool MissionCommand::process(TabletDevice& device, QString* text)
 {
+    // A line fault is named as such; only answers that fail their check point at a password.
     if (!device.readIdentity()) {
-        *text = QStringLiteral("Ошибка: Возможно защищено паролем");
+        const QString fault = lineFault(device);
+        *text = fault.isEmpty() ? QStringLiteral("Ошибка: Возможно защищено паролем")
+                                : QStringLiteral("Ошибка связи с регистратором (%1)").arg(fault);
         return false;
     }
     if (!device.attachSettingsPasswords()) {
@@ -210,7 +213,8 @@ bool MissionCommand::process(TabletDevice& device, QString* text)
         return false;
     }
     if (!device.readRegisters()) {
-        *text = QStringLiteral("Ошибка чтения!");
+        const QString fault = lineFault(device);
+        *text = fault.isEmpty() ? QStringLiteral("Ошибка чтения!") : QStringLiteral("Ошибка чтения! (%1)").arg(fault);
         return false;
     }
     switch (m_operation) {

@@ -113,10 +113,19 @@ bool ReadCommand::readFully(TabletDevice& device)
     case DeviceLoader::Done:
         return true;
     case DeviceLoader::IdentityFailed:
-        m_err << name << ": cannot read the logger (it may be protected by a password)\n";
+        // A line fault is named as such; only answers that fail their check point at a password.
+        if (lineFault(device).isEmpty())
+            m_err << name
+                  << ": cannot read the logger: its answers fail their check (it may be protected by a "
+                     "password)\n";
+        else
+            m_err << name << ": cannot read the logger (" << lineFault(device) << ")\n";
         break;
     default:
-        m_err << name << ": the memory read failed\n";
+        m_err << name << ": the memory read failed";
+        if (!lineFault(device).isEmpty())
+            m_err << " (" << lineFault(device) << ')';
+        m_err << '\n';
         break;
     }
     m_err.flush();

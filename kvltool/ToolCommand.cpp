@@ -1,7 +1,9 @@
 #include "kvltool/ToolCommand.h"
 
+#include "line/OneWireAdapter.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
+#include "onewire/TabletDevice.h"
 
 bool ToolCommand::parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments)
 {
@@ -50,4 +52,10 @@ bool ToolCommand::openLine(OneWireSession& session)
     }
     m_err.flush();
     return false;
+}
+
+QString ToolCommand::lineFault(const TabletDevice& device)
+{
+    const QString status = device.lineStatusText();
+    return status == OneWireAdapter::statusText(OneWireAdapter::Status::Ok) ? QString() : status;
 }

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 class OneWireSession;
+class TabletDevice;
 
 /// One subcommand of kvltool: parses its own arguments and writes results to `out`, progress
 /// and errors to `err`.
@@ -33,6 +34,9 @@ protected:
     static QString choosePort(const QCommandLineParser& parser, const QCommandLineOption& port);
     /// Polls `session`; false (told on `err`) without an adapter or without loggers.
     bool openLine(OneWireSession& session);
+    /// Why the last line call for `device` failed ("adapter timeout", "no presence"); empty when
+    /// the line worked and the logger's answers themselves did not check out.
+    static QString lineFault(const TabletDevice& device);
 
     QTextStream& m_out;
     QTextStream& m_err;

@@ -242,6 +242,42 @@ private slots:
                      + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
     }
 
+    // A failed read says what failed: a line fault is no password.
+    void readFailureNamesItsCause_data()
+    {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("logger gone at once")
+            << QByteArray(R"("liftAfterBytes": 12)") << ": cannot read the logger (no presence)\n";
+        QTest::newRow("every page fails its CRC")
+            << QByteArray(R"("crcErrorEvery": 1)")
+            << ": cannot read the logger: its answers fail their check (it may be protected by a password)\n";
+        QTest::newRow("logger gone while its log is read")
+            << QByteArray(R"("liftAfterBytes": 200)") << ": the memory read failed (no presence)\n";
+    }
+
+    void readFailureNamesItsCause()
+    {
+        QFETCH(QByteArray, faults);
+        QFETCH(QString, message);
+        // One file per row: a simulated line is built once per port text.
+        const QString scenario = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".json");
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"clock": "2024-05-01T12:00:00Z", "loggers": [{"model": "DS1922L", "serial": "0000001922A1",
+                       "mission": {"started": -3600, "rate": 10}, "faults": {)"
+                   + faults + "}}]}");
+        file.close();
+        QString printed;
+        QString errors;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(&errors);
+        QCOMPARE(KvlTool(printedStream, errorStream)
+                     .run({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("faults")}),
+                 1);
+        QVERIFY2(errors.endsWith(message), qPrintable(errors));
+    }
+
     // kvltool reads the simulated line, saves each logger under its serial number (a second
     // read beside the first gets "_2") and shows the saved mission.
     void kvltoolReadsTheLine()
