@@ -13,7 +13,9 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_picker.h>
+#include <qwt_scale_widget.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +29,10 @@ constexpr int kRefreshMs = 1000;
 constexpr double kFarthestSample = 1e12;
 // Centres closer than this part of the width count as the same view.
 constexpr double kSameRange = 1e-9;
-// Six two-line date labels fit a narrow window without touching.
+// At most this many date labels, fewer when the canvas is too narrow for them.
 constexpr int kMaxDateLabels = 6;
+// Room each date label needs, in label widths, so neighbours keep a gap.
+constexpr double kLabelSlot = 1.5;
 
 QwtPlotCurve* makeLine(const QColor& colour, int width)
 {
@@ -57,6 +61,9 @@ CurveForm::CurveForm(QWidget* parent)
     m_ui->setupUi(this);
     m_plot = PlotParts::makePlot(this);
     m_ui->vLay->addWidget(m_plot);
+    // The canvas otherwise runs past the ends of the x scale to make room for the end labels, so
+    // it would show more than the range the curve is reduced to.
+    m_plot->plotLayout()->setAlignCanvasToScales(true);
     m_plot->setAxisScaleDraw(QwtPlot::xBottom, m_caption);
     m_plot->setAxisMaxMajor(QwtPlot::xBottom, kMaxDateLabels);
     m_plot->setAxisScale(QwtPlot::yLeft, 0.0, 100.0);
@@ -144,6 +151,9 @@ void CurveForm::on_cb_select_currentIndexChanged(int index)
     const TabletDevice::Channel* channel = m_device->channel(index);
     if (!channel)
         return;
+    // A value picked on another series or logger would stand beside the wrong curve.
+    m_ui->ed_info_get_dt->clear();
+    m_ui->ed_info_get_val->clear();
     m_kind = channel->kind;
     m_unit = unitSuffix(m_kind);
     m_values.clear();
@@ -253,10 +263,24 @@ void CurveForm::do_pickerClick(const QPointF& fPos)
         m_ui->ed_info_get_val->setText(QStringLiteral("%1 %2").arg(formatPlain(m_values.at(int(i)), m_kind), m_unit));
 }
 
+void CurveForm::fitDateLabels()
+{
+    // Ticks lie at least a canvas width divided by the count asked for apart.
+    const double labelWidth
+        = m_caption->labelSize(m_plot->axisWidget(QwtPlot::xBottom)->font(), m_xFrom).width() * kLabelSlot;
+    const int labels = std::clamp(int(m_plot->canvas()->width() / std::max(labelWidth, 1.0)), 1, kMaxDateLabels);
+    if (labels != m_plot->axisMaxMajor(QwtPlot::xBottom)) {
+        m_plot->setAxisMaxMajor(QwtPlot::xBottom, labels);
+        m_plot->replot();
+    }
+}
+
 bool CurveForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_plot->canvas() && event->type() == QEvent::Resize)
+    if (watched == m_plot->canvas() && event->type() == QEvent::Resize) {
         reduceCurve();
+        fitDateLabels();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

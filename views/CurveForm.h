@@ -57,6 +57,8 @@ private:
     void reduceCurve();
     void scrollTo(int position);
     void zoom(double factor);
+    /// Asks for no more date labels than the canvas has room for.
+    void fitDateLabels();
 
     Ui::CurveForm* m_ui;
     QVector<double> m_values;

@@ -20,6 +20,8 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_histogram.h>
 #include <qwt_scale_draw.h>
+#include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 
 #include <algorithm>
 #include <cmath>
@@ -218,6 +220,98 @@ private slots:
 
         form.resize(1200, 500);
         QTRY_VERIFY(dataCurve(form)->data() != settled);
+    }
+
+    // After zooming and scrolling the curve still runs to the canvas's right edge while samples
+    // lie beyond it (the limit lines always did).
+    void curveReachesTheEdgeAfterZoomAndScroll()
+    {
+        FakeLogger logger;
+        logger.logSamples(2048, true, false);
+        CurveForm form;
+        form.resize(720, 420);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.setDevice(&logger);
+        for (int i = 0; i < 10; ++i)
+            form.on_bt_view_in_clicked();
+        for (int position : {1024, 300, 0, 900, 1500, 1800}) {
+            form.on_sb_view_sliderMoved(position);
+            QCoreApplication::processEvents();
+            QWidget* canvas = plotOf(form)->canvas();
+            const QImage image = canvas->grab().toImage();
+            const QRect inside = canvas->contentsRect().adjusted(0, 2, 0, -2);
+            auto curveAt = [&](int x) {
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    if (image.pixelColor(x, y) == Qt::black)
+                        return true;
+                }
+                return false;
+            };
+            const QwtInterval shown = axis(form, QwtPlot::xBottom);
+            QVERIFY(shown.maxValue() < 2047.0);
+            QVERIFY2(curveAt(inside.right() - 1), qPrintable(QStringLiteral("scrolled to %1").arg(position)));
+            if (shown.minValue() > 0.0)
+                QVERIFY2(curveAt(inside.left() + 1), qPrintable(QStringLiteral("scrolled to %1").arg(position)));
+        }
+    }
+
+    // A narrow window (down to the page's minimum width) asks for fewer date labels, so
+    // neighbouring labels never overlap.
+    void dateLabelsFitTheWidth()
+    {
+        FakeLogger logger;
+        logger.logSamples(1150, true, false);
+        CurveForm form;
+        form.setDevice(&logger);
+        // A screen's larger font makes the labels wider than the default one does.
+        QFont large = plotOf(form)->axisWidget(QwtPlot::xBottom)->font();
+        large.setPointSizeF(large.pointSizeF() * 1.6);
+        plotOf(form)->axisWidget(QwtPlot::xBottom)->setFont(large);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QwtPlot* plot = plotOf(form);
+        for (int width : {1, 500, 1200}) {
+            form.resize(width, 400);
+            QTRY_COMPARE(form.width(), std::max(width, form.minimumSizeHint().width()));
+            QCoreApplication::processEvents();
+            plot->replot();
+            const QList<double> ticks = plot->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
+            QVERIFY(!ticks.isEmpty());
+            const QwtScaleMap map = plot->canvasMap(QwtPlot::xBottom);
+            const QFont font = plot->axisWidget(QwtPlot::xBottom)->font();
+            for (int i = 1; i < ticks.size(); ++i) {
+                const double room = map.transform(ticks.at(i)) - map.transform(ticks.at(i - 1));
+                const double needed
+                    = (plot->axisScaleDraw(QwtPlot::xBottom)->labelSize(font, ticks.at(i)).width()
+                       + plot->axisScaleDraw(QwtPlot::xBottom)->labelSize(font, ticks.at(i - 1)).width())
+                    / 2.0;
+                QVERIFY2(room > needed, qPrintable(QStringLiteral("%1 px wide").arg(width)));
+            }
+            if (width == 1200)
+                QVERIFY(ticks.size() >= 3);
+        }
+    }
+
+    // A value picked on one series or logger is not left beside another one's curve.
+    void pickerClearedWhenSeriesOrLoggerChanges()
+    {
+        FakeLogger first;
+        first.logSamples(10, true, true);
+        FakeLogger second;
+        second.logSamples(20, true, false);
+        CurveForm form;
+        form.setDevice(&first);
+        form.do_pickerClick(QPointF(3.0, 0.0));
+        QVERIFY(!text(form, "ed_info_get_val").isEmpty());
+        form.findChild<QComboBox*>()->setCurrentIndex(1);
+        QVERIFY(text(form, "ed_info_get_dt").isEmpty());
+        QVERIFY(text(form, "ed_info_get_val").isEmpty());
+        form.do_pickerClick(QPointF(3.0, 0.0));
+        QVERIFY(text(form, "ed_info_get_val").endsWith(QLatin1String(" %")));
+        form.setDevice(&second);
+        QVERIFY(text(form, "ed_info_get_dt").isEmpty());
+        QVERIFY(text(form, "ed_info_get_val").isEmpty());
     }
 
     void reductionKeepsEveryColumnsExtremes()
