@@ -98,6 +98,13 @@ int ReadCommand::run(const QStringList& arguments)
         const bool done = readFully(device) && save(device, formats, folder);
         allSaved = allSaved && done;
         device.clearData();
+        // The loggers left cannot be read without the adapter: the run ends here.
+        if (!done && session.isAdapterGone()) {
+            m_err << "kvltool: read stopped (" << session.lineStatusText() << "), " << session.deviceCount() - i - 1
+                  << " logger(s) left unread\n";
+            m_err.flush();
+            break;
+        }
     }
     m_out.flush();
     return allSaved ? Success : Failure;

@@ -77,13 +77,15 @@ bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& passwo
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray block;
-        bool ok = m_device.reselect() && startRead(address, password);
+        bool ok = (m_device.reselect() || lineFailed()) && startRead(address, password);
         while (ok && block.size() < length)
             ok = readPage(block);
         if (ok) {
             *data = block.left(length);
             return true;
         }
+        if (m_device.isAdapterGone())
+            break;
         m_device.waitMs(retryPauseMs);
     }
     qWarning().noquote()
@@ -185,9 +187,9 @@ bool Ds1925Protocol::sendFrame(quint8 sub, const QByteArray& parameters)
 bool Ds1925Protocol::powerPulse(int ms)
 {
     if (!m_device.setStrongPullup(TMLevelStrongPullup) || !m_device.writeByte(0xFF))
-        return false;
+        return lineFailed();
     m_device.waitMs(ms);
-    return m_device.setStrongPullup(TMLevelNormal);
+    return m_device.setStrongPullup(TMLevelNormal) || lineFailed();
 }
 
 bool Ds1925Protocol::readBytes(int count, QByteArray& out)

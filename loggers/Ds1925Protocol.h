@@ -42,6 +42,8 @@ public:
     bool readsLogPages() const { return m_pageLength == 64; }
     /// Why the last transfer failed ("CRC error", "no presence"), for the debug log.
     const QString& lastFailure() const { return m_failure; }
+    /// Notes the line's reason for a failed transfer or selection; always false.
+    bool lineFailed();
 
     /// `length` bytes from `address` after reselect(); up to 8 attempts 100 ms apart.
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
@@ -63,8 +65,6 @@ private:
     Outcome runCommand(quint8 sub, const QByteArray& parameters, int pulseMs);
     bool writeOnce(int address, const QByteArray& bytes, const QByteArray& fullPassword);
     bool readBytes(int count, QByteArray& out);
-    /// Notes the line's reason for a failed transfer; always false.
-    bool lineFailed();
     bool crcCloses(const QByteArray& bytesWithCrc);
 
     TabletDevice& m_device;

@@ -49,10 +49,13 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
                 done = readPages(image.size(), length, QByteArray(), image);
             } else {
                 const int address = image.size();
-                done = m_device.select() && readPages(address, length, commandBytes(address) + password, image);
+                done = (m_device.select() || lineFailed())
+                    && readPages(address, length, commandBytes(address) + password, image);
             }
             // Pages that passed their CRC stay; after a failure the read starts again behind them.
             m_continues = done;
+            if (!done && m_device.isAdapterGone())
+                break;
             if (!done)
                 m_device.waitMs(retryPauseMs);
         }
@@ -76,10 +79,13 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QByteArray block;
-        if (m_device.reselect() && readPages(address, length, commandBytes(address) + password, block)) {
+        if ((m_device.reselect() || lineFailed())
+            && readPages(address, length, commandBytes(address) + password, block)) {
             *data = block;
             return true;
         }
+        if (m_device.isAdapterGone())
+            break;
         m_device.waitMs(retryPauseMs);
     }
     qWarning().noquote()

@@ -222,11 +222,13 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
             if (m_readContinues)
                 done = m_protocol.readPage(m_image);
             else
-                done = select() && m_protocol.startRead(m_image.size(), m_passwords.readAccess())
-                    && m_protocol.readPage(m_image);
+                done = (select() || m_protocol.lineFailed())
+                    && m_protocol.startRead(m_image.size(), m_passwords.readAccess()) && m_protocol.readPage(m_image);
             m_readContinues = done;
             if (!done) {
                 m_image.truncate(sizeBefore);
+                if (isAdapterGone())
+                    break;
                 waitMs(retryPauseMs);
             }
         }

@@ -166,6 +166,11 @@ QString OneWireSession::lineStatusText() const
     return OneWireAdapter::statusText(TMLastStatus(handle));
 }
 
+bool OneWireSession::isAdapterGone() const
+{
+    return handle > 0 && TMLastStatus(handle) == OneWireAdapter::Status::AdapterGone;
+}
+
 QString OneWireSession::adapterDescription() const
 {
     return handle > 0 ? TMAdapterDescription(handle) : OneWirePort::openError(OneWirePort::configuredText());

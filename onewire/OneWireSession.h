@@ -58,6 +58,8 @@ public:
     bool isBusy() const { return m_busy; }
     /// The debug-log text of why the last line call failed, for example "no presence".
     QString lineStatusText() const;
+    /// True when the last line call failed because the adapter went away.
+    bool isAdapterGone() const;
 
     int adapterState() const { return m_adapterState; }
     /// While the adapter is found: its identification chip's ROM, word 7 first, or, for an

@@ -434,6 +434,8 @@ bool TabletDevice::selectRetry()
     for (int attempt = 0; attempt < selectAttempts; ++attempt) {
         if (select())
             return true;
+        if (isAdapterGone())
+            break;
         waitMs(selectRetryPauseMs);
     }
     return false;
@@ -480,6 +482,11 @@ bool TabletDevice::writeBlock(const QByteArray& bytes)
 QString TabletDevice::lineStatusText() const
 {
     return session ? session->lineStatusText() : QStringLiteral("no session");
+}
+
+bool TabletDevice::isAdapterGone() const
+{
+    return session && session->isAdapterGone();
 }
 
 bool TabletDevice::writeByte(quint8 byte)

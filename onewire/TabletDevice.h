@@ -202,6 +202,9 @@ public:
     bool writeBlock(const QByteArray& bytes);
     /// Why the last line call failed, for the debug log ("no presence", "adapter gone").
     QString lineStatusText() const;
+    /// True when the last line call failed because the adapter went away (unplugged, or silent
+    /// and not found again): retrying cannot help.
+    bool isAdapterGone() const;
     /// Line level (TMLevelNormal or TMLevelStrongPullup) to take effect after the next byte.
     bool setStrongPullup(int level);
     /// Waits `ms` milliseconds without processing events: line time on the session's line

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
@@ -94,6 +95,7 @@ private slots:
     void identifiedAdapterCountsAsFound();
     void ptyDetectionAndLiftedLogger();
     void ptyEmulatorKilledMidReadAndBack();
+    void ptyEmulatorSilentMidRead();
     void knownAdapterPortsFromSysfs();
 };
 
@@ -353,7 +355,7 @@ void TestSerialAdapter::ptyEmulatorKilledMidReadAndBack()
             emulator->kill();
     };
     QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x53), observer), DeviceLoader::MemoryFailed);
-    QVERIFY(logHas(log, QStringLiteral("adapter gone")));
+    QVERIFY2(logHas(log, QStringLiteral("adapter gone")), qPrintable(log.lines().join(QLatin1Char('\n'))));
     QVERIFY(!session.poll());
     QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
     QVERIFY(session.poll());
@@ -366,6 +368,44 @@ void TestSerialAdapter::ptyEmulatorKilledMidReadAndBack()
     QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
     QCOMPARE(session.deviceCount(), 5);
     QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x21), observer), DeviceLoader::Done);
+}
+
+void TestSerialAdapter::ptyEmulatorSilentMidRead()
+{
+    // The adapter stops answering while its port stays open: gone within a few seconds, no
+    // retry waits for it, and the warning names the reason. Answering again, it is found.
+    EmulatorProcess emulator;
+    const QString port = QStringLiteral("serial:") + emulator.path;
+    OneWireSession session([&port] { return OneWirePort::open(port); });
+    session.poll();
+    QCOMPARE(session.deviceCount(), 5);
+
+    LogCapture log;
+    Observer observer;
+    QElapsedTimer silence;
+    observer.onChunk = [&](int chunk) {
+        if (chunk == 3) {
+            ::kill(pid_t(emulator.process.processId()), SIGSTOP);
+            silence.start();
+        }
+    };
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::MemoryFailed);
+    QVERIFY2(silence.elapsed() < 4000, qPrintable(QString::number(silence.elapsed())));
+    QVERIFY(session.isAdapterGone());
+    QVERIFY(logHas(log, QStringLiteral("failed; adapter gone")));
+    // Every other logger fails at once.
+    silence.restart();
+    QVERIFY(DeviceLoader::load(deviceOfFamily(session, 0x21), observer) != DeviceLoader::Done);
+    QVERIFY(silence.elapsed() < 500);
+
+    ::kill(pid_t(emulator.process.processId()), SIGCONT);
+    QVERIFY(!session.poll());
+    // The session let the port go: the emulator works off what came meanwhile and powers off
+    // (a pseudo-terminal carries no break that would reset it).
+    QThread::msleep(300);
+    session.poll();
+    QVERIFY2(session.adapterState() == OneWireSession::AdapterFound, qPrintable(OneWirePort::openError(port)));
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::Done);
 }
 
 void TestSerialAdapter::knownAdapterPortsFromSysfs()
