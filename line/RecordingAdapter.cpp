@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,7 +42,15 @@ std::shared_ptr<OneWireAdapter> RecordingAdapter::wrapIfAsked(std::shared_ptr<On
         return adapter;
     auto recorder = std::make_shared<RecordingAdapter>(adapter, file);
     if (!recorder->isOpen()) {
-        qWarning().noquote() << "Warning: RecordingAdapter: cannot write" << file;
+        // Once per file and run: an adapter is opened again at every poll while it is away.
+        static QSet<QString> reported;
+        if (!reported.contains(file)) {
+            reported.insert(file);
+            qWarning().noquote() << QStringLiteral(
+                                        "Warning: RecordingAdapter: the line transcript %1 named by "
+                                        "KVMORVANE_LINE_LOG cannot be written (%2); the line is not recorded")
+                                        .arg(file, recorder->m_file.errorString());
+        }
         return adapter;
     }
     return recorder;

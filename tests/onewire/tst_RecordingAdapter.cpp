@@ -8,6 +8,7 @@
 #include "sim/chips/Ds1922Chip.h"
 #include "sim/chips/Ds1925Chip.h"
 #include "tests/support/AdapterRigs.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestChip.h"
 #include "tests/support/TestSettings.h"
 
@@ -23,6 +24,7 @@ private slots:
     void passwordsOfAMissionNeverInTheTranscript_data();
     void passwordsOfAMissionNeverInTheTranscript();
     void offUnlessAsked();
+    void unwritableTranscriptToldOnce();
 };
 
 void TestRecordingAdapter::transcriptWithPasswordsMasked()
@@ -132,6 +134,22 @@ void TestRecordingAdapter::offUnlessAsked()
 {
     auto line = std::make_shared<SimLine>(AdapterRigs::start());
     QCOMPARE(RecordingAdapter::wrapIfAsked(line), std::shared_ptr<OneWireAdapter>(line));
+}
+
+void TestRecordingAdapter::unwritableTranscriptToldOnce()
+{
+    QTemporaryDir folder; // a folder cannot be written as a file
+    qputenv("KVMORVANE_LINE_LOG", folder.path().toUtf8());
+    LogCapture log;
+    for (int open = 0; open < 3; ++open) {
+        auto line = std::make_shared<SimLine>(AdapterRigs::start());
+        QCOMPARE(RecordingAdapter::wrapIfAsked(line), std::shared_ptr<OneWireAdapter>(line));
+    }
+    qunsetenv("KVMORVANE_LINE_LOG");
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(
+        log.lines().at(0).contains(folder.path() + QStringLiteral(" named by KVMORVANE_LINE_LOG cannot be written (")),
+        qPrintable(log.lines().at(0)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingAdapter)
