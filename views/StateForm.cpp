@@ -12,6 +12,8 @@
 #include "widgets/Messages.h"
 #include "widgets/MsgForm.h"
 
+#include <QScrollBar>
+
 namespace {
 
 const QString kWritingText = QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите");
@@ -57,6 +59,11 @@ StateForm::~StateForm()
 
 void StateForm::setDevice(TabletDevice* device)
 {
+    // Another logger opens at its top, not where the previous one was left.
+    if (device != m_device) {
+        m_ui->scrollArea->verticalScrollBar()->setValue(0);
+        m_ui->scrollArea->horizontalScrollBar()->setValue(0);
+    }
     m_device = device;
     const StateView view = StateView::of(device, Settings::instance().passwordEnabled());
 

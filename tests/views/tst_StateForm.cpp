@@ -217,6 +217,26 @@ private slots:
                                 .arg(area->viewport()->width())));
     }
 
+    // Another logger opens at the top of the page; the same logger shown again keeps its place.
+    void anotherLoggerOpensAtTheTop()
+    {
+        SimLineFixture sim(kMissions);
+        auto* deviceForm = new DeviceForm;
+        MainForm window(deviceForm, nullptr, nullptr);
+        window.resize(941, 380);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(readLogger(*deviceForm, QStringLiteral("KV-2V")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollBar* bar = deviceForm->findChild<StateForm*>()->findChild<QScrollArea*>()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        deviceForm->showPage(0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(readLogger(*deviceForm, QStringLiteral("KV-1G")));
+        QCOMPARE(bar->value(), 0);
+    }
+
     void fahrenheitConvertsValuesWithOffsetAndStepsWithout()
     {
         SimLineFixture sim(kLoggers);
