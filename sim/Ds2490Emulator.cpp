@@ -280,7 +280,8 @@ void Ds2490Emulator::communicationCommand(quint16 value, quint16 index)
         m_pullup = false;
     }
     m_haltLost = m_pullup && (m_modes & LineTimeRuns);
-    m_busyUntilUs = lineNowUs();
+    m_busyUntilUs = lineNowUs() + m_lengthenUs;
+    m_lengthenUs = 0.0;
     // Without the mode the transfer returns once the line work is done.
     if (!(m_modes & LineTimeRuns))
         m_nowUs = qMax(m_nowUs, m_busyUntilUs);

@@ -65,6 +65,8 @@ public:
     /// The next communication command is aborted: EP0F shows in the status and commands are
     /// refused until the device is reset.
     void abortNextCommand() { m_abortPending = true; }
+    /// The next communication command takes `ms` longer on the line (a long line, a slow chip).
+    void lengthenNextCommand(int ms) { m_lengthenUs = ms * 1000.0; }
     qint64 clockMs() override { return qint64(m_nowUs / 1000.0); }
 
     bool pullupOn() const { return m_pullup; }
@@ -135,6 +137,7 @@ private:
     double m_usbUs = 0.0;
     double m_nowUs = 0.0;
     double m_busyUntilUs = 0.0;
+    double m_lengthenUs = 0.0;
     double m_commandStartUs = 0.0;
     double m_commandLineUs = 0.0;
     QStringList m_recordedViolations;

@@ -4,9 +4,9 @@
 // and its modes the other readings):
 // - while a strong pull-up of infinite duration is held the chip is not IDLE, so the byte before
 //   it is read once EP3 holds it; halt + resume end the pull-up, repeated until SPUA clears;
-// - a search asks for up to 7 ROMs in one command (high byte of the index), as owfs does, with
-//   the SM bit set (search only) and discrepancy information: 8 bytes come back per ROM found,
-//   and 8 more after the seventh when more devices remain; a directed search asks for one;
+// - a search command asks for one ROM (high byte of the index), as owfs does (the kernel asks
+//   for many and reads EP3 while it fills), with the SM bit set (search only) and discrepancy
+//   information: 8 bytes come back, and 8 more when more devices remain;
 // - the search is not relied on to leave a device selected: selection is reset + Match ROM;
 // - the overdrive and strong accesses use block I/O of 55h/69h and the ROM rather than MATCH
 //   ACCESS, whose parameter byte order is not confirmed;
@@ -43,10 +43,10 @@ constexpr quint16 bitValueOne = 0x0008;
 constexpr quint16 byteIo = 0x0053;
 constexpr quint16 flagPullup = 0x1000;
 constexpr quint16 blockIo = 0x0075;
-// Search access with reset first and discrepancy information; the ROMs wanted go in the high
-// byte of the index. Seven ROMs and the discrepancy bytes fill one 64-byte bulk packet.
+// Search access with reset first, search only (SM) and discrepancy information (RTS); one ROM
+// wanted, in the high byte of the index.
 constexpr quint16 searchWithReset = 0x49FD;
-constexpr int romsPerSearch = 7;
+constexpr quint16 searchOneRom = 1 << 8;
 constexpr quint8 searchRomCommand = 0xF0;
 constexpr quint8 conditionalSearchCommand = 0xEC;
 
@@ -60,10 +60,8 @@ constexpr quint8 resultNewDevice = 0xA5;
 constexpr int statusPacketSize = 32;
 constexpr int statusHeaderSize = 16;
 constexpr int blockSize = 64;
-// Deadlines on the transport's clock: one operation, and one search command (seven passes on a
-// long line).
+// The deadline of one operation on the transport's clock.
 constexpr int operationMs = 1000;
-constexpr int searchMs = 5000;
 
 bool hasResult(const QByteArray& results)
 {
@@ -101,7 +99,6 @@ bool Ds2490Adapter::setup()
     m_ready = false;
     m_pullupArmed = false;
     m_pullupOn = false;
-    m_foundAhead.clear();
     const UsbTransport::Result result = m_transport->control(controlRequest, resetDeviceCommand, 0, m_timeoutMs);
     m_ready = result == UsbTransport::Result::Done ? applyModes() : failed(result, UsbTransport::InterruptIn);
     return m_ready;
@@ -187,8 +184,6 @@ bool Ds2490Adapter::waitFor(bool idle, int ep3Bytes, int deadlineMs, Status* sta
 
 bool Ds2490Adapter::communicate(quint16 command, quint16 parameter)
 {
-    // Line traffic between search steps: the next step searches again.
-    m_foundAhead.clear();
     if (m_pullupOn && !endPullup())
         return false;
     const UsbTransport::Result result = m_transport->control(communicationRequest, command, parameter, m_timeoutMs);
@@ -288,14 +283,6 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
         state = SearchState();
         return false;
     }
-    // The next ROM of a search command that found several, while the search goes on from the one
-    // handed out last and nothing else has used the line.
-    if (!m_foundAhead.empty() && alarmOnly == m_foundAheadAlarmOnly && state.rom == m_handedOut.rom
-        && state.lastDiscrepancy == m_handedOut.lastDiscrepancy) {
-        state = m_handedOut = m_foundAhead.front();
-        m_foundAhead.pop_front();
-        return true;
-    }
     // The start path: the previous ROM below the last discrepancy, 1 at it, 0 above.
     QByteArray path(8, 0);
     for (int bit = 0; bit < 64 && state.lastDiscrepancy > 0; ++bit) {
@@ -303,8 +290,6 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
         if (value)
             path[bit / 8] = char(quint8(path[bit / 8]) | (1u << (bit % 8)));
     }
-    // A directed search (the whole path given) wants its one ROM only.
-    const int wanted = state.lastDiscrepancy > 64 ? 1 : romsPerSearch;
     if (!endHeldPullup()) {
         state = SearchState();
         return false;
@@ -314,36 +299,21 @@ bool Ds2490Adapter::searchStep(SearchState& state, bool alarmOnly)
     QByteArray data;
     const bool searched = (sent == UsbTransport::Result::Done || failed(sent, UsbTransport::BulkOut))
         && communicate(searchWithReset,
-                       quint16(wanted << 8 | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
-        && waitFor(true, 0, searchMs, &status);
-    const bool expected = status.ep3Bytes > 0 && status.ep3Bytes % 8 == 0 && status.ep3Bytes <= (wanted + 1) * 8;
+                       quint16(searchOneRom | (alarmOnly ? conditionalSearchCommand : searchRomCommand)))
+        && waitFor(true, 0, operationMs, &status);
+    // The ROM, and its discrepancies when more devices remain.
+    const bool expected = status.ep3Bytes == 8 || status.ep3Bytes == 16;
     if (searched && expected && readData(status.ep3Bytes, operationMs, &data)) {
-        // One more 8-byte group than ROMs wanted flags the discrepancies of the last ROM.
-        const int roms = qMin(wanted, data.size() / 8);
-        for (int i = 0; i < roms; ++i) {
-            SearchState found;
-            for (int byte = 0; byte < 8; ++byte)
-                found.rom[size_t(byte)] = quint8(data[i * 8 + byte]);
-            if (i + 1 < roms) {
-                // The following ROM took the 1 branch where this one took the 0 branch: the
-                // lowest bit where the two differ.
-                for (int bit = 0; bit < 64 && found.lastDiscrepancy == 0; ++bit)
-                    if (((quint8(data[i * 8 + bit / 8]) ^ quint8(data[(i + 1) * 8 + bit / 8])) >> (bit % 8)) & 1)
-                        found.lastDiscrepancy = bit + 1;
-            } else if (data.size() > roms * 8) {
-                // The next one to follow is the highest discrepancy where this pass took the 0 branch.
-                for (int bit = 63; bit >= 0 && found.lastDiscrepancy == 0; --bit) {
-                    const bool discrepancy = (quint8(data[roms * 8 + bit / 8]) >> (bit % 8)) & 1;
-                    if (discrepancy && !romBit(found.rom, bit))
-                        found.lastDiscrepancy = bit + 1;
-                }
-            }
-            found.lastDevice = found.lastDiscrepancy == 0;
-            m_foundAhead.push_back(found);
+        for (int byte = 0; byte < 8; ++byte)
+            state.rom[size_t(byte)] = quint8(data[byte]);
+        // The next to follow is the highest discrepancy where this pass took the 0 branch.
+        state.lastDiscrepancy = 0;
+        for (int bit = 63; bit >= 0 && data.size() == 16 && state.lastDiscrepancy == 0; --bit) {
+            const bool discrepancy = (quint8(data[8 + bit / 8]) >> (bit % 8)) & 1;
+            if (discrepancy && !romBit(state.rom, bit))
+                state.lastDiscrepancy = bit + 1;
         }
-        state = m_handedOut = m_foundAhead.front();
-        m_foundAhead.pop_front();
-        m_foundAheadAlarmOnly = alarmOnly;
+        state.lastDevice = state.lastDiscrepancy == 0;
         return true;
     }
     if (searched && !expected) {
@@ -361,7 +331,6 @@ void Ds2490Adapter::setSpeed(Speed speed)
     if (speed == m_speed)
         return;
     m_speed = speed;
-    m_foundAhead.clear();
     const UsbTransport::Result result = m_transport->control(
         modeRequest, modeSpeed, speed == Speed::Overdrive ? speedOverdrive : speedRegular, m_timeoutMs);
     if (result != UsbTransport::Result::Done)

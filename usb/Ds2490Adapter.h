@@ -3,7 +3,6 @@
 #include "line/OneWireAdapter.h"
 #include "line/UsbTransport.h"
 
-#include <deque>
 #include <memory>
 
 /// A DS2490 USB 1-Wire bridge (DS9490R, DS9490B) over a USB transport. Commands go as vendor
@@ -11,11 +10,11 @@
 /// endpoint is polled until the chip is idle and its EP3 holds the bytes expected, and only then
 /// are they read from bulk-in. Every wait has a deadline on the transport's clock. The status
 /// also shows a device reset (its mode bytes differ from those read back after set-up) and an
-/// aborted command (EP0F). Blocks go 64 bytes per command; the search uses the chip's search
-/// command, which finds several ROMs at once: the steps that follow hand them out while no
-/// other command has gone to the line. A strong pull-up after a byte is held until switched
-/// off, and ended before any other transfer. A failed transfer clears the halt, resets the
-/// device and applies the modes again, so the next operation starts from a known state.
+/// aborted command (EP0F). Blocks go 64 bytes per command; each search step is one search
+/// command of the chip, which finds one ROM and where the search goes on. A strong pull-up
+/// after a byte is held until switched off, and ended before any other transfer. A failed
+/// transfer clears the halt, resets the device and applies the modes again, so the next
+/// operation starts from a known state.
 class Ds2490Adapter : public OneWireAdapter
 {
 public:
@@ -79,8 +78,4 @@ private:
     int m_timeoutMs = 1000;
     /// Status bytes 0 and 2 as read back after the modes were applied.
     QByteArray m_appliedModeBytes;
-    /// ROMs the last search command found beyond the one handed out, in search order.
-    std::deque<SearchState> m_foundAhead;
-    SearchState m_handedOut;
-    bool m_foundAheadAlarmOnly = false;
 };

@@ -32,7 +32,8 @@ private slots:
     void deviceResetUnderARead_data();
     void deviceResetUnderARead();
     void abortedCommandRecovers();
-    void longSearchHasTimeNotPolls();
+    void waitsEndAtADeadline_data();
+    void waitsEndAtADeadline();
     void heldPullupEndsBeforeABulkOut_data();
     void heldPullupEndsBeforeABulkOut();
     void unpluggedDuringAReadAndBack();
@@ -223,22 +224,30 @@ void TestUsbAdapter::abortedCommandRecovers()
     QVERIFY(rig.emulator->overdrive());
 }
 
-void TestUsbAdapter::longSearchHasTimeNotPolls()
+void TestUsbAdapter::waitsEndAtADeadline_data()
 {
-    // Seven ROMs found in one search command while the line time runs beside the polls: far
-    // more than a hundred status packets before the chip is idle.
+    QTest::addColumn<int>("longerMs");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("longer than a hundred polls") << 300 << true;
+    QTest::newRow("past the deadline") << 3000 << false;
+}
+
+void TestUsbAdapter::waitsEndAtADeadline()
+{
+    // A command that takes long on the line, while the line time runs beside the polls: waited
+    // for up to the deadline on the emulator's clock, and only that long.
+    QFETCH(int, longerMs);
+    QFETCH(bool, done);
     Rig rig(Ds2490Emulator::LineTimeRuns);
-    for (quint64 serial = 1; serial <= 9; ++serial)
-        rig.bus->addChip(std::make_unique<TestChip>(rig.bus->clock(), 0x41, serial));
     QVERIFY(rig.adapter->setup());
     rig.emulator->resetUsbTime();
-    OneWireAdapter::SearchState state;
-    QVERIFY(rig.adapter->searchStep(state, false));
-    QVERIFY(rig.emulator->usbTimeUs() > 100 * 1000.0);
-    int found = 1;
-    while (rig.adapter->searchStep(state, false))
-        ++found;
-    QCOMPARE(found, 9);
+    rig.emulator->lengthenNextCommand(longerMs);
+    QCOMPARE(rig.adapter->touchBlock(pattern()).size(), done ? pattern().size() : 0);
+    if (!done) {
+        QCOMPARE(rig.adapter->status(), OneWireAdapter::Status::Timeout);
+        QVERIFY(rig.emulator->usbTimeUs() < 1100 * 1000.0);
+        QCOMPARE(rig.adapter->touchBlock(pattern()), pattern());
+    }
     QCOMPARE(rig.emulator->violations(), QStringList());
 }
 
