@@ -6,8 +6,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(kv_generated ${CMAKE_BINARY_DIR}/packaging)
 find_program(KV_GZIP gzip REQUIRED)
 
-# The user-facing programs.
-install(TARGETS kvmorvane kvltool kvm-sim-serial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The user-facing programs: the program, the command-line tool and the two adapter emulators.
+install(TARGETS kvmorvane kvltool kvm-sim-serial kvm-sim-usb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Desktop menu entry, the KVL file type and the icon set.
 install(FILES packaging/kvmorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -34,7 +34,7 @@ function(kv_gzip file)
   set(kv_gzipped ${kv_gzipped} ${file}.gz PARENT_SCOPE)
 endfunction()
 
-foreach(page kvltool kvmorvane)
+foreach(page kvltool kvmorvane kvm-sim-serial kvm-sim-usb)
   configure_file(packaging/man/${page}.1 ${kv_generated}/${page}.1 @ONLY)
   kv_gzip(${kv_generated}/${page}.1)
   install(FILES ${kv_generated}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
