@@ -6,6 +6,7 @@
 #include "onewire/TabletDevice.h"
 #include "views/CurveAxisCaption.h"
 #include "views/CurveReduction.h"
+#include "views/TwoPixelCurve.h"
 #include "views/PlotParts.h"
 
 #include <QEvent>
@@ -52,7 +53,7 @@ CurveForm::CurveForm(QWidget* parent)
     : QWidget(parent)
     , m_ui(new Ui::CurveForm)
     , m_zeroLine(makeLine(Qt::black, 1))
-    , m_curve(makeLine(Qt::black, 2))
+    , m_curve(new TwoPixelCurve(Qt::black))
     , m_lowLine(makeLine(QColor(0, 0, 255), 2))
     , m_highLine(makeLine(QColor(255, 0, 0), 2))
     , m_caption(new CurveAxisCaption)
