@@ -15,6 +15,7 @@
 
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 // KVL files and CSV tables of the real logger families, through their models.
 //
@@ -240,6 +241,40 @@ private slots:
         QCOMPARE(errors,
                  "kvltool: " + scenario
                      + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
+    }
+
+    // A scenario that is no regular file is refused at once, never read without end.
+    void scenarioThatIsNoFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("FIFO") << "fifo"
+                              << "a FIFO";
+        QTest::newRow("link to a FIFO") << "link"
+                                        << "a FIFO";
+        QTest::newRow("device") << "/dev/zero"
+                                << "a device";
+        QTest::newRow("folder") << "/"
+                                << "a folder";
+    }
+
+    void scenarioThatIsNoFileIsRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, found);
+        const QString fifo = m_dir.filePath("scenario.fifo");
+        if (!QFile::exists(fifo)) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, m_dir.filePath("scenario.link")));
+        }
+        if (path == "fifo" || path == "link")
+            path = m_dir.filePath("scenario." + path);
+        QString printed;
+        QString errors;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(&errors);
+        QCOMPARE(KvlTool(printedStream, errorStream).run({"read", "--port", "sim:" + path, "--out", m_dir.path()}), 1);
+        QCOMPARE(errors, "kvltool: cannot read " + path + ": not a regular file but " + found + "\n");
     }
 
     // A failed read says what failed: a line fault is no password.

@@ -217,7 +217,11 @@ void tst_KvlToolMission::refusedPasswordFiles()
     const KvlToolRun run = runKvlTool({"start", "--port", "sim", "--all", "--no-backup", "--passwords", path});
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.contains(QLatin1String("password")), qPrintable(run.err));
+    // Our own message, naming the line where there is one; never the command-line parser's.
+    QVERIFY2(run.err.startsWith(QLatin1String("kvltool: password line"))
+                 || run.err.startsWith(QLatin1String("kvltool: the password file"))
+                 || run.err.startsWith(QLatin1String("kvltool: --passwords needs a file name")),
+             qPrintable(run.err));
     QVERIFY(!run.err.contains(QLatin1String("abc")));
     QVERIFY(!logger(line, line.session->device(0)->romString())->isMissionRunning());
 }
