@@ -32,6 +32,8 @@
 
 namespace {
 
+// The wizard's width unless a page needs more.
+constexpr int kWidth = 648;
 const QString shortFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 const QString secondsFormat = QStringLiteral("yyyy-MM-dd HH:mm [ss]");
 const QString pageError = QStringLiteral("Programming error: SequenceForm num of stacked widget < _currentPage");
@@ -104,7 +106,9 @@ SequenceForm::SequenceForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Запуск новой миссии"));
     setWindowModality(Qt::ApplicationModal);
     buildForm();
-    resize(648, 221);
+    // One width for every page and every shown row, so the buttons never move under the pointer.
+    setFixedWidth(std::max(kWidth, minimumSizeHint().width()));
+    resize(width(), 221);
     QMetaObject::connectSlotsByName(this);
     connect(m_calendarForm, &CalendarForm::sg_dateSelected, this, &SequenceForm::sl_calendarAnswer);
 }
@@ -259,6 +263,7 @@ void SequenceForm::buildForm()
         QStringLiteral("В случае утери пароля, восстановление доступа к редактированию будет невозможно!"));
     for (QLabel* label : {m_writeWarningCaption, m_writeWarningText})
         label->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_writeWarningText->setWordWrap(true);
     m_writePassword1 = passwordEdit("ed_passwordW_input1");
     m_writePassword2 = passwordEdit("ed_passwordW_input2");
     form->addRow(m_writePasswordEnable);

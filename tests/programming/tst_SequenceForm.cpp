@@ -106,6 +106,7 @@ private slots:
     void skipsPagesTheLoggerDoesNotOffer_data();
     void skipsPagesTheLoggerDoesNotOffer();
     void skipsLogPagesWithoutAValidLog();
+    void widthStaysOnEveryPage();
     void passwordRules();
     void shortIntervalAsks();
     void delayedStartLimits();
@@ -166,6 +167,32 @@ void tst_SequenceForm::skipsLogPagesWithoutAValidLog()
     NoLogDevice device;
     m_form->setDevice(&device);
     QCOMPARE(walk(), (Pages{0, 2, 8, 11}));
+}
+
+// Rows shown on a page (the write password's warning) and pages of every width keep the
+// wizard's width, so "Вперёд ->" stays where it was.
+void tst_SequenceForm::widthStaysOnEveryPage()
+{
+    MissionLine line(oneLogger(QStringLiteral("DS1922L")));
+    TabletDevice* device = line.readLogger();
+    QVERIFY(device);
+    Settings::instance().setPasswordEnabled(true);
+    m_form->setDevice(device);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const int width = m_form->width();
+    const auto settled = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return m_form->width();
+    };
+    goTo(SequenceForm::PageWritePassword);
+    QCOMPARE(settled(), width);
+    widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
+    QCOMPARE(settled(), width);
+    for (const char* name : {"ed_passwordW_input1", "ed_passwordW_input2"})
+        widget<QLineEdit>(name)->setText(QStringLiteral("12345678"));
+    walk();
+    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageEnd));
+    QCOMPARE(settled(), width);
 }
 
 void tst_SequenceForm::passwordRules()
