@@ -2,9 +2,12 @@
 
 #include "core/DisplayChoices.h"
 #include "core/DisplayFormat.h"
+#include "core/InputFile.h"
+#include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
+#include "kvltool/MissionPasswords.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
@@ -100,6 +103,25 @@ void memoryImage(const QByteArray& input, const QString& folder)
         writeOut(*device, folder);
 }
 
+void passwordFile(const QByteArray& input, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/passwords");
+    writeFile(path, input);
+    const InputFile file = InputFile::read(path, MissionPasswords::maxFileSize);
+    MissionPasswords passwords;
+    QString error;
+    if (file.ok())
+        MissionPasswords::parse(file.bytes, &passwords, &error);
+}
+
+void iniFile(const QByteArray& input, const QString& folder)
+{
+    writeFile(folder + QStringLiteral("/KVMorvane.ini"), input);
+    const ProgramSettings settings(folder);
+    settings.backupBeforeStart();
+    settings.adapterPort();
+}
+
 Target find(const QString& name)
 {
     if (name == QLatin1String("kvl"))
@@ -110,6 +132,10 @@ Target find(const QString& name)
         return scenario;
     if (name == QLatin1String("image"))
         return memoryImage;
+    if (name == QLatin1String("passwords"))
+        return passwordFile;
+    if (name == QLatin1String("ini"))
+        return iniFile;
     return nullptr;
 }
 

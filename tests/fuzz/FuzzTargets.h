@@ -21,7 +21,13 @@ void scenario(const QByteArray& input, const QString& folder);
 /// of the result is written out as a CSV table and a report.
 void memoryImage(const QByteArray& input, const QString& folder);
 
-/// The driver of a corpus folder name ("kvl", "settings", "scenario", "image"); null for others.
+/// The input as kvltool's password file: read from a file and parsed.
+void passwordFile(const QByteArray& input, const QString& folder);
+/// The input as KVMorvane.ini: every setting read from it.
+void iniFile(const QByteArray& input, const QString& folder);
+
+/// The driver of a corpus folder name ("kvl", "settings", "scenario", "image", "passwords",
+/// "ini"); null for others.
 Target find(const QString& name);
 
 } // namespace FuzzTargets

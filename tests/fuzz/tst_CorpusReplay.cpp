@@ -15,7 +15,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("file");
         const QDir corpus(QStringLiteral(KV_FUZZ_CORPUS));
-        for (const QString target : {"kvl", "settings", "scenario", "image"}) {
+        for (const QString target : {"kvl", "settings", "scenario", "image", "passwords", "ini"}) {
             const QDir folder(corpus.filePath(target));
             const QStringList files = folder.entryList(QDir::Files, QDir::Name);
             QVERIFY2(!files.isEmpty(), qPrintable(folder.path()));
