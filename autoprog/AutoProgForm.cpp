@@ -6,6 +6,7 @@
 #include "autoprog/ResultSounds.h"
 #include "autoprog/TabletProgSettingsForm.h"
 #include "autoprog/TabletSaveSettingsForm.h"
+#include "autoprog/WrappingDelegate.h"
 #include "views/LoadingForm.h"
 #include "widgets/MsgForm.h"
 
@@ -20,6 +21,7 @@ AutoProgForm::AutoProgForm(QWidget* parent)
     , m_saveSettings(new TabletSaveSettingsForm)
     , m_commentForm(new CommentProgForm)
     , m_sounds(new ResultSounds(this))
+    , m_wrapping(new WrappingDelegate(this))
     , m_processor({[this](TabletDevice* device) { return m_loadingForm->loadDevice(device); },
                    [this](const QString& text) { m_msgForm->showWaitText(text); },
                    [this] { m_msgForm->hideWaitText(); },
@@ -95,11 +97,16 @@ void AutoProgForm::resetTable()
     table->setColumnCount(4);
     table->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Регистратор"), QStringLiteral("Номер"), QStringLiteral("Статус")});
-    const int widths[] = {50, 120, 170, 350};
-    for (int column = 0; column < 4; ++column)
+    // The narrow columns keep their widths; the status takes what is left and wraps, so the
+    // table needs no horizontal scrolling.
+    const int widths[] = {50, 120, 170};
+    for (int column = 0; column < 3; ++column)
         table->setColumnWidth(column, widths[column]);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    table->setItemDelegateForColumn(3, m_wrapping);
+    table->setWordWrap(true);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
 }
 
 void AutoProgForm::addRow(const QString& model, const QString& rom, const QString& status)

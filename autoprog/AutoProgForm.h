@@ -9,6 +9,7 @@ class MsgForm;
 class ResultSounds;
 class TabletProgSettingsForm;
 class TabletSaveSettingsForm;
+class WrappingDelegate;
 namespace Ui {
 class AutoProgForm;
 }
@@ -50,5 +51,6 @@ private:
     TabletSaveSettingsForm* m_saveSettings;
     CommentProgForm* m_commentForm;
     ResultSounds* m_sounds;
+    WrappingDelegate* m_wrapping;
     AutoProcessor m_processor;
 };

@@ -272,10 +272,11 @@ void AutoProcessor::startMission(const QString* enteredComment)
     switch (result.status) {
     case MissionResult::Started:
         m_result = ResultSuccess;
-        addRow(QStringLiteral("Миссия запущена"));
+        // Rows go in at the top of the table: the backup shows just below the start.
         if (!result.backupFile.isEmpty())
             addRow(
                 QStringLiteral("Прежние данные сохранены в файл %1").arg(QDir::toNativeSeparators(result.backupFile)));
+        addRow(QStringLiteral("Миссия запущена"));
         break;
     case MissionResult::BackupFailed:
     case MissionResult::ReadFailed:

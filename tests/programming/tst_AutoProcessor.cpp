@@ -159,9 +159,10 @@ void tst_AutoProcessor::startsTheMissionOfThePreset()
     p.processor.setSettings(prog, saveIn(QString(), false));
     p.processor.processDevice(device);
     QCOMPARE(p.results, QList<bool>{true});
-    QCOMPARE(p.rows.first(), QStringLiteral("Миссия запущена"));
-    // The old samples were kept before the start, as the backup setting asks by default.
-    QVERIFY(p.rows.size() == 2 && p.rows.at(1).startsWith(QStringLiteral("Прежние данные сохранены в файл ")));
+    // The old samples were kept before the start, as the backup setting asks by default; the
+    // start's row comes last so that it tops the table.
+    QVERIFY(p.rows.size() == 2 && p.rows.at(0).startsWith(QStringLiteral("Прежние данные сохранены в файл ")));
+    QCOMPARE(p.rows.last(), QStringLiteral("Миссия запущена"));
     // Read afresh in the progress window just before the writes.
     QCOMPARE(p.events.mid(1), (QStringList{QStringLiteral("read"), writingText}));
 

@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -90,6 +92,42 @@ private slots:
         save.saveKvl = true;
         save.path = m_dir.path();
         Settings::instance().setAutoSaveSettings(save);
+    }
+
+    // At the first window's width the table needs no horizontal scrolling: the narrow columns keep
+    // their widths, the status takes the rest and a long one wraps onto more lines.
+    void tableFitsTheFirstWindowSize()
+    {
+        SimLineFixture sim(kTray);
+        DeviceForm form;
+        auto* page = new AutoProgForm;
+        form.setAutoProcessingPage(page);
+        form.resize(920, 500);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.showPage(DeviceForm::PageAutoProg);
+        auto* table = child<QTableWidget>(page, "tb_table");
+        const auto settle = [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        };
+        settle();
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        QCOMPARE(table->columnWidth(0), 50);
+        QCOMPARE(table->columnWidth(1), 120);
+        QCOMPARE(table->columnWidth(2), 170);
+        QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
+
+        const QString status
+            = QStringLiteral("Прежние данные сохранены в файл "
+                             "/home/someone/KVMorvane/Autosave/Backup/FE000000A1B2C321_2026-12-13_08-02-05.kvl");
+        table->insertRow(0);
+        table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("KV-2L (DS1922L-F5)")));
+        table->setItem(0, 3, new QTableWidgetItem(status));
+        settle();
+        QVERIFY(table->fontMetrics().horizontalAdvance(status) > table->columnWidth(3));
+        QVERIFY(table->rowHeight(0) >= 2 * table->fontMetrics().lineSpacing());
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
     }
 
     void touchedLoggersAreProcessedOnceInTurn()
