@@ -21,5 +21,9 @@ struct OneWireBackend
 
     QString name;
     Opener open;
+    /// The ports the automatic choice may probe: ones that can only be this kind of adapter.
     Lister list;
+    /// Ports the user may choose but that are never opened unasked (a general-purpose
+    /// USB-serial chip may carry any device); may be empty.
+    Lister offer;
 };

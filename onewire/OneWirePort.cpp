@@ -71,7 +71,9 @@ std::shared_ptr<OneWireAdapter> OneWirePort::open(const QString& portText, QStri
         reason
             = QStringLiteral("unknown port kind (known: %1)").arg(table().backends.keys().join(QStringLiteral(", ")));
     if (!adapter) {
-        qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << reason;
+        // Polled every few seconds: the same fault is told once.
+        if (table().openErrors.value(portText) != reason)
+            qCWarning(kvOneWire).noquote() << "Warning: OneWirePort::open:" << portText << "-" << reason;
         table().openErrors.insert(portText, reason);
         if (error)
             *error = reason;
@@ -92,6 +94,15 @@ QStringList OneWirePort::attached()
     for (const OneWireBackend& backend : table().backends)
         if (backend.list)
             ports += backend.list();
+    return ports;
+}
+
+QStringList OneWirePort::offered()
+{
+    QStringList ports;
+    for (const OneWireBackend& backend : table().backends)
+        if (backend.offer)
+            ports += backend.offer();
     return ports;
 }
 

@@ -28,10 +28,12 @@ public:
     /// Keeps an adapter just opened (by the automatic port choice) for the next open() of
     /// its port text, so the port is not opened twice in a row; null drops a kept one.
     static void hold(const QString& portText, std::shared_ptr<OneWireAdapter> adapter);
-    /// The ports every backend sees attached now.
+    /// The ports every backend sees attached now and may probe by itself.
     static QStringList attached();
+    /// The ports attached now that are opened only when the user chooses them.
+    static QStringList offered();
     /// Why the port failed to open the last time (for a scenario: the file, the field and the
-    /// reason); empty when it did not fail.
+    /// reason); empty when it did not fail. The warning is logged when the reason changes.
     static QString openError(const QString& portText);
     /// Puts a ready adapter behind a port text (tests and tools); null removes it.
     static void install(const QString& portText, std::shared_ptr<OneWireAdapter> adapter);

@@ -2,6 +2,7 @@
 
 #include "onewire/OneWireLog.h"
 #include "onewire/OneWirePort.h"
+#include "onewire/PortChoice.h"
 #include "onewire/TabletDevice.h"
 #include "onewire/TabletDeviceFactory.h"
 
@@ -173,7 +174,20 @@ bool OneWireSession::isAdapterGone() const
 
 QString OneWireSession::adapterDescription() const
 {
-    return handle > 0 ? TMAdapterDescription(handle) : OneWirePort::openError(OneWirePort::configuredText());
+    if (handle > 0)
+        return TMAdapterDescription(handle);
+    const QString chosen = PortChoice::configured();
+    if (chosen != PortChoice::automatic)
+        return OneWirePort::openError(chosen);
+    QStringList offered = OneWirePort::offered();
+    if (m_adapterState != NoAdapter || offered.isEmpty())
+        return QString();
+    for (QString& port : offered)
+        port = port.section(QLatin1Char(':'), 1);
+    return QStringLiteral("Адаптеры на USB-serial микросхемах общего назначения программа сама не открывает "
+                          "(к ним бывают подключены и другие устройства). Если адаптер подключён к такому "
+                          "порту, выберите его в меню «Параметры → Адаптер»: %1")
+        .arg(offered.join(QStringLiteral(", ")));
 }
 
 TabletDevice* OneWireSession::device(int index) const

@@ -66,7 +66,8 @@ public:
     /// adapter identified without one, its description ("DS2480B, /dev/ttyUSB0"). Otherwise empty.
     QString adapterSerial() const;
     /// The adapter's own description (for example that it is the simulator); without session, why
-    /// the port failed to open, if it did.
+    /// the chosen port failed to open, if it did, or, when the automatic choice found nothing,
+    /// how to choose a port on a general-purpose USB-serial chip if there are any.
     QString adapterDescription() const;
     const RomCode& adapterRom() const { return m_adapterRom; }
 

@@ -5,10 +5,12 @@
 
 /// Which port the program opens: KVMORVANE_PORT when it is set, otherwise the choice stored in
 /// the installed settings (SettingsSource::adapterPort). The automatic choice (no choice, or
-/// "auto") takes the first USB adapter, else the first listed serial adapter that answers
-/// detection, else the port KVMORVANE_FALLBACK_PORT names (the run script's demonstration
-/// line). A port is probed once when it appears, because opening a serial port toggles its
-/// control lines; one another program holds is skipped and tried again later.
+/// "auto") takes the first USB adapter, else the first serial adapter with USB IDs of a 1-Wire
+/// adapter that answers detection, else the port KVMORVANE_FALLBACK_PORT names (the run
+/// script's demonstration line). Ports on general-purpose USB-serial chips are never probed
+/// (OneWirePort::offered): opening one raises DTR/RTS, which resets many boards, and the
+/// detection bytes would reach whatever device it is. A port is probed once when it appears;
+/// one another program holds is skipped and tried again later.
 class PortChoice
 {
 public:

@@ -16,8 +16,21 @@ struct UsbId
     quint16 product;
 };
 
-// CH340 "USB9097", CP2102 (TAI603B), FTDI with the ECLO product ID, FTDI FT232R (LinkUSB).
-constexpr UsbId knownAdapters[] = {{0x1a86, 0x7523}, {0x10c4, 0xea60}, {0x0403, 0xea90}, {0x0403, 0x6001}};
+// USB IDs assigned to 1-Wire adapters: FTDI with the ECLO product ID.
+constexpr UsbId adapterIds[] = {{0x0403, 0xea90}};
+// General-purpose USB-serial chips some DS2480B adapters are built on: CH340 ("USB9097"),
+// CP2102 (TAI603B), FT232R (LinkUSB). The same chips serve GPS receivers, UPSs and
+// microcontroller boards, which opening the port (DTR/RTS) or our bytes would upset.
+constexpr UsbId bridgeIds[] = {{0x1a86, 0x7523}, {0x10c4, 0xea60}, {0x0403, 0x6001}};
+
+template <size_t N>
+bool listed(const UsbId (&table)[N], quint16 vendor, quint16 product)
+{
+    for (const UsbId& id : table)
+        if (id.vendor == vendor && id.product == product)
+            return true;
+    return false;
+}
 
 quint16 hexFile(const QString& path, bool* ok)
 {
@@ -49,16 +62,19 @@ bool usbIds(const QString& ttyFolder, quint16* vendor, quint16* product)
 
 namespace SerialPort {
 
-bool isKnownAdapter(quint16 vendor, quint16 product)
+bool isAdapterId(quint16 vendor, quint16 product)
 {
-    for (const UsbId& id : knownAdapters)
-        if (id.vendor == vendor && id.product == product)
-            return true;
-    return false;
+    return listed(adapterIds, vendor, product);
 }
 
-QStringList knownAdapterPorts(const QString& sysRoot, const QString& devRoot)
+bool isBridgeId(quint16 vendor, quint16 product)
 {
+    return listed(bridgeIds, vendor, product);
+}
+
+QStringList ports(PortKind kind, const QString& sysRoot, const QString& devRoot)
+{
+    const auto wanted = kind == PortKind::Adapter ? isAdapterId : isBridgeId;
     // Stable names first: /dev/serial/by-id/ links to the ttyUSB devices.
     QMap<QString, QString> stableNames;
     const QDir byId(devRoot + QStringLiteral("/serial/by-id"));
@@ -71,13 +87,13 @@ QStringList knownAdapterPorts(const QString& sysRoot, const QString& devRoot)
                                               QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         quint16 vendor = 0;
         quint16 product = 0;
-        if (usbIds(ttys.filePath(name), &vendor, &product) && isKnownAdapter(vendor, product))
+        if (usbIds(ttys.filePath(name), &vendor, &product) && wanted(vendor, product))
             ports << QStringLiteral("serial:") + stableNames.value(name, devRoot + QLatin1Char('/') + name);
     }
     return ports;
 }
 
-OneWireBackend backend()
+OneWireBackend backend(const QString& sysRoot, const QString& devRoot)
 {
     OneWireBackend entry;
     entry.name = QStringLiteral("serial");
@@ -97,7 +113,8 @@ OneWireBackend backend()
         }
         return adapter;
     };
-    entry.list = [] { return knownAdapterPorts(); };
+    entry.list = [=] { return ports(PortKind::Adapter, sysRoot, devRoot); };
+    entry.offer = [=] { return ports(PortKind::Bridge, sysRoot, devRoot); };
     return entry;
 }
 

@@ -25,7 +25,9 @@ void AdapterMenu::rebuild()
 {
     clear();
     auto* group = new QActionGroup(this);
-    for (const AdapterChoice& item : AdapterChoices::make(OneWirePort::attached(), ProgramSettings().adapterPort())) {
+    // Ports on general-purpose USB-serial chips are listed too: used only when chosen here.
+    const QStringList ports = OneWirePort::attached() + OneWirePort::offered();
+    for (const AdapterChoice& item : AdapterChoices::make(ports, ProgramSettings().adapterPort())) {
         QAction* action = addAction(item.text);
         action->setCheckable(true);
         action->setChecked(item.checked);

@@ -4,8 +4,9 @@
 
 #include <functional>
 
-/// "Параметры → Адаптер": rebuilt from the ports found each time it opens; a choice is stored
-/// in the program settings at once and announced, so the device view opens the new port.
+/// "Параметры → Адаптер": rebuilt from the ports found each time it opens (adapters and the
+/// ports on general-purpose USB-serial chips, which only a choice here opens); a choice is
+/// stored in the program settings at once and announced, so the device view opens the new port.
 class AdapterMenu : public QMenu
 {
     Q_OBJECT

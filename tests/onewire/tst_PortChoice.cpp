@@ -1,6 +1,9 @@
 #include "onewire/OneWirePort.h"
+#include "onewire/OneWireSession.h"
 #include "onewire/PortChoice.h"
+#include "serial/SerialPort.h"
 #include "sim/SimLine.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSettings.h"
 
 #include <QtTest>
@@ -18,6 +21,7 @@ namespace {
 struct FakeBackend
 {
     QStringList attached;
+    QStringList offered;
     QStringList answering;
     QStringList busy;
     QMap<QString, int> opens;
@@ -39,15 +43,19 @@ private slots:
         backend.open = [](const QString& argument, QString* error, bool* busy) -> std::shared_ptr<OneWireAdapter> {
             const QString port = QStringLiteral("fake:") + argument;
             ++fake.opens[port];
-            *busy = fake.busy.contains(port);
-            if (!fake.answering.contains(port) || *busy) {
+            const bool held = fake.busy.contains(port);
+            if (busy)
+                *busy = held;
+            if (!fake.answering.contains(port) || held) {
                 *error = QStringLiteral("no answer");
                 return nullptr;
             }
             return std::make_shared<SimLine>();
         };
         backend.list = [] { return fake.attached; };
+        backend.offer = [] { return fake.offered; };
         OneWirePort::addBackend(backend);
+        OneWirePort::addBackend(SerialPort::backend());
     }
     void init()
     {
@@ -105,6 +113,46 @@ private slots:
         QCOMPARE(PortChoice::resolve(), QStringLiteral("sim"));
         fake.busy.clear();
         QCOMPARE(PortChoice::resolve(), QStringLiteral("fake:a"));
+    }
+
+    void offeredPortsAreNeverProbed()
+    {
+        // A port on a general-purpose chip: listed for the user, opened only when chosen.
+        fake.offered = QStringList{QStringLiteral("fake:bridge")};
+        fake.answering = fake.offered;
+        QCOMPARE(PortChoice::resolve(), QString());
+        QVERIFY(fake.opens.isEmpty());
+        OneWireSession session;
+        session.poll();
+        QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+        QVERIFY(fake.opens.isEmpty());
+        // The adapter field's tooltip says how to choose it.
+        QVERIFY(session.adapterDescription().contains(QStringLiteral("«Параметры → Адаптер»: bridge")));
+        settings.port = QStringLiteral("fake:bridge");
+        session.poll();
+        QCOMPARE(session.adapterState(), int(OneWireSession::LineShort)); // opened; its line is empty
+        QCOMPARE(fake.opens.value(QStringLiteral("fake:bridge")), 1);
+    }
+
+    void wrongPortReasonInTooltipAndLoggedOnce()
+    {
+        LogCapture log;
+        OneWireSession session;
+        const auto warnings = [&log] { return log.lines().filter(QStringLiteral("OneWirePort::open")); };
+        settings.port = QStringLiteral("serial:/dev/does-not-exist");
+        for (int poll = 0; poll < 3; ++poll)
+            session.poll();
+        QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+        const QString missing = QStringLiteral("cannot open /dev/does-not-exist: No such file or directory");
+        QCOMPARE(session.adapterDescription(), missing);
+        QCOMPARE(warnings(),
+                 QStringList{QStringLiteral("Warning: OneWirePort::open: %1 - %2").arg(settings.port, missing)});
+        // Another reason is told again, once.
+        settings.port = QStringLiteral("serial:/dev/null");
+        session.poll();
+        session.poll();
+        QCOMPARE(session.adapterDescription(), QStringLiteral("/dev/null is not a serial port"));
+        QCOMPARE(warnings().size(), 2);
     }
 };
 

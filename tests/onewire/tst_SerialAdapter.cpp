@@ -1,6 +1,7 @@
 #include "onewire/DeviceLoader.h"
 #include "onewire/OneWirePort.h"
 #include "onewire/OneWireSession.h"
+#include "onewire/PortChoice.h"
 #include "onewire/RomCode.h"
 #include "onewire/TabletDevice.h"
 #include "serial/SerialPort.h"
@@ -96,7 +97,7 @@ private slots:
     void ptyDetectionAndLiftedLogger();
     void ptyEmulatorKilledMidReadAndBack();
     void ptyEmulatorSilentMidRead();
-    void knownAdapterPortsFromSysfs();
+    void portChoiceOverFakeSysfs();
 };
 
 void TestSerialAdapter::portTableMessages_data()
@@ -408,11 +409,15 @@ void TestSerialAdapter::ptyEmulatorSilentMidRead()
     QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::Done);
 }
 
-void TestSerialAdapter::knownAdapterPortsFromSysfs()
+void TestSerialAdapter::portChoiceOverFakeSysfs()
 {
-    // A fake /sys and /dev: a CH340 adapter with a by-id name, a CP2102 without one, an
-    // unknown USB-serial chip and a modem.
+    // A fake /sys and /dev: an adapter on its own FTDI product ID (its node leads to the
+    // emulator), a CH340 with a by-id name, a CP2102 without one, an unknown USB-serial chip
+    // and a modem. The automatic choice opens the adapter only; the general-purpose chips are
+    // offered, and opened when the user names one.
     QTemporaryDir root;
+    const QString sys = root.filePath(QStringLiteral("sys"));
+    const QString dev = root.filePath(QStringLiteral("dev"));
     const auto usbDevice = [&](const QString& tty, const QString& vendor, const QString& product) {
         const QString device = root.filePath(QStringLiteral("sys/devices/usb1/") + tty);
         QDir().mkpath(device + QStringLiteral("/") + tty);
@@ -422,21 +427,45 @@ void TestSerialAdapter::knownAdapterPortsFromSysfs()
         QFile p(device + QStringLiteral("/idProduct"));
         p.open(QIODevice::WriteOnly);
         p.write(product.toLatin1() + '\n');
-        QDir().mkpath(root.filePath(QStringLiteral("sys/class/tty/") + tty));
-        QFile::link(device + QStringLiteral("/") + tty,
-                    root.filePath(QStringLiteral("sys/class/tty/%1/device").arg(tty)));
+        QDir().mkpath(sys + QStringLiteral("/class/tty/") + tty);
+        QFile::link(device + QStringLiteral("/") + tty, sys + QStringLiteral("/class/tty/%1/device").arg(tty));
     };
     usbDevice(QStringLiteral("ttyUSB0"), QStringLiteral("1a86"), QStringLiteral("7523"));
     usbDevice(QStringLiteral("ttyUSB1"), QStringLiteral("10c4"), QStringLiteral("ea60"));
     usbDevice(QStringLiteral("ttyUSB2"), QStringLiteral("067b"), QStringLiteral("2303"));
+    usbDevice(QStringLiteral("ttyUSB3"), QStringLiteral("0403"), QStringLiteral("ea90"));
     usbDevice(QStringLiteral("ttyACM0"), QStringLiteral("1bc7"), QStringLiteral("1201"));
-    QDir().mkpath(root.filePath(QStringLiteral("dev/serial/by-id")));
-    const QString byId = root.filePath(QStringLiteral("dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"));
-    QFile::link(root.filePath(QStringLiteral("dev/ttyUSB0")), byId);
+    QDir().mkpath(dev + QStringLiteral("/serial/by-id"));
+    const QString byId = dev + QStringLiteral("/serial/by-id/usb-1a86_USB_Serial-if00-port0");
+    QFile::link(dev + QStringLiteral("/ttyUSB0"), byId);
+    EmulatorProcess emulator;
+    QVERIFY(QFile::link(emulator.path, dev + QStringLiteral("/ttyUSB3")));
 
-    QCOMPARE(SerialPort::knownAdapterPorts(root.filePath(QStringLiteral("sys")), root.filePath(QStringLiteral("dev"))),
-             (QStringList{QStringLiteral("serial:") + byId,
-                          QStringLiteral("serial:") + root.filePath(QStringLiteral("dev/ttyUSB1"))}));
+    const QString adapter = QStringLiteral("serial:") + dev + QStringLiteral("/ttyUSB3");
+    const QStringList bridges{QStringLiteral("serial:") + byId,
+                              QStringLiteral("serial:") + dev + QStringLiteral("/ttyUSB1")};
+    QCOMPARE(SerialPort::ports(SerialPort::PortKind::Adapter, sys, dev), QStringList{adapter});
+    QCOMPARE(SerialPort::ports(SerialPort::PortKind::Bridge, sys, dev), bridges);
+
+    OneWirePort::addBackend(SerialPort::backend(sys, dev));
+    PortChoice::forgetProbes();
+    qunsetenv("KVMORVANE_PORT");
+    QCOMPARE(OneWirePort::offered(), bridges);
+    LogCapture log;
+    QCOMPARE(PortChoice::resolve(), adapter);
+    QVERIFY(OneWirePort::open(adapter));
+    // Nothing but the adapter was opened: no port of a general-purpose chip has a reason.
+    for (const QString& port : bridges)
+        QCOMPARE(OneWirePort::openError(port), QString());
+    QCOMPARE(log.lines().filter(QStringLiteral("OneWirePort::open")), QStringList());
+
+    // Named by the user, a bridge port is opened (and here found silent).
+    qputenv("KVMORVANE_PORT", bridges.at(1).toUtf8());
+    QCOMPARE(PortChoice::resolve(), bridges.at(1));
+    QVERIFY(!OneWirePort::open(bridges.at(1)));
+    QVERIFY(OneWirePort::openError(bridges.at(1)).startsWith(QLatin1String("cannot open")));
+    qunsetenv("KVMORVANE_PORT");
+    OneWirePort::addBackend(SerialPort::backend());
 }
 
 QTEST_GUILESS_MAIN(TestSerialAdapter)

@@ -1,4 +1,5 @@
 #include "core/ProgramSettings.h"
+#include "onewire/OneWirePort.h"
 #include "views/AdapterChoices.h"
 #include "views/AdapterMenu.h"
 
@@ -74,6 +75,24 @@ private slots:
         action(QStringLiteral("Автоматически"))->trigger();
         QCOMPARE(ProgramSettings().adapterPort(), QString());
         QCOMPARE(chosen.count(), 3);
+    }
+
+    void portsOnlyOfferedAreListed()
+    {
+        // A port on a general-purpose USB-serial chip is never probed, but chosen here it is used.
+        OneWireBackend backend;
+        backend.name = QStringLiteral("fake");
+        backend.list = [] { return QStringList{QStringLiteral("fake:adapter")}; };
+        backend.offer = [] { return QStringList{QStringLiteral("fake:/dev/ttyUSB0")}; };
+        OneWirePort::addBackend(backend);
+        AdapterMenu menu;
+        emit menu.aboutToShow();
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            texts << action->text();
+        QCOMPARE(texts.mid(1, 2), (QStringList{QStringLiteral("adapter"), QStringLiteral("/dev/ttyUSB0")}));
+        menu.actions().at(2)->trigger();
+        QCOMPARE(ProgramSettings().adapterPort(), QStringLiteral("fake:/dev/ttyUSB0"));
     }
 };
 
