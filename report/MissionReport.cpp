@@ -290,12 +290,10 @@ int MissionReport::drawMissionDetails(int y)
 
     const bool running = m_device.isMissionRunning();
     const VTLText& state = !running ? c.stopped : (m_device.missionSampleCount() == 0 ? c.waiting : c.running);
-    QDateTime start = m_device.firstSampleTime();
-    if (running && m_device.missionSampleCount() == 0) {
-        start = m_device.missionStartTime();
-        if (start != m_device.deviceTime())
-            start = start.addSecs(m_device.startDelay());
-    }
+    // A mission still waiting shows when its first sample is due; the models' start already
+    // holds the start delay.
+    const QDateTime start
+        = running && m_device.missionSampleCount() == 0 ? m_device.missionStartTime() : m_device.firstSampleTime();
     const qint64 interval = m_device.sampleInterval();
 
     table.start();

@@ -6,6 +6,7 @@
 #include "format/Windows1251.h"
 #include "pdf/Document.h"
 #include "report/MissionReport.h"
+#include "tests/programming/MissionLine.h"
 #include "tests/support/FakeLogger.h"
 
 using MyPdf::MissionReport;
@@ -199,31 +200,65 @@ private slots:
         QVERIFY(content.contains("File created: --) Tj"));
     }
 
-    void waitingMissionStartsAfterItsDelay_data()
+    // A waiting mission shows the models' start, which already holds the delay: the first
+    // sample's minute, or nothing while the mission waits for an alarm.
+    void waitingMissionShowsTheModelsStart_data()
     {
-        QTest::addColumn<bool>("startIsClock");
+        QTest::addColumn<QDateTime>("modelStart");
         QTest::addColumn<QString>("start");
-        QTest::newRow("delayed") << false << QStringLiteral("30.08.2021 11:00");
-        QTest::newRow("started at the clock") << true << QStringLiteral("30.08.2021 10:00");
+        // As a model answers it: the clock 31.08.2021 14:05:09, plus the hour's delay, on the next minute.
+        QTest::newRow("delayed") << QDateTime(QDate(2021, 8, 31), QTime(15, 6)) << QStringLiteral("31.08.2021 15:06");
+        QTest::newRow("waiting for an alarm") << QDateTime() << QString();
     }
 
-    void waitingMissionStartsAfterItsDelay()
+    void waitingMissionShowsTheModelsStart()
     {
-        QFETCH(bool, startIsClock);
+        QFETCH(QDateTime, modelStart);
         QFETCH(QString, start);
         FakeLogger logger = FakeLogger::withoutLog();
         logger.fields.isMissionRunning = true;
         logger.fields.logsTemperature = true;
         logger.fields.missionSampleCount = 0;
-        if (startIsClock)
-            logger.fields.deviceTime = logger.fields.missionStartTime;
+        logger.fields.missionStartTime = modelStart;
         QString text;
         QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
         QVERIFY2(text.contains(QStringLiteral("Состояние миссия: Ожидание")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Начало изммерений: ") + start), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Начало изммерений: %1 Переполнение:").arg(start).simplified()),
+                 qPrintable(text));
         // Temperature is logged but nothing was measured yet: a summary page without results.
         QVERIFY(text.contains(QStringLiteral("Аварийный порог:")));
         QVERIFY(!text.contains(QStringLiteral("Средняя температура:")));
+    }
+
+    // Every model waiting out its start delay on the simulated line: the report's start is the
+    // model's own.
+    void waitingLoggersOnTheLine()
+    {
+        MissionLine line(R"({
+  "clock": "2024-05-01T12:00:00Z",
+  "loggers": [
+    { "model": "DS1921G", "serial": "000000192101", "clock": "2024-05-01T12:00:20Z",
+      "mission": { "started": 0, "rate": 10, "delayMinutes": 20 } },
+    { "model": "DS1922L", "serial": "000000192201", "clock": "2024-05-01T12:00:20Z",
+      "mission": { "started": 0, "rate": 10, "delayMinutes": 20 } },
+    { "model": "DS1925", "serial": "000000192501", "clock": "2024-05-01T12:00:20Z",
+      "mission": { "started": 0, "rate": 10, "delayMinutes": 20 } } ]
+})");
+        QCOMPARE(line.session->deviceCount(), 3);
+        for (int index = 0; index < 3; ++index) {
+            const TabletDevice* device = line.readLogger(index);
+            QVERIFY(device);
+            QVERIFY2(device->isMissionRunning() && device->missionSampleCount() == 0, qPrintable(device->modelName()));
+            const QDateTime start = device->missionStartTime();
+            QVERIFY2(start.isValid(), qPrintable(device->modelName()));
+            const TabletDevice_Data snapshot(device);
+            ReportDocument document(snapshot, savedAt, MissionReport::Russian, true);
+            const PdfCheck::Written written = PdfCheck::write(document, m_dir.filePath(QStringLiteral("waiting.pdf")));
+            const QString text = PdfCheck::extractedText(written.path).simplified();
+            const QString expected
+                = QStringLiteral("Начало изммерений: ") + start.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+            QVERIFY2(text.contains(expected), qPrintable(device->modelName() + ": " + expected + " in " + text));
+        }
     }
 
     void oneSampleHasNoShare()
