@@ -55,6 +55,7 @@ private slots:
     void refusedPasswordFiles_data();
     void refusedPasswordFiles();
     void passwordFileIsReadWhole();
+    void lineFaultIsNamed();
 };
 
 void tst_KvlToolMission::startsOneLoggerAsAsked()
@@ -245,6 +246,16 @@ void tst_KvlToolMission::passwordFileIsReadWhole()
         = runKvlTool({"stop", "--port", "sim", "--rom", ds1925, "--passwords", passwordFile(stopWith)});
     QCOMPARE(stopped.status, 0);
     QVERIFY2(stopped.out.contains(QStringLiteral("Миссия остановлена")), qPrintable(stopped.out));
+}
+
+// A logger lost from the line is a line fault, not a password.
+void tst_KvlToolMission::lineFaultIsNamed()
+{
+    const ScenarioLine line(R"({"clock": "2024-05-01T12:00:00Z", "loggers": [
+        {"model": "DS1922L", "serial": "0000001922A1", "faults": {"liftAfterBytes": 12}}]})");
+    const KvlToolRun run = runKvlTool({"stop", "--port", "sim", "--all"});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.endsWith(QStringLiteral(": Ошибка связи с регистратором (no presence)\n")), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(tst_KvlToolMission)
