@@ -29,6 +29,7 @@ int main(int argc, char* argv[])
     // would let whoever owns that folder run code in the program.
     // The toolkit takes its own options out of argv; what is left are files to open, as a
     // desktop file manager passes them.
+    useRussianDates();
     QApplication application(argc, argv);
     installToolkitTranslation();
     // The logger and file layers read the user's stored settings.
