@@ -11,14 +11,20 @@ namespace {
 constexpr int RomWords = 8;
 
 // The target is replaced only once every byte is written, so a failed save keeps the old file.
-QString saveFile(const QString& fileName, const QByteArray& bytes)
+// `reason` gets the system's reason of a failure.
+QString saveFile(const QString& fileName, const QByteArray& bytes, QString* reason)
 {
     MyStream stream;
+    const auto fail = [&](const QString& text) {
+        if (reason)
+            *reason = stream.errorString();
+        return text;
+    };
     if (!stream.open(fileName))
-        return QStringLiteral("Ошибка при записи файла: не удаётся создать файл");
+        return fail(QStringLiteral("Ошибка при записи файла: не удаётся создать файл"));
     stream.write(bytes.constData(), bytes.size());
     if (!stream.close())
-        return QStringLiteral("Ошибка при записи файла: не удаётся произвести запись в файл");
+        return fail(QStringLiteral("Ошибка при записи файла: не удаётся произвести запись в файл"));
     return QString();
 }
 
@@ -73,10 +79,10 @@ const TabletDevice::Channel* TabletDevice_Data::channel(int index) const
 
 QString TabletDevice_Data::saveKvl(const QString& fileName) const
 {
-    return saveFile(fileName, KvlFormat::encode(m_memoryImage, rom, SettingsSource::current().kvlKey()));
+    return saveFile(fileName, KvlFormat::encode(m_memoryImage, rom, SettingsSource::current().kvlKey()), nullptr);
 }
 
-QString TabletDevice_Data::saveCsv(const QString& fileName) const
+QString TabletDevice_Data::saveCsv(const QString& fileName, QString* reason) const
 {
-    return saveFile(fileName, toWindows1251(CsvTable::text(*this, QDateTime::currentDateTime())));
+    return saveFile(fileName, toWindows1251(CsvTable::text(*this, QDateTime::currentDateTime())), reason);
 }

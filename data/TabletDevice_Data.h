@@ -27,9 +27,9 @@ public:
     /// Writes the KVL file; an empty text on success, else the error text. The target is
     /// replaced only by a complete file.
     QString saveKvl(const QString& fileName) const;
-    /// Writes the CSV table in Windows-1251; an empty text on success, else the error text.
-    /// The target is replaced only by a complete file.
-    QString saveCsv(const QString& fileName) const;
+    /// Writes the CSV table in Windows-1251; an empty text on success, else the error text and,
+    /// in `reason`, the system's reason. The target is replaced only by a complete file.
+    QString saveCsv(const QString& fileName, QString* reason = nullptr) const;
     /// The moment the report was last saved; invalid until then.
     QDateTime saveTime() const { return m_saveTime; }
     void setSaveTime(const QDateTime& time) { m_saveTime = time; }

@@ -90,21 +90,23 @@ bool KvlBatchConverter::convert(const QString& path, const QString& inputFolder,
 
     bool completed = true;
     if (m_options.toPdf) {
-        completed = writeFormat(QStringLiteral("PDF"), out.filePath(base + QStringLiteral(".pdf")), row.result,
-                                row.failed, [&](const QString& target) {
-                                    return savePdf(*snapshot, target, m_options.pdfLanguage, m_options.pdfColour);
-                                });
+        completed
+            = writeFormat(QStringLiteral("PDF"), out.filePath(base + QStringLiteral(".pdf")), row.result, row.failed,
+                          [&](const QString& target, QString* reason) {
+                              return savePdf(*snapshot, target, m_options.pdfLanguage, m_options.pdfColour, reason);
+                          });
     }
     if (completed && m_options.toCsv) {
-        completed = writeFormat(QStringLiteral("CSV"), out.filePath(base + QStringLiteral(".csv")), row.result,
-                                row.failed, [&](const QString& target) { return snapshot->saveCsv(target); });
+        completed
+            = writeFormat(QStringLiteral("CSV"), out.filePath(base + QStringLiteral(".csv")), row.result, row.failed,
+                          [&](const QString& target, QString* reason) { return snapshot->saveCsv(target, reason); });
     }
     m_sink(row);
     return completed;
 }
 
 bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
-                                    const std::function<QString(const QString&)>& save)
+                                    const SaveFunction& save)
 {
     if (!result.isEmpty())
         result += QLatin1Char(' ');
@@ -126,10 +128,11 @@ bool KvlBatchConverter::writeFormat(const QString& name, const QString& target, 
         result += QStringLiteral("(пропуск)");
         return true;
     }
-    const QString error = save(target);
+    QString reason;
+    const QString error = save(target, &reason);
     if (!error.isEmpty()) {
-        // The save's texts start with what failed; the part after it says why.
-        result += QStringLiteral("(ошибка: %1)").arg(error.section(QStringLiteral(": "), -1));
+        // The system's reason says why; the save's own text is the fallback.
+        result += QStringLiteral("(ошибка: %1)").arg(reason.isEmpty() ? error : reason);
         failed = true;
     } else if (exists) {
         result += QStringLiteral("(замена)");

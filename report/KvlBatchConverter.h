@@ -70,9 +70,11 @@ private:
     static QList<FileId> idsOf(const QString& path);
 
     bool convert(const QString& path, const QString& inputFolder, bool reportUnrecognised);
+    /// Writes `target`: the error text, empty on success, and the system's reason in `reason`.
+    using SaveFunction = std::function<QString(const QString& target, QString* reason)>;
     /// Writes one format; appends its result to `result`. False when aborted.
     bool writeFormat(const QString& name, const QString& target, QString& result, bool& failed,
-                     const std::function<QString(const QString&)>& save);
+                     const SaveFunction& save);
 
     Options m_options;
     ConflictQuestion m_question;

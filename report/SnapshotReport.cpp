@@ -22,16 +22,20 @@ QString savePdf(TabletDevice_Data& snapshot, const QString& fileName)
     return savePdf(snapshot, fileName, stored.pdfLanguage, stored.pdfColour);
 }
 
-QString savePdf(TabletDevice_Data& snapshot, const QString& fileName, int language, bool colour)
+QString savePdf(TabletDevice_Data& snapshot, const QString& fileName, int language, bool colour, QString* reason)
 {
     snapshot.setSaveTime(QDateTime::currentDateTime());
-    const QString failed = QStringLiteral("Ошибка при записи файла");
     MyStream stream;
+    const auto failed = [&] {
+        if (reason)
+            *reason = stream.errorString();
+        return QStringLiteral("Ошибка при записи файла");
+    };
     if (!stream.open(fileName))
-        return failed;
+        return failed();
     SnapshotReport document(snapshot, language, colour);
     // An incomplete report is discarded with the stream, so it never replaces the target.
     if (!document.write(stream, 10240))
-        return failed;
-    return stream.close() ? QString() : failed;
+        return failed();
+    return stream.close() ? QString() : failed();
 }

@@ -26,5 +26,7 @@ private:
 /// settings and notes the save time on it; an empty text on success, else the error text. The
 /// target is replaced only by a complete file.
 QString savePdf(TabletDevice_Data& snapshot, const QString& fileName);
-/// As above, in `language` (0 Russian, 1 English) and in colour or black and white.
-QString savePdf(TabletDevice_Data& snapshot, const QString& fileName, int language, bool colour);
+/// As above, in `language` (0 Russian, 1 English) and in colour or black and white; `reason`
+/// gets the system's reason of a failure.
+QString savePdf(TabletDevice_Data& snapshot, const QString& fileName, int language, bool colour,
+                QString* reason = nullptr);

@@ -245,11 +245,16 @@ private slots:
     void convertThatCannotWriteSaysSo()
     {
         const QString out = m_dir.filePath(QStringLiteral("blocked"));
-        QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv"))); // a folder where the table should go
-        const KvlToolRun result = runKvlTool({QStringLiteral("convert"), QStringLiteral("--csv"),
-                                              QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
+        // Folders where the report and the table should go: each row says why.
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/a.csv")));
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/a.pdf")));
+        const KvlToolRun result
+            = runKvlTool({QStringLiteral("convert"), QStringLiteral("--pdf"), QStringLiteral("--csv"),
+                          QStringLiteral("--overwrite"), QStringLiteral("--out"), out, m_good});
         QCOMPARE(result.status, 1);
-        QCOMPARE(result.out, QStringLiteral("a.kvl\tCSV(ошибка: не удаётся создать файл)\n"));
+        QCOMPARE(result.out,
+                 QStringLiteral("a.kvl\tPDF(ошибка: Filename refers to a directory) "
+                                "CSV(ошибка: Filename refers to a directory)\n"));
     }
 
     // Whatever a folder holds, every entry but subfolders gets a row saying what was found,
