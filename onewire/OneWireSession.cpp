@@ -177,17 +177,21 @@ QString OneWireSession::adapterDescription() const
     if (handle > 0)
         return TMAdapterDescription(handle);
     const QString chosen = PortChoice::configured();
-    if (chosen != PortChoice::automatic)
-        return OneWirePort::openError(chosen);
+    if (chosen != PortChoice::automatic) {
+        const QString reason = OneWirePort::openError(chosen);
+        return reason.isEmpty() ? QString() : QStringLiteral("Порт %1 не открыт: %2").arg(chosen, reason);
+    }
     QStringList offered = OneWirePort::offered();
     if (m_adapterState != NoAdapter || offered.isEmpty())
         return QString();
     for (QString& port : offered)
         port = port.section(QLatin1Char(':'), 1);
-    return QStringLiteral("Адаптеры на USB-serial микросхемах общего назначения программа сама не открывает "
-                          "(к ним бывают подключены и другие устройства). Если адаптер подключён к такому "
-                          "порту, выберите его в меню «Параметры → Адаптер»: %1")
-        .arg(offered.join(QStringLiteral(", ")));
+    // Plain tooltips do not wrap: the lines are broken here.
+    return QStringLiteral("Адаптеры на USB-serial микросхемах общего назначения программа\n"
+                          "сама не открывает: к ним бывают подключены и другие устройства.\n"
+                          "Если адаптер подключён к такому порту, выберите его в меню\n"
+                          "«Параметры → Адаптер»: %1")
+        .arg(offered.join(QStringLiteral(",\n")));
 }
 
 TabletDevice* OneWireSession::device(int index) const

@@ -144,14 +144,15 @@ private slots:
             session.poll();
         QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
         const QString missing = QStringLiteral("cannot open /dev/does-not-exist: No such file or directory");
-        QCOMPARE(session.adapterDescription(), missing);
+        QCOMPARE(session.adapterDescription(), QStringLiteral("Порт %1 не открыт: %2").arg(settings.port, missing));
         QCOMPARE(warnings(),
                  QStringList{QStringLiteral("Warning: OneWirePort::open: %1 - %2").arg(settings.port, missing)});
         // Another reason is told again, once.
         settings.port = QStringLiteral("serial:/dev/null");
         session.poll();
         session.poll();
-        QCOMPARE(session.adapterDescription(), QStringLiteral("/dev/null is not a serial port"));
+        QCOMPARE(session.adapterDescription(),
+                 QStringLiteral("Порт serial:/dev/null не открыт: /dev/null is not a serial port"));
         QCOMPARE(warnings().size(), 2);
     }
 };

@@ -274,7 +274,9 @@ void TestSimScenario::scenarioFileThroughThePort()
         failed.poll();
         QCOMPARE(failed.adapterState(), int(OneWireSession::NoAdapter));
         QCOMPARE(failed.adapterDescription(),
-                 file + QStringLiteral("#bad: DS1922L 5: \"mission.rate\": must be a whole number from 1 to 16383"));
+                 QStringLiteral("Порт %1 не открыт: %2#bad: DS1922L 5: \"mission.rate\": must be a whole number from 1 "
+                                "to 16383")
+                     .arg(badPort, file));
     }
 
     LogCapture log;
