@@ -61,7 +61,8 @@ QString fromBytes(const QByteArray& bytes)
             path.append(QChar(char16_t(keptByteBase + quint8(bytes.at(at)))));
             ++at;
         } else {
-            path.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+            const char32_t point = char32_t(code);
+            path.append(QString::fromUcs4(&point, 1));
             at += length;
         }
     }
