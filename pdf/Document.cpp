@@ -1,8 +1,10 @@
 #include "pdf/Document.h"
 
 #include <QtDebug>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "format/WOStream.h"
@@ -18,6 +20,43 @@ const char* const rotationPrefixes[4] = {"1 0 0 1 ", "0 -1 1 0 ", "-1 0 0 -1 ", 
 QByteArray reference(quint32 object)
 {
     return QByteArray::number(object) + " 0 R";
+}
+
+// A page's size in points: whole, or with the one fraction digit a tenth needs.
+QByteArray points(int units)
+{
+    const QByteArray whole = QByteArray::number(units / Document::unitsPerPoint);
+    const int tenths = units % Document::unitsPerPoint;
+    return tenths == 0 ? whole : whole + '.' + QByteArray::number(tenths);
+}
+
+// A text string: printable ASCII as it is, anything else as UTF-16 with its byte-order mark.
+QByteArray textString(const QString& text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= ' ' && c <= '~'; });
+    if (!ascii) {
+        QByteArray hex = "<FEFF";
+        for (const QChar c : text)
+            hex += QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0');
+        return hex + '>';
+    }
+    QByteArray literal = "(";
+    for (const QChar c : text) {
+        if (c == '(' || c == ')' || c == '\\')
+            literal += '\\';
+        literal += char(c.unicode());
+    }
+    return literal + ')';
+}
+
+// D:YYYYMMDDHHmmSS with the offset from UTC in force at that moment.
+QByteArray pdfDate(const QDateTime& moment)
+{
+    const int offset = moment.offsetFromUtc() / 60;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "%c%02d'%02d'", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                  std::abs(offset) % 60);
+    return "D:" + moment.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + QByteArray(zone);
 }
 
 } // namespace
@@ -81,7 +120,7 @@ bool Document::write(WOStream& stream, int bufferSize)
     for (const auto& font : m_fonts)
         writeFontObjects(*font);
     writePageTree();
-    writeCrossReference();
+    writeCrossReference(writeInfo());
 
     m_buffer->flush();
     writePendingStream();
@@ -149,6 +188,8 @@ void Document::newPage(int pageWidth, int pageHeight)
     writePendingStream();
     m_inPage = true;
     m_firstContentOfPage = m_nextContentStream;
+    // Units to points, the negated y moved up by the page's height.
+    *this << "0.1 0 0 0.1 0 " << points(m_height) << " cm\n";
 }
 
 void Document::endPage()
@@ -162,8 +203,8 @@ void Document::endPage()
         m_firstPageObject = page;
     ++m_pageCount;
     beginObject(page);
-    *this << "<<\n/Type /Page\n/Parent " << reference(pageTreeObject) << "\n/MediaBox [0 0 " << m_width << ' '
-          << -m_height << "]\n/Resources " << reference(resourcesObject) << "\n/Contents [";
+    *this << "<<\n/Type /Page\n/Parent " << reference(pageTreeObject) << "\n/MediaBox [0 0 " << points(m_width) << ' '
+          << points(m_height) << "]\n/Resources " << reference(resourcesObject) << "\n/Contents [";
     for (quint32 stream = m_firstContentOfPage; stream < m_nextContentStream; ++stream)
         *this << reference(stream) << ' ';
     *this << "]\n>>\nendobj\n\n";
@@ -339,7 +380,24 @@ void Document::writePageTree()
     *this << "]\n/Count " << m_pageCount << "\n>>\nendobj\n\n";
 }
 
-void Document::writeCrossReference()
+quint32 Document::writeInfo()
+{
+    if (m_info.title.isEmpty() && m_info.producer.isEmpty() && !m_info.created.isValid())
+        return 0;
+    const quint32 info = m_nextObject++;
+    beginObject(info);
+    *this << "<<\n";
+    if (!m_info.title.isEmpty())
+        *this << "/Title " << textString(m_info.title) << '\n';
+    if (!m_info.producer.isEmpty())
+        *this << "/Producer " << textString(m_info.producer) << '\n';
+    if (m_info.created.isValid())
+        *this << "/CreationDate (" << pdfDate(m_info.created) << ")\n";
+    *this << ">>\nendobj\n\n";
+    return info;
+}
+
+void Document::writeCrossReference(quint32 infoObject)
 {
     const auto entry = [this](qint64 offset) {
         char line[24];
@@ -358,8 +416,10 @@ void Document::writeCrossReference()
             entry(offset);
     }
     *this << "trailer\n<<\n/Size " << qint64(streamCount > 0 ? m_nextContentStream : m_nextObject) << "\n/Root "
-          << reference(catalogObject) << "\n>>\nstartxref\n"
-          << start << "\n%%EOF\n";
+          << reference(catalogObject) << '\n';
+    if (infoObject != 0)
+        *this << "/Info " << reference(infoObject) << '\n';
+    *this << ">>\nstartxref\n" << start << "\n%%EOF\n";
 }
 
 } // namespace DynamicPdf

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QString>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -18,10 +20,21 @@ class BackgroundDeflater;
 /// A forward-only PDF 1.4 writer. A subclass draws its pages in `buildPages`; each page's
 /// drawing operators are compressed into content streams as the buffer fills, so the document
 /// is never held in memory. Coordinates are whole units with the origin at the top-left corner
-/// of the page and y growing downward.
+/// of the page and y growing downward; the drawing's y is written negated. A unit is a tenth of
+/// a point: each page's content opens with the one operator that maps its units to the page.
 class Document
 {
 public:
+    static constexpr int unitsPerPoint = 10;
+
+    /// The document information dictionary; empty fields are left out.
+    struct Info
+    {
+        QString title;
+        QString producer;
+        QDateTime created;
+    };
+
     /// A colour component in per cent, written as a fraction: 50 gives 0.50.
     class VTColor : public VTDec
     {
@@ -64,6 +77,10 @@ public:
     /// was left out; write errors of the output are left to its owner.
     bool write(WOStream& output, int bufferSize);
 
+    /// The information written with the document; none by default.
+    void setInfo(const Info& info) { m_info = info; }
+
+    /// A page of `width` × `height` units (5940 × 8410 is A4).
     void newPage(int width, int height);
     void endPage();
 
@@ -135,7 +152,9 @@ private:
     void writeFontObjects(const Font& font);
     void writeToUnicode(const Font& font);
     void writePageTree();
-    void writeCrossReference();
+    /// The information dictionary's object number, 0 when it has nothing to say.
+    quint32 writeInfo();
+    void writeCrossReference(quint32 infoObject);
     qint64 position();
 
     quint32 m_nextObject = 4;
@@ -159,6 +178,7 @@ private:
     std::vector<std::unique_ptr<Font>> m_fonts;
     int m_width = 0;
     int m_height = 0;
+    Info m_info;
 
     // Byte offsets of the objects, indexed by number, and of the content streams in order.
     std::vector<qint64> m_objectOffsets;

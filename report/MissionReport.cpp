@@ -151,6 +151,8 @@ MissionReport::MissionReport(DynamicPdf::Document& document, const TabletDevice&
     , m_colour(colour)
     , m_sampleCount(qMin(device.logCapacity(), device.missionSampleCount()))
 {
+    // Dated by the save time, not the clock, so one snapshot always gives the same file.
+    m_document.setInfo({device.romString(), QStringLiteral("KV Morvane ") + kProgramVersion, saveTime});
     // The measurement pages list the first one or two channels, as far as the shorter goes.
     m_measurementChannels = 0;
     m_measurementRows = 0;

@@ -50,6 +50,14 @@ QString rendererProblems(const QString& path)
     return QStringLiteral("exit %1\n%2%3").arg(result.exitCode).arg(result.output, result.errors);
 }
 
+QString documentInfo(const QString& path)
+{
+    const Result result = run(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+    if (result.exitCode != 0 || !result.errors.isEmpty())
+        return QStringLiteral("!exit %1: %2").arg(result.exitCode).arg(result.errors);
+    return result.output;
+}
+
 QString extractedText(const QString& path)
 {
     const Result result

@@ -31,6 +31,8 @@ QString problems(const Written& written);
 QString qpdfProblems(const QString& path);
 /// Renders every page at low resolution with pdftoppm; empty when it printed nothing.
 QString rendererProblems(const QString& path);
+/// What pdfinfo says of the file (page size in points), or an error text starting with "!".
+QString documentInfo(const QString& path);
 /// The text pdftotext reads from the file (raw order), or an error text starting with "!".
 QString extractedText(const QString& path);
 

@@ -38,6 +38,12 @@ Written writeAndCheck(Document& document, const QString& path, int bufferSize = 
     return PdfCheck::write(document, path, bufferSize);
 }
 
+// The operator every page's content opens with, for a page `height` units high.
+QByteArray scale(const char* heightInPoints)
+{
+    return QByteArray("0.1 0 0 0.1 0 ") + heightInPoints + " cm\n";
+}
+
 QByteArray cp1251(const char* text)
 {
     return toWindows1251(QString::fromUtf8(text));
@@ -91,16 +97,16 @@ private slots:
         });
         const Written written = writeAndCheck(document, pathFor("streams.pdf"), 1000);
         verifyReadable(written);
-        QCOMPARE(written.content, drawing + "0 0 m 10 -10 l S\n");
+        QCOMPARE(written.content, scale("841") + drawing + scale("841") + "0 0 m 10 -10 l S\n");
 
         // The first page lists its streams in order, the second page continues the numbering.
-        const int streams = int(drawing.size() / 1000) + 1;
+        const int streams = int((scale("841").size() + drawing.size()) / 1000) + 1;
         QVERIFY(streams >= 3);
         QByteArray firstContents = "/Contents [";
         for (int i = 0; i < streams; ++i)
             firstContents += QByteArray::number(100000 + i) + " 0 R ";
         QVERIFY(written.pdf.contains("8 0 obj\n<<\n/Type /Page\n/Parent 3 0 R\n"
-                                     "/MediaBox [0 0 5940 -8410]\n/Resources 2 0 R\n"
+                                     "/MediaBox [0 0 594 841]\n/Resources 2 0 R\n"
                                      + firstContents + "]\n>>\n"));
         QVERIFY(written.pdf.contains("9 0 obj\n<<\n/Type /Page\n"));
         QVERIFY(written.pdf.contains("/Contents [" + QByteArray::number(100000 + streams) + " 0 R ]\n"));
@@ -113,12 +119,65 @@ private slots:
         QVERIFY(written.pdf.contains("trailer\n<<\n/Size " + QByteArray::number(100000 + streams + 1) + "\n"));
     }
 
-    void emptyPageHasNoContentStream()
+    // A4 is 5940 × 8410 units; a tenth of a point stays in the media box and the scale.
+    void pagesAreMeasuredInPoints_data()
     {
-        TestDocument document([](TestDocument& d) { d.newPage(100, 200); });
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QByteArray>("mediaBox");
+        QTest::addColumn<QByteArray>("opening");
+        QTest::newRow("A4") << 5940 << 8410 << QByteArray("[0 0 594 841]") << scale("841");
+        QTest::newRow("tenths") << 105 << 2005 << QByteArray("[0 0 10.5 200.5]") << scale("200.5");
+    }
+
+    void pagesAreMeasuredInPoints()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QByteArray, mediaBox);
+        QFETCH(QByteArray, opening);
+        TestDocument document([&](TestDocument& d) { d.newPage(width, height); });
         const Written written = writeAndCheck(document, pathFor("blank.pdf"));
         verifyReadable(written);
-        QVERIFY(written.pdf.contains("/MediaBox [0 0 100 -200]\n/Resources 2 0 R\n/Contents []"));
+        QVERIFY(written.pdf.contains("/MediaBox " + mediaBox + "\n/Resources 2 0 R\n/Contents [100000 0 R ]"));
+        // Nothing else is drawn: the page's one stream holds the scale alone.
+        QCOMPARE(written.content, opening);
+    }
+
+    void information_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QDateTime>("created");
+        QTest::addColumn<QByteArray>("entries");
+        QTest::newRow("escaped title, offset east")
+            << QStringLiteral("00CD(8)\\")
+            << QDateTime(QDate(2021, 9, 1), QTime(8, 30, 15), Qt::OffsetFromUTC, 3 * 3600)
+            << QByteArray("/Title (00CD\\(8\\)\\\\)\n/Producer (KV Morvane 1.14)\n"
+                          "/CreationDate (D:20210901083015+03'00')\n");
+        QTest::newRow("Cyrillic title, offset west")
+            << QStringLiteral("Склад")
+            << QDateTime(QDate(2024, 3, 31), QTime(2, 5, 0), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+            << QByteArray("/Title <FEFF0421043A043B04300434>\n/Producer (KV Morvane 1.14)\n"
+                          "/CreationDate (D:20240331020500-03'30')\n");
+        QTest::newRow("no date") << QStringLiteral("T") << QDateTime()
+                                 << QByteArray("/Title (T)\n/Producer (KV Morvane 1.14)\n>>");
+    }
+
+    void information()
+    {
+        QFETCH(QString, title);
+        QFETCH(QDateTime, created);
+        QFETCH(QByteArray, entries);
+        TestDocument document([](TestDocument& d) { d.newPage(5940, 8410); });
+        document.setInfo({title, QStringLiteral("KV Morvane 1.14"), created});
+        const Written written = writeAndCheck(document, pathFor("info.pdf"));
+        verifyReadable(written);
+        QVERIFY2(written.pdf.contains("9 0 obj\n<<\n" + entries), written.pdf.right(400).constData());
+        QVERIFY(written.pdf.contains("/Root 1 0 R\n/Info 9 0 R\n>>\nstartxref\n"));
+        const QString info = PdfCheck::documentInfo(written.path);
+        QVERIFY2(info.contains(QStringLiteral("Title:           ") + title + '\n'), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Producer:        KV Morvane 1.14\n")), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Page size:       594 x 841 pts (A4)")), qPrintable(info));
     }
 
     void textOperators_data()
@@ -148,7 +207,7 @@ private slots:
         });
         const Written written = writeAndCheck(document, pathFor("text.pdf"));
         verifyReadable(written);
-        QCOMPARE(written.content, "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 300 -300 Tm\n" + operators + "ET\n");
+        QCOMPARE(written.content, scale("841") + "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 300 -300 Tm\n" + operators + "ET\n");
     }
 
     void textStateOperators_data()
@@ -186,7 +245,7 @@ private slots:
         });
         const Written written = writeAndCheck(document, pathFor("state.pdf"));
         verifyReadable(written);
-        QCOMPARE(written.content, operators);
+        QCOMPARE(written.content, scale("100") + operators);
     }
 
     void textWithoutFontHasNoFontOperators()
@@ -197,7 +256,7 @@ private slots:
             d.beginText(0, 0);
             d.endText();
         });
-        QCOMPARE(writeAndCheck(document, pathFor("nofont.pdf")).content, QByteArray("BT\n1 0 0 1 0 -100 Tm\nET\n"));
+        QCOMPARE(writeAndCheck(document, pathFor("nofont.pdf")).content, scale("100") + "BT\n1 0 0 1 0 -100 Tm\nET\n");
     }
 
     void fontsOnlyBeforeTheFirstPageEnds()
@@ -255,18 +314,19 @@ private slots:
         const Written written = writeAndCheck(document, pathFor("table.pdf"));
         verifyReadable(written);
         QCOMPARE(written.content,
-                 QByteArray("300 -1000 m 1800 -1000 l S\n"
-                            "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1130 Tm\n"
-                            "(a) Tj\nET\n"
-                            "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 830 -1130 Tm\n"
-                            "(b) Tj T*\n(c) Tj\nET\n"
-                            "300 -1260 m 1800 -1260 l S\n"
-                            "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1390 Tm\n"
-                            "ET\n"
-                            "300 -1320 m 1800 -1320 l S\n"
-                            "300 -1000 m 300 -1320 l S\n"
-                            "800 -1000 m 800 -1320 l S\n"
-                            "1800 -1000 m 1800 -1320 l S\n"));
+                 scale("841")
+                     + QByteArray("300 -1000 m 1800 -1000 l S\n"
+                                  "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1130 Tm\n"
+                                  "(a) Tj\nET\n"
+                                  "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 830 -1130 Tm\n"
+                                  "(b) Tj T*\n(c) Tj\nET\n"
+                                  "300 -1260 m 1800 -1260 l S\n"
+                                  "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 330 -1390 Tm\n"
+                                  "ET\n"
+                                  "300 -1320 m 1800 -1320 l S\n"
+                                  "300 -1000 m 300 -1320 l S\n"
+                                  "800 -1000 m 800 -1320 l S\n"
+                                  "1800 -1000 m 1800 -1320 l S\n"));
     }
 
     void tableColumnOffsets()

@@ -110,6 +110,36 @@ private slots:
         }
     }
 
+    // A4 pages, each opening with the scale from the drawing's units; the information names
+    // the logger and is dated by the save time, so the same snapshot gives the same file.
+    void a4PagesNamingTheLogger()
+    {
+        FakeLogger logger = FakeLogger::withoutLog();
+        logger.logSamples(1000, true, false);
+        const PdfCheck::Written written = report(logger);
+        QVERIFY(!written.pdf.isEmpty());
+        const QString info = PdfCheck::documentInfo(written.path);
+        for (const char* expected : {"Title:           00CDAB8967452341\n", "Producer:        KV Morvane 1.14\n",
+                                     "Pages:           4\n", "Page size:       594 x 841 pts (A4)"})
+            QVERIFY2(info.contains(QString::fromUtf8(expected)), qPrintable(info));
+        QVERIFY2(written.pdf.contains("/CreationDate (D:20210901083015"), written.pdf.right(600).constData());
+
+        const QByteArray pageStart = "/MediaBox [0 0 594 841]\n/Resources 2 0 R\n/Contents [";
+        int pageCount = 0;
+        for (int at = written.pdf.indexOf(pageStart); at >= 0; at = written.pdf.indexOf(pageStart, at + 1)) {
+            ++pageCount;
+            const int first = at + pageStart.size();
+            const quint32 stream = written.pdf.mid(first, written.pdf.indexOf(' ', first) - first).toUInt();
+            const auto object = std::find_if(written.objects.begin(), written.objects.end(),
+                                             [&](const auto& entry) { return entry.first == stream; });
+            QVERIFY(object != written.objects.end());
+            QVERIFY(PdfCheck::streamData(written.pdf, object->second).startsWith("0.1 0 0 0.1 0 841 cm\n"));
+        }
+        QCOMPARE(pageCount, 4);
+        QCOMPARE(written.content.count(" cm\n"), 4);
+        QCOMPARE(report(logger).pdf, written.pdf);
+    }
+
     void noLogGivesTheDetailsPage()
     {
         FakeLogger logger = FakeLogger::withoutLog();
