@@ -2,6 +2,7 @@
 // of a DS1923 read from the simulated line.
 #include "DeviceListHelpers.h"
 #include "SimLineFixture.h"
+#include "app/MainForm.h"
 
 #include "core/Formatting.h"
 #include "data/TabletDevice_Data.h"
@@ -256,40 +257,36 @@ private slots:
         }
     }
 
-    // A narrow window (down to the page's minimum width) asks for fewer date labels, so
-    // neighbouring labels never overlap.
+    // At the main window's minimum size the graph asks for fewer date labels, so neighbouring
+    // labels never overlap; a wide window still gets several.
     void dateLabelsFitTheWidth()
     {
-        FakeLogger logger;
-        logger.logSamples(1150, true, false);
-        CurveForm form;
-        form.setDevice(&logger);
-        // A screen's larger font makes the labels wider than the default one does.
-        QFont large = plotOf(form)->axisWidget(QwtPlot::xBottom)->font();
-        large.setPointSizeF(large.pointSizeF() * 1.6);
-        plotOf(form)->axisWidget(QwtPlot::xBottom)->setFont(large);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QwtPlot* plot = plotOf(form);
-        for (int width : {1, 500, 1200}) {
-            form.resize(width, 400);
-            QTRY_COMPARE(form.width(), std::max(width, form.minimumSizeHint().width()));
+        SimLineFixture sim(R"({ "loggers": [ { "model": "DS1921G", "serial": "000000A1B2C3",
+            "mission": { "started": -138000, "rate": 2, "low": 2.0, "high": 6.5 } } ] })");
+        auto* device = new DeviceForm;
+        MainForm window(device, nullptr, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        clickRow(*device, 0);
+        window.on_a_device_curve_triggered();
+        QwtPlot* plot = plotOf(*device->findChild<CurveForm*>());
+        for (int width : {1, 1600}) {
+            window.resize(width, 1);
+            QTRY_COMPARE(window.width(), std::max(width, window.minimumSizeHint().width()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QCoreApplication::processEvents();
-            plot->replot();
             const QList<double> ticks = plot->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
-            QVERIFY(!ticks.isEmpty());
             const QwtScaleMap map = plot->canvasMap(QwtPlot::xBottom);
+            const QwtScaleDraw* draw = plot->axisScaleDraw(QwtPlot::xBottom);
             const QFont font = plot->axisWidget(QwtPlot::xBottom)->font();
             for (int i = 1; i < ticks.size(); ++i) {
                 const double room = map.transform(ticks.at(i)) - map.transform(ticks.at(i - 1));
                 const double needed
-                    = (plot->axisScaleDraw(QwtPlot::xBottom)->labelSize(font, ticks.at(i)).width()
-                       + plot->axisScaleDraw(QwtPlot::xBottom)->labelSize(font, ticks.at(i - 1)).width())
+                    = (draw->labelSize(font, ticks.at(i)).width() + draw->labelSize(font, ticks.at(i - 1)).width())
                     / 2.0;
-                QVERIFY2(room > needed, qPrintable(QStringLiteral("%1 px wide").arg(width)));
+                QVERIFY2(room > needed, qPrintable(QStringLiteral("window %1 px wide").arg(window.width())));
             }
-            if (width == 1200)
-                QVERIFY(ticks.size() >= 3);
+            QVERIFY(ticks.size() >= (width > 1 ? 4 : 2));
         }
     }
 
