@@ -145,13 +145,14 @@ void Chart::setFillGrey(int percent)
     m_document << level << ' ' << level << ' ' << level << " rg\n";
 }
 
-int Chart::widestLabel(const Range& range, const VTFormatter& labels) const
+int Chart::widestLabel(const Range& range, const std::function<QByteArray(qint64)>& labels) const
 {
     // Round ticks lie between the ends of the range, and their labels are no wider.
-    return qMax(m_document.textWidth(labels.text(range.min)), m_document.textWidth(labels.text(range.max)));
+    return qMax(m_document.textWidth(labels(range.min)), m_document.textWidth(labels(range.max)));
 }
 
-void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, const QByteArray& yCaption)
+void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, const QByteArray& yCaption,
+                     const LabelText& yText)
 {
     const int savedSize = m_document.fontSize();
     const int savedRotation = m_document.rotation();
@@ -160,14 +161,17 @@ void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, con
     m_document.setBold(false);
 
     // Left to right: the caption, the value labels, the plot; below the plot, the time labels.
+    // The value step depends on the plot's height alone, and the value labels' width on it.
     const int captionLeft = m_frameLeft;
-    m_plotLeft = captionLeft + captionWidth + labelGap + widestLabel(m_yRange, yLabels) + labelGap + frameWidth;
-    m_plotBottom = m_frameBottom - widestLabel(m_xRange, xLabels) - labelGap - frameWidth;
+    m_plotBottom = m_frameBottom - widestLabel(m_xRange, [&](qint64 value) { return xLabels.text(value); }) - labelGap
+        - frameWidth;
     m_plotTop = m_frameTop + frameWidth;
-    m_plotRight = m_frameRight - frameWidth;
-
-    const Steps xSteps = chooseSteps(m_xRange.min, m_xRange.max, m_plotRight - m_plotLeft, xLabels.steps());
     const Steps ySteps = chooseSteps(m_yRange.min, m_yRange.max, m_plotBottom - m_plotTop, yLabels.steps());
+    const LabelText valueText = yText ? yText : LabelText([&](qint64 value, qint64) { return yLabels.text(value); });
+    const auto valueAtStep = [&](qint64 value) { return valueText(value, ySteps.major); };
+    m_plotLeft = captionLeft + captionWidth + labelGap + widestLabel(m_yRange, valueAtStep) + labelGap + frameWidth;
+    m_plotRight = m_frameRight - frameWidth;
+    const Steps xSteps = chooseSteps(m_xRange.min, m_xRange.max, m_plotRight - m_plotLeft, xLabels.steps());
 
     // The caption reads upward, centred on the plot's height.
     m_document.setRotation(3);
@@ -180,7 +184,7 @@ void Chart::drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, con
     drawTickMarks(Axis::X, xSteps);
     drawTickMarks(Axis::Y, ySteps);
     drawXLabels(xSteps, xLabels);
-    drawYLabels(ySteps, yLabels);
+    drawYLabels(ySteps, valueText);
 
     setFillGrey(0);
     const int outerLeft = m_plotLeft - frameWidth;
@@ -248,13 +252,13 @@ void Chart::drawXLabels(const Steps& steps, const VTFormatter& labels)
     m_document.setRotation(0);
 }
 
-void Chart::drawYLabels(const Steps& steps, const VTFormatter& labels)
+void Chart::drawYLabels(const Steps& steps, const LabelText& labels)
 {
     // Each label ends just left of the plot, level with its grid line.
     const Multiples ticks = multiplesOf(steps.major, m_yRange.min, m_yRange.max);
     const int labelRight = m_plotLeft - frameWidth - labelGap;
     for (qint64 tick = ticks.first; tick <= ticks.last; ++tick) {
-        const QByteArray label = labels.text(tick * steps.major);
+        const QByteArray label = labels(tick * steps.major, steps.major);
         m_document.beginText(labelRight - m_document.textWidth(label),
                              pageY(double(tick * steps.major)) - labelSize * 5 / 8);
         m_document.showText(label);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QVector>
+#include <functional>
 
 class VTFormatter;
 
@@ -32,9 +33,14 @@ public:
 
     /// Sets the data ranges; each is widened on both sides by 1/32 of its span, at least by 1.
     void setRanges(qint64 xMin, qint64 xMax, qint64 yMin, qint64 yMax);
+    /// The text of a value label, knowing the step between neighbouring labels.
+    using LabelText = std::function<QByteArray(qint64 value, qint64 step)>;
+
     /// Lays the chart out for its labels, then draws the caption of the value axis, the tick
-    /// labels, grid lines, ticks and the frame.
-    void drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, const QByteArray& yCaption);
+    /// labels, grid lines, ticks and the frame. The value labels' steps come from `yLabels`,
+    /// their texts from `yText` when given.
+    void drawAxes(const VTFormatter& xLabels, const VTFormatter& yLabels, const QByteArray& yCaption,
+                  const LabelText& yText = {});
     /// Strokes one polyline through (x0 + k × xStep, values[k] × yScale).
     void drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, double yScale);
     /// Strokes a horizontal line across the plot at value y.
@@ -70,9 +76,9 @@ private:
     /// The labels of the x axis, reading upward below the plot area.
     void drawXLabels(const Steps& steps, const VTFormatter& labels);
     /// The labels of the y axis, left of the plot area, each level with its grid line.
-    void drawYLabels(const Steps& steps, const VTFormatter& labels);
-    /// The widest label of an axis, in the current font.
-    int widestLabel(const Range& range, const VTFormatter& labels) const;
+    void drawYLabels(const Steps& steps, const LabelText& labels);
+    /// The wider of the labels at the ends of a range, in the current font.
+    int widestLabel(const Range& range, const std::function<QByteArray(qint64)>& labels) const;
 
     Document& m_document;
     int m_frameLeft, m_frameTop, m_frameRight, m_frameBottom;

@@ -6,6 +6,7 @@
 #include "format/VTDDMMCCYYhhmm.h"
 #include "format/VTDDMMCCYYhhmmss.h"
 #include "format/VTDDMMhhmm.h"
+#include "format/VTDecSuffixConvert1.h"
 #include "format/VTLText.h"
 #include "format/VT_Dat1.h"
 #include "format/VT_Humidity1.h"
@@ -131,6 +132,19 @@ double thresholdValue(const TabletDevice::Range& range, int code)
 qint64 ceilDivide(qint64 a, qint64 b)
 {
     return (a + b - 1) / b;
+}
+
+// A value label of the chart (values in ten-thousandths) with the fraction digits its step
+// needs, one at least, so neighbouring labels always differ.
+QByteArray valueLabel(qint64 value, qint64 step)
+{
+    int digits = 4;
+    quint32 divisor = 1;
+    while (digits > 1 && step % (qint64(divisor) * 10) == 0) {
+        --digits;
+        divisor *= 10;
+    }
+    return VTDecSuffixConvert1(quint8(digits), VTDec::MinusSign, 1, " ", divisor, 1).text(value);
 }
 
 // A value in the chart's fixed-point units; one that is not a number counts as 0.
@@ -406,7 +420,8 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
 
     DynamicPdf::Chart chart(m_document, left, top, graphRight, graphBottom);
     chart.setRanges(first, last, chartValue(lowest * valueScale), chartValue(highest * valueScale));
-    chart.drawAxes(VTDDMMhhmm(), VT_Dat1(), text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis));
+    chart.drawAxes(VTDDMMhhmm(), VT_Dat1(), text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis),
+                   valueLabel);
 
     const DynamicPdf::Document::VTColor percent;
     const auto strokeColour = [&](int red, int green, int blue) {

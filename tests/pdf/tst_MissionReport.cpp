@@ -140,6 +140,47 @@ private slots:
         QCOMPARE(report(logger).pdf, written.pdf);
     }
 
+    // The chart's value labels carry the fraction digits their step needs, one at least, so
+    // no two name the same value however narrow the range.
+    void valueLabelsDiffer_data()
+    {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<int>("digits");
+        QTest::newRow("store room") << 15.0 << 25.0 << 1;
+        QTest::newRow("incubator") << 38.3 << 38.7 << 2;
+        QTest::newRow("fridge") << 4.0 << 4.06 << 3;
+    }
+
+    void valueLabelsDiffer()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(int, digits);
+        FakeLogger logger = FakeLogger::withoutLog();
+        logger.logSamples(200, true, false);
+        TabletDevice::Channel& channel = logger.channels[0];
+        for (int k = 0; k < channel.values.size(); ++k)
+            channel.values[k] = low + (high - low) * (k % 20) / 19.0;
+        channel.lowThreshold = low;
+        channel.highThreshold = high;
+        TabletDevice::computeStatistics(channel);
+        const PdfCheck::Written written = report(logger);
+        QVERIFY(!written.pdf.isEmpty());
+        // The first page's bare numbers are the value labels (table values carry their unit).
+        const QByteArray opening = "0.1 0 0 0.1 0 841 cm\n";
+        const QByteArray firstPage = written.content.left(written.content.indexOf(opening, opening.size()));
+        const QRegularExpression label(QStringLiteral("\\((-?\\d+)\\.(\\d+)\\) Tj"));
+        QStringList labels;
+        for (auto match = label.globalMatch(QString::fromLatin1(firstPage)); match.hasNext();) {
+            const QRegularExpressionMatch next = match.next();
+            QCOMPARE(next.captured(2).size(), digits);
+            labels << next.captured(0);
+        }
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ')));
+        QCOMPARE(labels.removeDuplicates(), 0);
+    }
+
     void noLogGivesTheDetailsPage()
     {
         FakeLogger logger = FakeLogger::withoutLog();
