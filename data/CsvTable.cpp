@@ -169,8 +169,10 @@ void CsvTable::statistics(const TabletDevice::Channel& channel)
     row(QStringLiteral("Предельные зафиксированные значения"),
         QStringLiteral("%1 / %2 %3")
             .arg(formatValue(channel.minimum, channel.kind), formatValue(channel.maximum, channel.kind), unit));
+    // Without a sample there is no average: a dash, not the 0 the statistics start from.
     row(channel.kind == kTemperatureKind ? QStringLiteral("Средняя температура") : QStringLiteral("Средняя влажность"),
-        QStringLiteral("%1 %2").arg(formatValue(channel.average, channel.kind), unit));
+        channel.values.isEmpty() ? QStringLiteral("-")
+                                 : QStringLiteral("%1 %2").arg(formatValue(channel.average, channel.kind), unit));
     row(QStringLiteral("Нарушение порога"),
         QStringLiteral("%1 / %2").arg(yesNo(channel.lowViolations), yesNo(channel.highViolations)));
     row(QStringLiteral("Максимальное время нарушения"),

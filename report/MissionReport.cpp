@@ -379,7 +379,7 @@ void MissionReport::drawChannelSummary(int kind)
     const int averageTop = table.rowTop() + 30;
     writeText(left, averageTop,
               text(kind == kTemperature ? c.averageTemperature : c.averageHumidity) + ' '
-                  + withUnit(kind, channel->average));
+                  + (channel->values.isEmpty() ? QByteArray("-") : withUnit(kind, channel->average)));
     if (!channel->values.isEmpty())
         drawGraph(kind, *channel, averageTop + 200);
 }

@@ -193,6 +193,20 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Средняя температура")));
     }
 
+    // A mission without samples has no average: a dash in its row, the rows in their places.
+    void noSampleHasNoAverage()
+    {
+        FakeLogger logger;
+        logger.fields.missionSampleCount = 0;
+        logger.channels[0].values.clear();
+        TabletDevice::computeStatistics(logger.channels[0]);
+        const QStringList rows = lines(logger);
+        const int start = rows.indexOf(section(QStringLiteral("Результаты измерения температуры")));
+        QVERIFY(start > 0);
+        QCOMPARE(rows.value(start + 5), QStringLiteral("Средняя температура;-"));
+        QCOMPARE(rows.value(start + 6).section(';', 0, 0), QStringLiteral("Нарушение порога"));
+    }
+
     void oneSampleMission()
     {
         FakeLogger logger;

@@ -332,6 +332,19 @@ private slots:
         }
     }
 
+    // Statistics without a sample: a dash for the average, where the average stands.
+    void noSampleHasNoAverage()
+    {
+        FakeLogger logger = FakeLogger::withoutLog();
+        logger.logSamples(0, true, false);
+        QVERIFY(logger.hasStatistics());
+        QString text;
+        QVERIFY(!report(logger, MissionReport::Russian, true, savedAt, &text).pdf.isEmpty());
+        QVERIFY2(
+            text.endsWith(QStringLiteral("Общая длительность нарушений: 00с (0.0%) 00с (0.0%) Средняя температура: -")),
+            qPrintable(text.right(300)));
+    }
+
     void oneSampleHasNoShare()
     {
         FakeLogger logger = FakeLogger::withoutLog();
