@@ -19,7 +19,7 @@ TabletDevice::Thresholds rawThresholds(const TabletDevice::Range& range, double 
 {
     if (!range.toRaw)
         return {};
-    return {range.toRaw(low) >> range.thresholdShift, range.toRaw(high) >> range.thresholdShift};
+    return {range.thresholdCode(low, true), range.thresholdCode(high, false)};
 }
 
 } // namespace

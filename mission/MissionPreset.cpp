@@ -7,12 +7,13 @@
 
 namespace {
 
-/// The threshold position of `value` in `range`, or `current` (held inside the range) without one.
-int thresholdCode(const TabletDevice::Range& range, const std::optional<double>& value, int current)
+/// The threshold position of a low or high limit `value` in `range`, or `current` (held inside
+/// the range) without one.
+int thresholdCode(const TabletDevice::Range& range, const std::optional<double>& value, int current, bool low)
 {
     if (!value || !range.toRaw)
         return std::clamp(current, range.rawMin, std::max(range.rawMin, range.rawMax));
-    return range.toRaw(*value) >> range.thresholdShift;
+    return range.thresholdCode(*value, low);
 }
 
 /// Sets the thresholds asked for; the ones not asked for stay the logger's current ones, or,
@@ -22,10 +23,11 @@ QString setThresholds(const TabletDevice::Range& range, const std::optional<doub
                       const TabletDevice::Thresholds& fallback,
                       const std::function<QString(const TabletDevice::Thresholds&)>& set)
 {
-    const QString error = set({thresholdCode(range, low, current.low), thresholdCode(range, high, current.high)});
+    const QString error
+        = set({thresholdCode(range, low, current.low, true), thresholdCode(range, high, current.high, false)});
     if (error.isEmpty() || (low && high))
         return error;
-    return set({thresholdCode(range, low, fallback.low), thresholdCode(range, high, fallback.high)});
+    return set({thresholdCode(range, low, fallback.low, true), thresholdCode(range, high, fallback.high, false)});
 }
 
 } // namespace

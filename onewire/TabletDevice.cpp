@@ -50,6 +50,33 @@ TabletDevice::Range::Range(ConvertToValue toValue, ConvertToRaw toRaw, double mi
         qCWarning(kvOneWire).noquote() << "ProgError: TabletDevice::Range: func_convert is nullptr";
 }
 
+double TabletDevice::Range::thresholdValue(int code) const
+{
+    return toValue(code * (1 << thresholdShift));
+}
+
+int TabletDevice::Range::thresholdCode(double value, bool low) const
+{
+    // Codes are few (8 bits) and their values rise with them; a thousandth of a unit absorbs the
+    // rounding of a value that one of them holds exactly.
+    constexpr double tolerance = 1e-3;
+    int code = toRaw(value) >> thresholdShift;
+    if (code < rawMin || code > rawMax)
+        return code;
+    if (low) {
+        while (code > rawMin && thresholdValue(code - 1) >= value - tolerance)
+            --code;
+        while (code < rawMax && thresholdValue(code) < value - tolerance)
+            ++code;
+    } else {
+        while (code < rawMax && thresholdValue(code + 1) <= value + tolerance)
+            ++code;
+        while (code > rawMin && thresholdValue(code) > value + tolerance)
+            --code;
+    }
+    return code;
+}
+
 TabletDevice::TabletDevice(const RomCode& rom, OneWireSession* session)
     : rom(rom)
     , session(session)

@@ -43,6 +43,13 @@ public:
         int rawMax = 0;
         /// A threshold code is shifted left by this many bits before toValue.
         int thresholdShift = 0;
+
+        /// The value a threshold code stands for.
+        double thresholdValue(int code) const;
+        /// The code of a low (`low`) or high alarm limit: the nearest value the logger can hold on
+        /// the inside of the band, never one on the side the limit guards. A value outside the
+        /// codes gives a code outside them, for the setters to refuse. Needs toRaw.
+        int thresholdCode(double value, bool low) const;
     };
 
     /// A pair of raw alarm threshold codes (threshold units of the Range).

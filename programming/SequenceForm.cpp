@@ -638,8 +638,10 @@ void SequenceForm::readThreshold(QLineEdit* edit, QScrollBar* bar, bool humidity
     const double typed
         = edit->text().section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     const TabletDevice::Range& range = alarmRange(*m_device, humidity);
+    // The edit then shows the value the logger will hold: a limit rounds toward the inside of the band.
+    const bool low = edit == m_temperatureAlarm.lowEdit || edit == m_humidityAlarm.lowEdit;
     if (ok && range.toRaw)
-        bar->setValue(range.toRaw(humidity ? typed : temperatureFormat().fromUnit(typed)) >> range.thresholdShift);
+        bar->setValue(range.thresholdCode(humidity ? typed : temperatureFormat().fromUnit(typed), low));
     showThreshold(edit, bar->value(), humidity);
 }
 

@@ -192,6 +192,56 @@ private slots:
         QVERIFY(!ds1922->newLogsHumidity());
     }
 
+    // A limit is stored as the nearest value the logger holds on the inside of the band (a low
+    // limit up, a high one down); one it holds exactly stays as it is.
+    void limitsRoundTowardTheInside_data()
+    {
+        QTest::addColumn<bool>("humidity");
+        QTest::addColumn<bool>("highResolution");
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<bool>("low");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("16-bit 23.4 °C low") << false << true << 23.4 << true << 23.5;
+        QTest::newRow("16-bit 23.4 °C high") << false << true << 23.4 << false << 23.0;
+        QTest::newRow("16-bit 23.5 °C low, held") << false << true << 23.5 << true << 23.5;
+        QTest::newRow("16-bit 23.5 °C high, held") << false << true << 23.5 << false << 23.5;
+        QTest::newRow("8-bit 23.4 °C high") << false << false << 23.4 << false << 23.0;
+        // Humidity codes are 0.6387 % apart.
+        QTest::newRow("16-bit 35 % low") << true << true << 35.0 << true << 35.224;
+        QTest::newRow("16-bit 55 % high") << true << true << 55.0 << false << 54.39;
+        QTest::newRow("16-bit 55 % low") << true << true << 55.0 << true << 55.025;
+        QTest::newRow("8-bit 35 % low") << true << false << 35.0 << true << 35.224;
+    }
+
+    void limitsRoundTowardTheInside()
+    {
+        QFETCH(bool, humidity);
+        QFETCH(bool, highResolution);
+        QFETCH(double, asked);
+        QFETCH(bool, low);
+        QFETCH(double, stored);
+        auto d = device(0x20);
+        d->setNewTemperatureHighResolution(highResolution ? 1 : 0);
+        d->setNewHumidityHighResolution(highResolution ? 1 : 0);
+        const TabletDevice::Range& range = humidity ? d->newHumidityRange() : d->newTemperatureRange();
+        const int code = range.thresholdCode(asked, low);
+        QVERIFY2(qAbs(range.thresholdValue(code) - stored) < 0.005,
+                 qPrintable(QString::number(range.thresholdValue(code))));
+        // The next code inward would hold a value past the one asked.
+        const double next = range.thresholdValue(low ? code - 1 : code + 1);
+        QVERIFY(low ? next < asked : next > asked);
+    }
+
+    void limitsOutsideTheCodesStayOutside()
+    {
+        auto d = device(0x40);
+        d->setNewTemperatureHighResolution(1);
+        const TabletDevice::Range& range = d->newTemperatureRange();
+        QVERIFY(range.thresholdCode(-60.0, true) < range.rawMin);
+        QVERIFY(range.thresholdCode(200.0, false) > range.rawMax);
+        QVERIFY(!d->setNewTemperatureThresholds({range.thresholdCode(-60.0, true), 200}).isEmpty());
+    }
+
     void namesAndRanges()
     {
         auto d = device(0x20);
