@@ -122,6 +122,8 @@ QString KvlTool::usage()
                           "\n"
                           "DIR defaults to ~/KVMorvane/Autosave; the unit, precision, report language and colours\n"
                           "default to the program's settings, which kvltool never changes.\n"
+                          "--unit and --precision apply to CSV tables only: a PDF report is always in degrees\n"
+                          "Celsius and per cent with four decimals, as its layout requires.\n"
                           "--verbose, given anywhere, also prints the 1-Wire line's diagnostics on standard error.\n"
                           "Exit status: 0 done, 1 a file or logger failed, 2 bad arguments.\n"
                           "kvltool --version prints the version.\n");
