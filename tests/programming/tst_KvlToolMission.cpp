@@ -48,6 +48,7 @@ class tst_KvlToolMission : public QObject
 
 private slots:
     void startsOneLoggerAsAsked();
+    void limitsRoundTowardTheInside();
     void startsStopsAndStoresEveryLogger();
     void refusedByTheLogger();
     void badArguments_data();
@@ -90,6 +91,22 @@ void tst_KvlToolMission::startsOneLoggerAsAsked()
     for (int i = 0; i < line.session->deviceCount(); ++i) {
         if (line.session->device(i)->romString() != ds1922)
             QVERIFY(!logger(line, line.session->device(i)->romString())->isMissionRunning());
+    }
+}
+
+// At 16-bit resolution the DS1922's limits are half degrees: a low limit rounds up, a high one down.
+void tst_KvlToolMission::limitsRoundTowardTheInside()
+{
+    MissionLine line(twoLoggers);
+    const KvlToolRun run = runKvlTool(
+        {"start", "--port", "sim", "--all", "--high-resolution", "--low", "23.4", "--high", "30.9", "--no-backup"});
+    QCOMPARE(run.status, 0);
+    for (int i = 0; i < line.session->deviceCount(); ++i) {
+        TabletDevice* device = logger(line, line.session->device(i)->romString());
+        QVERIFY(device);
+        const TabletDevice::Range& range = device->temperatureRange();
+        QCOMPARE(range.thresholdValue(device->temperatureThresholds().low), 23.5);
+        QCOMPARE(range.thresholdValue(device->temperatureThresholds().high), 30.5);
     }
 }
 
