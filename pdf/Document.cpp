@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "format/WOStream.h"
-#include "pdf/BackgroundDeflater.h"
+#include "pdf/Deflater.h"
 #include "pdf/EmbeddedFont.h"
 
 namespace DynamicPdf {
@@ -104,8 +104,7 @@ bool Document::write(WOStream& stream, int bufferSize)
     m_loadLost = false;
     m_output = &stream;
     const int capacity = bufferSize + 100;
-    m_deflater = std::make_unique<BackgroundDeflater>();
-    m_pendingLoadLength = -1;
+    m_deflater = std::make_unique<Deflater>();
     m_buffer = std::make_unique<WOBufStreamDelimeter>(
         capacity, bufferSize, '\n', [this](const char* bytes, int length) { flushLoad(bytes, length); });
 
@@ -123,7 +122,6 @@ bool Document::write(WOStream& stream, int bufferSize)
     writeCrossReference(writeInfo());
 
     m_buffer->flush();
-    writePendingStream();
     m_buffer.reset();
     m_output = nullptr;
     m_deflater.reset();
@@ -132,27 +130,17 @@ bool Document::write(WOStream& stream, int bufferSize)
 
 void Document::flushLoad(const char* bytes, int length)
 {
-    writePendingStream();
     if (!m_inPage) {
         m_output->write(bytes, length);
         return;
     }
-    m_deflater->start(bytes, length);
-    m_pendingLoadLength = length;
-}
-
-void Document::writePendingStream()
-{
-    if (m_pendingLoadLength < 0)
-        return;
-    const int length = m_pendingLoadLength;
-    m_pendingLoadLength = -1;
-    const int compressedLength = m_deflater->finish();
+    const int compressedLength = m_deflater->compress(bytes, length);
     if (compressedLength < 0) {
         qWarning("Warning: DynamicPdf::Document::write: compress() failed!");
         m_loadLost = true;
         return;
     }
+    // The buffer is being emptied: the object starts where the output stands.
     m_contentOffsets.push_back(m_output->size());
     char header[96];
     const int headerLength
@@ -165,9 +153,8 @@ void Document::writePendingStream()
     ++m_nextContentStream;
 }
 
-qint64 Document::position()
+qint64 Document::position() const
 {
-    writePendingStream();
     return m_output->size() + m_buffer->size();
 }
 
@@ -185,7 +172,6 @@ void Document::newPage(int pageWidth, int pageHeight)
     m_width = pageWidth;
     m_height = pageHeight;
     m_buffer->flush();
-    writePendingStream();
     m_inPage = true;
     m_firstContentOfPage = m_nextContentStream;
     // Units to points, the negated y moved up by the page's height.

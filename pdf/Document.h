@@ -15,7 +15,7 @@ class WOStream;
 
 namespace DynamicPdf {
 
-class BackgroundDeflater;
+class Deflater;
 
 /// A forward-only PDF 1.4 writer. A subclass draws its pages in `buildPages`; each page's
 /// drawing operators are compressed into content streams as the buffer fills, so the document
@@ -145,8 +145,6 @@ private:
     static constexpr quint32 firstContentStream = 100000;
 
     void flushLoad(const char* bytes, int length);
-    /// Writes the content stream of the load being compressed, once it is done.
-    void writePendingStream();
     void beginObject(quint32 number);
     void writeResources();
     void writeFontObjects(const Font& font);
@@ -155,7 +153,7 @@ private:
     /// The information dictionary's object number, 0 when it has nothing to say.
     quint32 writeInfo();
     void writeCrossReference(quint32 infoObject);
-    qint64 position();
+    qint64 position() const;
 
     quint32 m_nextObject = 4;
     quint32 m_firstPageObject = 0;
@@ -183,8 +181,7 @@ private:
     // Byte offsets of the objects, indexed by number, and of the content streams in order.
     std::vector<qint64> m_objectOffsets;
     std::vector<qint64> m_contentOffsets;
-    std::unique_ptr<BackgroundDeflater> m_deflater;
-    int m_pendingLoadLength = -1; ///< uncompressed length of the load being compressed; -1: none
+    std::unique_ptr<Deflater> m_deflater;
     bool m_loadLost = false;
 };
 
