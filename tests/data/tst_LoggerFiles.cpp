@@ -39,6 +39,22 @@ class tst_LoggerFiles : public QObject
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Runs kvltool and hands back its exit status; what it writes on standard error goes to `errors`.
+    static int runTool(const QStringList& arguments, QString* errors)
+    {
+        QString printed;
+        QTextStream printedStream(&printed);
+        QTextStream errorStream(errors);
+        return KvlTool(printedStream, errorStream).run(arguments);
+    }
+
+    QString writeScenario(const QString& name, const QByteArray& json)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(json) == json.size() ? path : QString();
+    }
+
     QTemporaryDir m_dir;
 
 private slots:
@@ -179,11 +195,8 @@ private slots:
         QString reason;
         QVERIFY(!loadKvl(file, &reason));
         QCOMPARE(reason, QStringLiteral("damaged (samples with a sample interval of 0)"));
-        QString printed;
         QString errors;
-        QTextStream printedStream(&printed);
-        QTextStream errorStream(&errors);
-        QCOMPARE(KvlTool(printedStream, errorStream).run({"info", file}), 1);
+        QCOMPARE(runTool({"info", file}, &errors), 1);
         QCOMPARE(errors, file + ": " + reason + "\n");
     }
 
@@ -226,18 +239,11 @@ private slots:
     // A scenario kvltool cannot open is reported with its file, field and reason.
     void readOfABadScenarioNamesTheField()
     {
-        const QString scenario = m_dir.filePath("bad.json");
-        QFile file(scenario);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"loggers": [{"model": "DS1925", "serial": "7", "memory": {"0x7FFFFFFF": "00"}}]})");
-        file.close();
-        QString printed;
+        const QString scenario = writeScenario(
+            "bad.json", R"({"loggers": [{"model": "DS1925", "serial": "7", "memory": {"0x7FFFFFFF": "00"}}]})");
+        QVERIFY(!scenario.isEmpty());
         QString errors;
-        QTextStream printedStream(&printed);
-        QTextStream errorStream(&errors);
-        QCOMPARE(KvlTool(printedStream, errorStream)
-                     .run({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("bad")}),
-                 1);
+        QCOMPARE(runTool({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("bad")}, &errors), 1);
         QCOMPARE(errors,
                  "kvltool: " + scenario
                      + ": DS1925 7: \"memory.0x7FFFFFFF\": the address must be a number from 0 to 129535\n");
@@ -269,11 +275,8 @@ private slots:
         }
         if (path == "fifo" || path == "link")
             path = m_dir.filePath("scenario." + path);
-        QString printed;
         QString errors;
-        QTextStream printedStream(&printed);
-        QTextStream errorStream(&errors);
-        QCOMPARE(KvlTool(printedStream, errorStream).run({"read", "--port", "sim:" + path, "--out", m_dir.path()}), 1);
+        QCOMPARE(runTool({"read", "--port", "sim:" + path, "--out", m_dir.path()}, &errors), 1);
         QCOMPARE(errors, "kvltool: cannot read " + path + ": not a regular file but " + found + "\n");
     }
 
@@ -296,20 +299,14 @@ private slots:
         QFETCH(QByteArray, faults);
         QFETCH(QString, message);
         // One file per row: a simulated line is built once per port text.
-        const QString scenario = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".json");
-        QFile file(scenario);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"clock": "2024-05-01T12:00:00Z", "loggers": [{"model": "DS1922L", "serial": "0000001922A1",
-                       "mission": {"started": -3600, "rate": 10}, "faults": {)"
-                   + faults + "}}]}");
-        file.close();
-        QString printed;
+        const QString scenario = writeScenario(
+            QString::fromLatin1(QTest::currentDataTag()) + ".json",
+            R"({"clock": "2024-05-01T12:00:00Z", "loggers": [{"model": "DS1922L", "serial": "0000001922A1",
+                "mission": {"started": -3600, "rate": 10}, "faults": {)"
+                + faults + "}}]}");
+        QVERIFY(!scenario.isEmpty());
         QString errors;
-        QTextStream printedStream(&printed);
-        QTextStream errorStream(&errors);
-        QCOMPARE(KvlTool(printedStream, errorStream)
-                     .run({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("faults")}),
-                 1);
+        QCOMPARE(runTool({"read", "--port", "sim:" + scenario, "--out", m_dir.filePath("faults")}, &errors), 1);
         QVERIFY2(errors.endsWith(message), qPrintable(errors));
     }
 
