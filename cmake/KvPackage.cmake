@@ -25,9 +25,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 # Libraries linked by the binaries are found by dpkg-shlibdeps; these are loaded at run time:
-# the toolkit's Russian translations and the audio plug-ins of Qt Multimedia.
+# the toolkit's Russian translations, the audio plug-ins of Qt Multimedia and the zone data
+# that loggers' clocks are read in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n, libqt5multimedia5-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n, libqt5multimedia5-plugins, tzdata")
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/postrm)
