@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/LoggerTime.h"
 #include "core/ProgramVersion.h"
 #include "format/VTDDMMCCYYhhmm.h"
 #include "format/VTDDMMCCYYhhmmss.h"
@@ -146,6 +147,29 @@ QByteArray valueLabel(qint64 value, qint64 step)
     }
     return VTDecSuffixConvert1(quint8(digits), VTDec::MinusSign, 1, " ", divisor, 1).text(value);
 }
+
+// Labels of the chart's time axis. The axis counts elapsed seconds from the first sample, offset so
+// that round values fall on round local times there; each label shows local time at its instant,
+// so after a change of offset the labels jump and the samples do not.
+class LocalTimeLabels : public VTFormatter
+{
+public:
+    LocalTimeLabels(const VTFormatter& labels, qint64 axisToUtc)
+        : m_labels(labels)
+        , m_axisToUtc(axisToUtc)
+    { }
+
+    QByteArray text(qint64 value) const override
+    {
+        return m_labels.text(m_clock.secondsSince2000(value + m_axisToUtc));
+    }
+    const QVector<quint32>& steps() const override { return m_labels.steps(); }
+
+private:
+    const VTFormatter& m_labels;
+    const qint64 m_axisToUtc;
+    mutable LoggerTime::LocalClock m_clock;
+};
 
 // A value in the chart's fixed-point units; one that is not a number counts as 0.
 qint64 chartValue(double value)
@@ -407,10 +431,11 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
 {
     const Captions& c = captions();
     constexpr double valueScale = 10000;
-    // The samples' times, as the CSV table gives them.
-    const qint64 first = VTDateTime::secondsSince2000(m_device.logStartTime());
-    if (first == VTDateTime::invalid)
+    const QDateTime start = m_device.logStartTime();
+    if (!start.isValid())
         return;
+    const qint64 startUtc = start.toSecsSinceEpoch();
+    const qint64 first = LoggerTime::LocalClock().secondsSince2000(startUtc);
     const qint64 interval = m_device.logInterval();
     const qint64 last = first + qint64(channel.values.size() - 1) * interval;
     const double lowest
@@ -420,8 +445,8 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
 
     DynamicPdf::Chart chart(m_document, left, top, graphRight, graphBottom);
     chart.setRanges(first, last, chartValue(lowest * valueScale), chartValue(highest * valueScale));
-    chart.drawAxes(VTDDMMhhmm(), VT_Dat1(), text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis),
-                   valueLabel);
+    chart.drawAxes(LocalTimeLabels(VTDDMMhhmm(), startUtc - first), VT_Dat1(),
+                   text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis), valueLabel);
 
     const DynamicPdf::Document::VTColor percent;
     const auto strokeColour = [&](int red, int green, int blue) {
@@ -461,9 +486,11 @@ void MissionReport::drawMeasurementPages()
         return fourDigits(channel->kind == kTemperature ? kTemperature : kHumidity);
     };
 
-    // The samples' times, as the CSV table gives them.
-    const qint64 firstTime = VTDateTime::secondsSince2000(m_device.logStartTime());
+    // Samples lie whole intervals of elapsed time apart, each shown in local time at its instant.
+    const QDateTime start = m_device.logStartTime();
+    const qint64 startUtc = start.toSecsSinceEpoch();
     const qint64 interval = m_device.logInterval();
+    LoggerTime::LocalClock clock;
     const VTDDMMCCYYhhmmss timeStamp;
 
     std::unique_ptr<DynamicPdf::Table> group;
@@ -500,8 +527,8 @@ void MissionReport::drawMeasurementPages()
             }
         }
         group->cell(0, QByteArray::number(k));
-        group->cell(1,
-                    firstTime == VTDateTime::invalid ? QByteArray() : timeStamp.text(firstTime + (k - 1) * interval));
+        group->cell(
+            1, start.isValid() ? timeStamp.text(clock.secondsSince2000(startUtc + (k - 1) * interval)) : QByteArray());
         group->cell(2, formatterOf(channels[0]).text(channels[0]->values.at(k - 1)));
         if (twoChannels)
             group->cell(3, formatterOf(channels[1]).text(channels[1]->values.at(k - 1)));
