@@ -271,6 +271,14 @@ bool MissionCommand::startMission(TabletDevice& device, QString* text)
     }
     if (!text->isEmpty())
         return false;
+    // Said before the writes, so the user sees what the logger will hold.
+    const QStringList adjusted = m_preset.adjustedLimits(device);
+    if (!adjusted.isEmpty()) {
+        m_out << device.romString() << " (" << device.modelName()
+              << "): пределы тревоги округлены внутрь диапазона до шага регистратора: "
+              << adjusted.join(QStringLiteral(", ")) << '\n';
+        m_out.flush();
+    }
     const MissionResult result = MissionWriter(device).start(m_settings);
     if (!result.ok()) {
         *text = result.error;

@@ -30,7 +30,40 @@ QString setThresholds(const TabletDevice::Range& range, const std::optional<doub
     return set({thresholdCode(range, low, fallback.low, true), thresholdCode(range, high, fallback.high, false)});
 }
 
+/// A stored value with the digits it needs: "23.5", "34.9836".
+QString limitText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
 } // namespace
+
+QStringList MissionPreset::adjustedLimits(const TabletDevice& device) const
+{
+    QStringList texts;
+    const auto compare = [&texts](const QString& name, const std::optional<double>& asked,
+                                  const TabletDevice::Range& range, int code, const QString& unit) {
+        if (!asked || !range.toValue)
+            return;
+        const double stored = range.thresholdValue(code);
+        if (qAbs(stored - *asked) >= 1e-3)
+            texts << QStringLiteral("%1 %2 → %3 %4").arg(name, limitText(*asked), limitText(stored), unit);
+    };
+    if (device.newLogsTemperature()) {
+        const TabletDevice::Range& range = device.newTemperatureRange();
+        const TabletDevice::Thresholds stored = device.newTemperatureThresholds();
+        compare(QStringLiteral("нижний предел температуры"), temperatureLow, range, stored.low, QStringLiteral("°C"));
+        compare(QStringLiteral("верхний предел температуры"), temperatureHigh, range, stored.high,
+                QStringLiteral("°C"));
+    }
+    if (device.newLogsHumidity()) {
+        const TabletDevice::Range& range = device.newHumidityRange();
+        const TabletDevice::Thresholds stored = device.newHumidityThresholds();
+        compare(QStringLiteral("нижний предел влажности"), humidityLow, range, stored.low, QStringLiteral("%"));
+        compare(QStringLiteral("верхний предел влажности"), humidityHigh, range, stored.high, QStringLiteral("%"));
+    }
+    return texts;
+}
 
 QString MissionPreset::applyTo(TabletDevice& device) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,4 +26,7 @@ struct MissionPreset
 
     /// Hands the preset to `device`; the first refusal's text, or an empty text when all were taken.
     QString applyTo(TabletDevice& device) const;
+    /// After `applyTo`: each limit asked for that the logger holds as another value (limits round
+    /// toward the inside of the band to the logger's step), as "нижний предел температуры 23.4 → 23.5 °C".
+    QStringList adjustedLimits(const TabletDevice& device) const;
 };

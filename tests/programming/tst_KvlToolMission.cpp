@@ -101,6 +101,15 @@ void tst_KvlToolMission::limitsRoundTowardTheInside()
     const KvlToolRun run = runKvlTool(
         {"start", "--port", "sim", "--all", "--high-resolution", "--low", "23.4", "--high", "30.9", "--no-backup"});
     QCOMPARE(run.status, 0);
+    // Each logger says what it will hold before the result of the writes.
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 * line.session->deviceCount());
+    for (int i = 0; i < lines.size(); i += 2) {
+        QVERIFY2(lines[i].endsWith(QStringLiteral(
+                     "нижний предел температуры 23.4 → 23.5 °C, верхний предел температуры 30.9 → 30.5 °C")),
+                 qPrintable(lines[i]));
+        QVERIFY2(lines[i + 1].contains(QStringLiteral("Миссия запущена")), qPrintable(lines[i + 1]));
+    }
     for (int i = 0; i < line.session->deviceCount(); ++i) {
         TabletDevice* device = logger(line, line.session->device(i)->romString());
         QVERIFY(device);
