@@ -22,13 +22,13 @@ int decodeHours(quint8 value)
     return hours;
 }
 
-QDateTime localDateTime(int year, int month, int day, int hours, int minutes, int seconds)
+QDateTime reading(int year, int month, int day, int hours, int minutes, int seconds)
 {
     const QDate date(year, month, day);
     const QTime time(hours, minutes, seconds);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace BcdClock

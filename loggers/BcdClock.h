@@ -10,7 +10,7 @@ int fromBcd(quint8 value);
 quint8 toBcd(int value);
 /// An hours register: in 12-hour mode (bit 6) bit 5 means PM, and 12 AM / 12 PM are hours 0 / 12.
 int decodeHours(quint8 value);
-/// A local date and time, invalid when any field is out of range.
-QDateTime localDateTime(int year, int month, int day, int hours, int minutes, int seconds);
+/// The digits of a clock's date and time (see ClockReading), invalid when any field is out of range.
+QDateTime reading(int year, int month, int day, int hours, int minutes, int seconds);
 
 } // namespace BcdClock

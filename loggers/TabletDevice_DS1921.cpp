@@ -1,6 +1,8 @@
 #include "loggers/TabletDevice_DS1921.h"
 
+#include "core/LoggerTime.h"
 #include "loggers/BcdClock.h"
+#include "loggers/ClockReading.h"
 #include "loggers/LoggerComment.h"
 #include "loggers/MissionValidation.h"
 #include "onewire/TabletDeviceFactory.h"
@@ -230,11 +232,13 @@ void TabletDevice_DS1921::decodeRegisters()
     auto counter
         = [&byte](int address) { return byte(address) | (byte(address + 1) << 8) | (byte(address + 2) << 16); };
 
-    m_clock = localDateTime(2000 + fromBcd(byte(0x206)), fromBcd(byte(0x205) & 0x3F), fromBcd(byte(0x204)),
-                            decodeHours(byte(0x202)), fromBcd(byte(0x201)), fromBcd(byte(0x200)));
+    m_clockReading = reading(2000 + fromBcd(byte(0x206)), fromBcd(byte(0x205) & 0x3F), fromBcd(byte(0x204)),
+                             decodeHours(byte(0x202)), fromBcd(byte(0x201)), fromBcd(byte(0x200)));
+    m_clock = LoggerTime::fromClock(m_clockReading);
     const int stamp = missionStampRegister;
-    m_missionStamp = localDateTime(2000 + fromBcd(byte(stamp + 4)), fromBcd(byte(stamp + 3) & 0x3F),
-                                   fromBcd(byte(stamp + 2)), decodeHours(byte(stamp + 1)), fromBcd(byte(stamp)), 0);
+    m_missionStamp = LoggerTime::fromClock(reading(2000 + fromBcd(byte(stamp + 4)), fromBcd(byte(stamp + 3) & 0x3F),
+                                                   fromBcd(byte(stamp + 2)), decodeHours(byte(stamp + 1)),
+                                                   fromBcd(byte(stamp)), 0));
     m_thresholds = {byte(lowThresholdRegister), byte(lowThresholdRegister + 1)};
     m_interval = byte(sampleRateRegister) * 60;
 
@@ -467,7 +471,7 @@ bool TabletDevice_DS1921::startMission()
     m_control.missionDisabled = false;
     m_control.rollover = m_nextRollover;
 
-    const QDateTime time = m_nextClockTime.isValid() ? m_nextClockTime.toLocalTime() : QDateTime::currentDateTime();
+    const QDateTime time = ClockReading::at(m_nextClockTime.isValid() ? m_nextClockTime : QDateTime::currentDateTime());
     QByteArray clockBytes;
     for (int value : {time.time().second(), time.time().minute(), time.time().hour(), time.date().dayOfWeek(),
                       time.date().day(), time.date().month(), time.date().year() % 100})
@@ -615,11 +619,9 @@ QDateTime TabletDevice_DS1921::missionStartTime() const
 {
     if (m_missionStamp.isValid())
         return m_missionStamp;
-    if (!m_status.missionInProgress || m_delay <= 0 || !m_clock.isValid())
+    if (!m_status.missionInProgress || m_delay <= 0)
         return QDateTime();
-    // Still counting down: the first sample falls on the minute after the delay.
-    const QDateTime start = m_clock.addSecs(m_delay + 60);
-    return QDateTime(start.date(), QTime(start.time().hour(), start.time().minute()), start.timeSpec());
+    return ClockReading::firstSampleDue(m_clockReading, m_delay);
 }
 
 QDateTime TabletDevice_DS1921::missionEndTime() const

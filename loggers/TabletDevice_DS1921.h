@@ -154,6 +154,7 @@ private:
     QByteArray m_image;
 
     // Decoded registers.
+    QDateTime m_clockReading;
     QDateTime m_clock;
     QDateTime m_missionStamp;
     ControlRecord m_control;

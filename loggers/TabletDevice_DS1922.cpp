@@ -1,6 +1,8 @@
 #include "loggers/TabletDevice_DS1922.h"
 
+#include "core/LoggerTime.h"
 #include "loggers/BcdClock.h"
+#include "loggers/ClockReading.h"
 #include "loggers/Ds1922Calibration.h"
 #include "loggers/Ds1922Model.h"
 #include "loggers/LoggerComment.h"
@@ -106,8 +108,8 @@ QByteArray littleEndianBytes(int value, int size)
 QDateTime decodeClock(const QByteArray& bytes, int offset)
 {
     const auto at = [&](int i) { return quint8(bytes.at(offset + i)); };
-    return localDateTime(2000 + fromBcd(at(5)), fromBcd(at(4) & 0x3F), fromBcd(at(3)), decodeHours(at(2)),
-                         fromBcd(at(1)), fromBcd(at(0)));
+    return reading(2000 + fromBcd(at(5)), fromBcd(at(4) & 0x3F), fromBcd(at(3)), decodeHours(at(2)), fromBcd(at(1)),
+                   fromBcd(at(0)));
 }
 
 QByteArray encodeClock(const QDateTime& time)
@@ -296,7 +298,8 @@ void TabletDevice_DS1922::decodeRegisters(const QByteArray& pages)
 {
     m_registerPages = pages;
     const auto at = [&](int offset) { return quint8(pages.at(offset)); };
-    m_clockTime = decodeClock(pages, clockOffset);
+    m_clockReading = decodeClock(pages, clockOffset);
+    m_clockTime = LoggerTime::fromClock(m_clockReading);
     m_clockControl = at(clockControlOffset);
     m_missionControl = at(missionControlOffset);
     if (!m_model || !m_model->hasHumidity)
@@ -312,7 +315,7 @@ void TabletDevice_DS1922::decodeRegisters(const QByteArray& pages)
     if (!(m_missionControl & startOnAlarmBit))
         m_generalStatus &= ~waitingForAlarmBit;
     m_delay = littleEndian(pages, startDelayOffset, 3) * 60;
-    m_missionStamp = decodeClock(pages, missionStampOffset);
+    m_missionStamp = LoggerTime::fromClock(decodeClock(pages, missionStampOffset));
     m_missionSamples = littleEndian(pages, missionCounterOffset, 3);
     m_deviceSamples = littleEndian(pages, deviceCounterOffset, 3);
     m_passwordControl = at(passwordControlOffset);
@@ -410,11 +413,7 @@ QDateTime TabletDevice_DS1922::missionStartTime() const
 {
     if (m_missionStamp.isValid())
         return m_missionStamp;
-    if (isMissionRunning() && m_delay > 0 && m_clockTime.isValid()) {
-        const QDateTime start = m_clockTime.addSecs(m_delay + 60);
-        return QDateTime(start.date(), QTime(start.time().hour(), start.time().minute()), start.timeSpec());
-    }
-    return QDateTime();
+    return isMissionRunning() && m_delay > 0 ? ClockReading::firstSampleDue(m_clockReading, m_delay) : QDateTime();
 }
 
 QDateTime TabletDevice_DS1922::missionEndTime() const
@@ -774,7 +773,7 @@ QByteArray TabletDevice_DS1922::missionRegisterPage() const
 {
     QByteArray page = m_registerPages.left(pageSize);
     const QDateTime clock
-        = m_nextClockSetTime.isValid() ? m_nextClockSetTime.toLocalTime() : QDateTime::currentDateTime();
+        = ClockReading::at(m_nextClockSetTime.isValid() ? m_nextClockSetTime : QDateTime::currentDateTime());
     page.replace(clockOffset, 6, encodeClock(clock));
     page.replace(rateOffset, 2, littleEndianBytes(m_nextSecondsSampling ? m_nextInterval : m_nextInterval / 60, 2));
 

@@ -148,6 +148,7 @@ private:
     QByteArray m_registerPages;
 
     // Decoded registers.
+    QDateTime m_clockReading;
     QDateTime m_clockTime;
     QDateTime m_missionStamp;
     quint8 m_clockControl = 0;

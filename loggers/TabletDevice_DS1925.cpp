@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "core/LoggerTime.h"
+#include "loggers/ClockReading.h"
 #include "loggers/LoggerComment.h"
 #include "loggers/LoggerTemperatureRanges.h"
 #include "loggers/MissionValidation.h"
@@ -94,11 +96,6 @@ void putLittleEndian(QByteArray& bytes, int offset, int count, quint32 value)
         bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
 }
 
-QDateTime localEpoch(int year)
-{
-    return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::LocalTime);
-}
-
 } // namespace
 
 TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, OneWireSession* session)
@@ -136,16 +133,21 @@ int TabletDevice_DS1925::requiredImageSize(const QByteArray& image)
     return int(std::min<qint64>(length, fullImageSize));
 }
 
-QDateTime TabletDevice_DS1925::decodeTime(quint32 count)
+QDateTime TabletDevice_DS1925::decodeReading(quint32 count)
 {
     if (count == noTime)
         return QDateTime();
-    return localEpoch(count < firstCountFrom1970 ? 2000 : 1970).addSecs(count);
+    return ClockReading::fromCount(count < firstCountFrom1970 ? 2000 : 1970, count);
+}
+
+QDateTime TabletDevice_DS1925::decodeTime(quint32 count)
+{
+    return LoggerTime::fromClock(decodeReading(count));
 }
 
 quint32 TabletDevice_DS1925::encodeTime(const QDateTime& time)
 {
-    const qint64 seconds = localEpoch(1970).secsTo(time);
+    const qint64 seconds = time.isValid() ? LoggerTime::clockSeconds(time) : 0;
     return seconds < 0 ? 0 : quint32(std::min<qint64>(seconds, noTime - 1));
 }
 
@@ -281,7 +283,8 @@ void TabletDevice_DS1925::decodeRegisters()
     setNames();
     const auto byte = [this](int address) { return quint8(m_image[address]); };
     Registers r;
-    r.clock = decodeTime(littleEndian(m_image, clockAddress, 4));
+    r.clockReading = decodeReading(littleEndian(m_image, clockAddress, 4));
+    r.clock = LoggerTime::fromClock(r.clockReading);
     r.missionStamp = decodeTime(littleEndian(m_image, missionStampAddress, 4));
     r.thresholds = {byte(lowThresholdAddress), byte(lowThresholdAddress + 1)};
     r.latestCode = int(littleEndian(m_image, latestTemperatureAddress, 2));
@@ -386,11 +389,9 @@ QDateTime TabletDevice_DS1925::missionStartTime() const
     if (m_registers.missionStamp.isValid())
         return m_registers.startOnAlarm ? m_registers.missionStamp
                                         : m_registers.missionStamp.addSecs(m_registers.startDelay);
-    if (m_registers.missionRunning && m_registers.startDelay > 0 && m_registers.clock.isValid()) {
-        const QDateTime due = m_registers.clock.addSecs(m_registers.startDelay + 60);
-        return due.addSecs(-due.time().second());
-    }
-    return QDateTime();
+    return m_registers.missionRunning && m_registers.startDelay > 0
+        ? ClockReading::firstSampleDue(m_registers.clockReading, m_registers.startDelay)
+        : QDateTime();
 }
 
 QDateTime TabletDevice_DS1925::missionEndTime() const

@@ -25,10 +25,13 @@ public:
     /// The image length a full read needs: all of memory while the registers are not yet held,
     /// afterwards up to the last logged sample.
     static int requiredImageSize(const QByteArray& image);
-    /// A clock count as a time: 0xFFFFFFFF is none; counts below 946684801 are seconds from
-    /// 2000-01-01, larger ones seconds from 1970-01-01 (local time).
+    /// What a clock count shows (see ClockReading): 0xFFFFFFFF is none; counts below 946684801
+    /// are seconds from 2000-01-01 00:00, larger ones seconds from 1970-01-01 00:00.
+    static QDateTime decodeReading(quint32 count);
+    /// The instant a clock count stands for (LoggerTime::fromClock of its reading).
     static QDateTime decodeTime(quint32 count);
-    /// Seconds from 1970-01-01 00:00 local time; 0 for an earlier time.
+    /// What a clock set to local time at `time` counts: seconds from 1970-01-01 00:00 of the
+    /// local digits; 0 for an earlier time.
     static quint32 encodeTime(const QDateTime& time);
 
     TabletDevice_DS1925(const RomCode& rom, OneWireSession* session);
@@ -114,6 +117,7 @@ private:
     /// What the register page says, decoded.
     struct Registers
     {
+        QDateTime clockReading;
         QDateTime clock;
         QDateTime missionStamp;
         int interval = 0;
