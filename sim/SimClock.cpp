@@ -1,5 +1,7 @@
 #include "sim/SimClock.h"
 
+#include "core/LoggerTime.h"
+
 SimClock::SimClock()
     : m_virtualClock(false)
 { }
@@ -23,4 +25,15 @@ void SimClock::advanceMs(qint64 ms)
 {
     if (m_virtualClock && ms > 0)
         m_virtualMs += ms;
+}
+
+qint64 SimClock::localDigitsMs(qint64 lineMs)
+{
+    const qint64 seconds = lineMs >= 0 ? lineMs / 1000 : -((-lineMs + 999) / 1000);
+    return lineMs + qint64(LoggerTime::LocalClock().offsetAt(seconds)) * 1000;
+}
+
+QDateTime SimClock::instantOfDigits(qint64 digitsMs)
+{
+    return LoggerTime::fromClock(QDateTime::fromMSecsSinceEpoch(digitsMs, Qt::UTC));
 }

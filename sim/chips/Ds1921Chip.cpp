@@ -4,8 +4,6 @@
 #include "sim/SimClock.h"
 #include "sim/SimRom.h"
 
-#include <QTimeZone>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -142,18 +140,6 @@ int weekdayIndex(qint64 rtcMs)
     return int((day + 3) % 7);
 }
 
-qint64 digitsOf(const QDateTime& localTime)
-{
-    const QDateTime local = localTime.toLocalTime();
-    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
-}
-
-QDateTime localTimeOf(qint64 rtcMs)
-{
-    const QDateTime digits = QDateTime::fromMSecsSinceEpoch(rtcMs, Qt::UTC);
-    return QDateTime(digits.date(), digits.time(), Qt::LocalTime);
-}
-
 } // namespace
 
 Ds1921Chip::Ds1921Chip(SimClock& clock, const QByteArray& rom)
@@ -171,7 +157,7 @@ Ds1921Chip::Ds1921Chip(SimClock& clock, const QByteArray& rom)
     m_temperatureSource = [](qint64) { return 21.0; };
     m_lastCatchUpMs = clock.nowMs();
     m_oscillatorStartedMs = m_lastCatchUpMs - 1000;
-    m_rtcMs = digitsOf(QDateTime::fromMSecsSinceEpoch(m_lastCatchUpMs));
+    m_rtcMs = SimClock::localDigitsMs(m_lastCatchUpMs);
     setReg(status, TCB | MEMCLR);
     renderClock();
     parseClock();
@@ -612,7 +598,7 @@ void Ds1921Chip::takeSample(qint64 lineMs)
     if ((reg(control) & RO) || count <= quint32(dataLogSize))
         m_mem[dataLog + int((count - 1) % dataLogSize)] = char(code);
 
-    m_samples.push_back({localTimeOf(m_rtcMs), code});
+    m_samples.push_back({SimClock::instantOfDigits(m_rtcMs), code});
     if (m_samples.size() > keptSamples)
         m_samples.pop_front();
 }
@@ -782,9 +768,9 @@ void Ds1921Chip::pokeMemory(int address, const QByteArray& bytes)
         parseClock();
 }
 
-void Ds1921Chip::setClock(const QDateTime& localTime)
+void Ds1921Chip::setClock(const QDateTime& instant)
 {
-    m_rtcMs = digitsOf(localTime);
+    m_rtcMs = SimClock::localDigitsMs(instant.toMSecsSinceEpoch());
     m_rtcValid = true;
     m_twelveHourMode = false;
     m_dayOfWeekOffset = 0;
@@ -798,7 +784,7 @@ void Ds1921Chip::setClock(const QDateTime& localTime)
 QDateTime Ds1921Chip::clockTime()
 {
     catchUp();
-    return m_rtcValid ? localTimeOf(m_rtcMs / 1000 * 1000) : QDateTime();
+    return m_rtcValid ? SimClock::instantOfDigits(m_rtcMs / 1000 * 1000) : QDateTime();
 }
 
 void Ds1921Chip::setTemperatureSource(std::function<double(qint64)> source)

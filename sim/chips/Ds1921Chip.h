@@ -50,9 +50,10 @@ public:
     QByteArray memory();
     /// Overwrites memory directly, with none of the side effects a master's write would have.
     void pokeMemory(int address, const QByteArray& bytes);
-    /// Sets the chip clock to the digits of `localTime` and starts the oscillator.
-    void setClock(const QDateTime& localTime);
-    /// The chip clock read as local time; invalid while its registers hold no valid date.
+    /// Sets the chip clock to the digits of the local time at `instant` and starts the oscillator.
+    void setClock(const QDateTime& instant);
+    /// The instant the chip clock stands for (its digits read as local time); invalid while its
+    /// registers hold no valid date.
     QDateTime clockTime();
     /// Where the sensor's temperature comes from, as a function of the line time in ms since
     /// the epoch. The default is a constant 21 °C.

@@ -91,9 +91,13 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
             samples.append(value.toDouble());
         }
 
-        // The chip lives through the mission from its start up to the scenario's start.
-        chip->backdate(started.toMSecsSinceEpoch());
-        chip->setClock(started.addMSecs(clockOffsetMs));
+        // The chip lives through the mission from its start up to the scenario's start, its clock
+        // set in local time when the mission was written. `started` is the first sample, as on
+        // the other families; the chip takes it on the first minute of its clock after the
+        // sample rate is written, so the rate is written just before.
+        const QDateTime programmed = started.addMSecs(-1);
+        chip->backdate(programmed.toMSecsSinceEpoch());
+        chip->setClock(programmed.addMSecs(clockOffsetMs));
         chip->queueTemperatures(samples);
         chip->startMission(setup);
         chip->catchUp();

@@ -104,12 +104,6 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-// Wall-clock fields of a local time, counted as seconds as if they were UTC.
-qint64 naiveSeconds(const QDateTime& local)
-{
-    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
-}
-
 // Log layout per enabled channels and entry sizes [DS2422 data sheet Fig.10].
 struct LogLayout
 {
@@ -177,7 +171,7 @@ Ds1922Chip::Ds1922Chip(SimClock& clock, const QByteArray& rom, quint8 configurat
         setCalibration(words);
     }
 
-    setChipTime(clock.now().toLocalTime());
+    setChipTime(clock.now());
 }
 
 // --- line ---------------------------------------------------------------------------------
@@ -825,11 +819,16 @@ qint64 Ds1922Chip::chipSecondsAt(qint64 lineMs) const
     return m_rtcBaseSeconds + floorDiv(lineMs - m_rtcBaseMs, 1000);
 }
 
-void Ds1922Chip::setChipTime(const QDateTime& chipTime)
+void Ds1922Chip::setChipTime(const QDateTime& instant)
 {
-    m_rtcBaseSeconds = naiveSeconds(chipTime.toLocalTime());
-    m_rtcBaseMs = m_clock.nowMs();
-    storeRtc(m_rtcBaseMs);
+    setChipTime(instant, m_clock.nowMs());
+}
+
+void Ds1922Chip::setChipTime(const QDateTime& instant, qint64 lineMs)
+{
+    m_rtcBaseSeconds = floorDiv(SimClock::localDigitsMs(instant.toMSecsSinceEpoch()), 1000);
+    m_rtcBaseMs = lineMs;
+    storeRtc(m_clock.nowMs());
 }
 
 void Ds1922Chip::setOscillatorRunning(bool running)
@@ -843,8 +842,7 @@ void Ds1922Chip::setOscillatorRunning(bool running)
 QDateTime Ds1922Chip::chipTime()
 {
     catchUp();
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(chipSecondsAt(m_clock.nowMs()), Qt::UTC);
-    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+    return SimClock::instantOfDigits(chipSecondsAt(m_clock.nowMs()) * 1000);
 }
 
 void Ds1922Chip::storeRtc(qint64 lineMs)

@@ -64,9 +64,12 @@ public:
     void setTemperatureSensor(Sensor sensor) { m_temperatureSensor = std::move(sensor); }
     void setHumiditySensor(Sensor sensor) { m_humiditySensor = std::move(sensor); }
 
-    /// Sets the real-time clock so that it reads `chipTime` (shown in local time) now.
-    void setChipTime(const QDateTime& chipTime);
-    /// What the real-time clock reads now.
+    /// Sets the real-time clock now to the digits of the local time at `instant`.
+    void setChipTime(const QDateTime& instant);
+    /// Sets it as if that was done at line time `lineMs` (which may lie in the past): from then
+    /// on it has counted elapsed time.
+    void setChipTime(const QDateTime& instant, qint64 lineMs);
+    /// The instant the real-time clock stands for now (its digits read as local time).
     QDateTime chipTime();
     /// Starts or stops the clock's oscillator (the EOSC bit), as a register write would.
     void setOscillatorRunning(bool running);

@@ -40,7 +40,7 @@ quint8 humidityCode(double percent)
 }
 
 bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mission, const QDateTime& start,
-                  QString* error)
+                  qint64 clockOffsetMs, QString* error)
 {
     if (!SimScenario::knownKeys(mission,
                                 {QStringLiteral("started"), QStringLiteral("rate"), QStringLiteral("delayMinutes"),
@@ -98,6 +98,9 @@ bool startMission(Ds1922Chip& chip, quint8 configuration, const QJsonObject& mis
     chip.poke(0x212, QByteArray(1, char(0x01 | (mission.value(QStringLiteral("seconds")).toBool(false) ? 0x02 : 0))));
     chip.poke(0x213, QByteArray(1, char(control)));
     chip.poke(0x216, QByteArray(1, char(delay & 0xFF)) + char((delay >> 8) & 0xFF) + char(delay >> 16));
+    // The clock was set in local time when the mission was written and has counted elapsed
+    // time since.
+    chip.setChipTime(started.addMSecs(clockOffsetMs), started.toMSecsSinceEpoch());
     if (!chip.startMissionAt(started.toMSecsSinceEpoch())) {
         if (error)
             *error = QStringLiteral("the chip refuses this mission");
@@ -121,12 +124,10 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
     auto chip = std::make_unique<Ds1922Chip>(clock, rom, configuration);
     const QDateTime start = clock.now();
 
-    if (entry.contains(QStringLiteral("clock"))) {
-        QDateTime time;
-        if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &time, error))
-            return nullptr;
-        chip->setChipTime(time);
-    }
+    QDateTime loggerClock = start;
+    if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &loggerClock, error))
+        return nullptr;
+    chip->setChipTime(loggerClock);
     if (entry.contains(QStringLiteral("calibration"))) {
         QByteArray bytes;
         if (!SimScenario::parseHexBytes(entry.value(QStringLiteral("calibration")).toString(), &bytes)
@@ -161,7 +162,8 @@ std::unique_ptr<SimChip> makeDs1922Chip(const QByteArray& rom, const QJsonObject
             chip->setHumiditySensor(sensor);
     }
     if (entry.contains(QStringLiteral("mission"))
-        && !startMission(*chip, configuration, entry.value(QStringLiteral("mission")).toObject(), start, error))
+        && !startMission(*chip, configuration, entry.value(QStringLiteral("mission")).toObject(), start,
+                         start.msecsTo(loggerClock), error))
         return nullptr;
     if (entry.value(QStringLiteral("clockStopped")).toBool(false))
         chip->setOscillatorRunning(false);

@@ -692,11 +692,15 @@ quint32 Ds1925Chip::clockCount()
     return quint32(m_rtcMs / 1000);
 }
 
-void Ds1925Chip::setClock(const QDateTime& localTime)
+void Ds1925Chip::setClock(const QDateTime& instant)
 {
     catchUp();
-    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-    m_rtcMs = std::max<qint64>(0, epoch.msecsTo(localTime));
+    writeClock(instant);
+}
+
+void Ds1925Chip::writeClock(const QDateTime& instant)
+{
+    m_rtcMs = std::max<qint64>(0, SimClock::localDigitsMs(instant.toMSecsSinceEpoch()));
     setStatusBit(clockControlAddress, oscillatorBit, true);
     renderClock();
 }
@@ -729,15 +733,11 @@ void Ds1925Chip::queueTemperatures(const QVector<double>& celsius)
     m_queuedTemperatures.insert(m_queuedTemperatures.end(), celsius.begin(), celsius.end());
 }
 
-void Ds1925Chip::backdate(qint64 lineMs)
+void Ds1925Chip::backdate(qint64 lineMs, const QDateTime& clockTime)
 {
     catchUp();
-    if (lineMs >= m_lastCatchUpMs)
-        return;
-    if (statusBit(clockControlAddress, oscillatorBit))
-        m_rtcMs -= m_lastCatchUpMs - lineMs;
-    m_lastCatchUpMs = lineMs;
-    renderClock();
+    m_lastCatchUpMs = std::min(m_lastCatchUpMs, lineMs);
+    writeClock(clockTime);
 }
 
 void Ds1925Chip::startMission(const MissionSetup& setup)

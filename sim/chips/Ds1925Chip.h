@@ -62,9 +62,9 @@ public:
     void pokeMemory(int address, const QByteArray& bytes);
     /// The clock counter, in seconds.
     quint32 clockCount();
-    /// Sets the clock counter to the seconds from 1970-01-01 00:00 local time to `localTime`, the
-    /// way this program's host software sets it, and starts the oscillator.
-    void setClock(const QDateTime& localTime);
+    /// Sets the clock counter now to the seconds from 1970-01-01 00:00 to the digits of the local
+    /// time at `instant`, the way this program's host software sets it, and starts the oscillator.
+    void setClock(const QDateTime& instant);
     /// Stops the oscillator, as a logger put into storage.
     void stopClock();
     /// The alarm threshold code for `celsius`: the upper byte of a reading, which the chip compares.
@@ -79,8 +79,9 @@ public:
     /// Temperatures the next samples and conversions take, in order, before the source is asked.
     void queueTemperatures(const QVector<double>& celsius);
     /// Makes the chip behave as if it was last brought up to date at `lineMs` (earlier than the
-    /// line's clock), so that its next catch-up replays everything since then, a mission included.
-    void backdate(qint64 lineMs);
+    /// line's clock), its clock set then as setClock() sets it to `clockTime`, so that its next
+    /// catch-up replays everything since then, a mission included.
+    void backdate(qint64 lineMs, const QDateTime& clockTime);
 
     /// Mission settings applied the way a master's clear, register write and start would.
     struct MissionSetup
@@ -150,6 +151,7 @@ private:
     int sampleBytes() const;
     int intervalSeconds() const;
     void renderClock();
+    void writeClock(const QDateTime& instant);
 
     QByteArray m_romBytes;
     QByteArray m_mem;

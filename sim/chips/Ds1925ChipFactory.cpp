@@ -24,12 +24,10 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
     auto chip = std::make_unique<Ds1925Chip>(clock, serial);
     const QDateTime start = clock.now();
 
-    if (entry.contains(QStringLiteral("clock"))) {
-        QDateTime time;
-        if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &time, error))
-            return nullptr;
-        chip->setClock(time);
-    }
+    QDateTime loggerClock = start;
+    if (!SimScenario::readTime(entry, QString(), QStringLiteral("clock"), start, &loggerClock, error))
+        return nullptr;
+    chip->setClock(loggerClock);
     double voltage = 3.0;
     if (!SimScenario::readNumber(entry, QString(), QStringLiteral("voltage"), 0, 10, &voltage, error))
         return nullptr;
@@ -74,7 +72,9 @@ std::unique_ptr<SimChip> makeDs1925Chip(const QByteArray& rom, const QJsonObject
         setup.startOnAlarm = mission.value(QStringLiteral("startOnAlarm")).toBool(false);
         setup.lowCode = Ds1925Chip::thresholdCode(low);
         setup.highCode = Ds1925Chip::thresholdCode(high);
-        chip->backdate(started.toMSecsSinceEpoch());
+        // The clock was set in local time when the mission was written and has counted elapsed
+        // time since.
+        chip->backdate(started.toMSecsSinceEpoch(), started.addMSecs(start.msecsTo(loggerClock)));
         chip->startMission(setup);
         chip->catchUp();
     }
