@@ -1,8 +1,10 @@
 #include "data/CsvTable.h"
 
 #include "core/Formatting.h"
+#include "core/LoggerTime.h"
 #include "core/ProgramVersion.h"
 #include "data/TabletDevice_Data.h"
+#include "format/VTDDMMCCYYhhmmss.h"
 
 namespace {
 
@@ -189,10 +191,15 @@ void CsvTable::graphData(const TabletDevice::Channel& channel)
     row(QStringLiteral("Имя графика"), textCell(channel.name));
     row(QStringLiteral("Тип графика"), kindCaption(channel.kind));
     row(QStringLiteral("---Время---"), QStringLiteral("---Значение[%1]---").arg(unitSuffix(channel.kind)));
+    // Samples lie whole intervals of elapsed time apart, each shown in local time at its instant;
+    // the clock looks the offset up once per stretch between changes, not once per row.
     const QDateTime start = m_s.logStartTime();
+    const qint64 startUtc = start.toSecsSinceEpoch();
     const qint64 step = m_s.logInterval();
+    LoggerTime::LocalClock clock;
+    const VTDDMMCCYYhhmmss stamp;
     for (int k = 0; k < channel.values.size(); ++k) {
-        row(dateText(start.addSecs(k * step)),
+        row(start.isValid() ? QString::fromLatin1(stamp.text(clock.secondsSince2000(startUtc + k * step))) : QString(),
             formatValue(channel.values.at(k), channel.kind).replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     line();

@@ -1,0 +1,170 @@
+#include "core/LoggerTime.h"
+#include "data/CsvTable.h"
+#include "data/TabletDevice_Data.h"
+#include "report/SnapshotReport.h"
+#include "tests/pdf/PdfCheck.h"
+#include "tests/support/FakeLogger.h"
+#include "tests/support/TestSettings.h"
+#include "views/CurveAxisCaption.h"
+#include "views/StateView.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// Runs with TZ set to a zone and puts the one the test started with back.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    const bool m_had;
+    const QByteArray m_saved;
+};
+
+QString shown(qint64 utcSeconds, const QString& format)
+{
+    return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime).toString(format);
+}
+
+} // namespace
+
+// Every output of one mission shows the same time for each sample: the instant the samples'
+// elapsed intervals reach, in local time with the offset in force then.
+class TestOutputTimes : public QObject
+{
+    Q_OBJECT
+
+    TestSettings m_settings;
+    QTemporaryDir m_dir;
+
+    // The CSV table's rows, the report's measurement rows and the graph's labels of a snapshot of
+    // `device` show every sample at the local time of its instant; the state page and the report's
+    // header name the same first and last sample.
+    void checkOutputs(const TabletDevice& device)
+    {
+        TabletDevice_Data snapshot(&device);
+        const int samples = snapshot.channel(0)->values.size();
+        QVERIFY(samples > 1);
+        const qint64 interval = snapshot.logInterval();
+        const qint64 startUtc = snapshot.logStartTime().toSecsSinceEpoch();
+        const qint64 lastUtc = startUtc + qint64(samples - 1) * interval;
+        const QString seconds = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+
+        const QString pdfPath = m_dir.filePath(QStringLiteral("times.pdf"));
+        QVERIFY(savePdf(snapshot, pdfPath, 0, true).isEmpty());
+        const QString report = PdfCheck::extractedText(pdfPath).simplified();
+        const QStringList csvRows = CsvTable::text(snapshot, snapshot.saveTime()).split(QLatin1Char('\n'));
+        const int firstRow
+            = int(csvRows.indexOf(QRegularExpression(QStringLiteral("^---Время---;---Значение\\[.*\\]---$")))) + 1;
+        QVERIFY(firstRow > 0);
+        CurveAxisCaption axis;
+        axis.setSeries(snapshot.logStartTime(), snapshot.logInterval());
+        for (int k = 0; k < samples; ++k) {
+            const qint64 at = startUtc + qint64(k) * interval;
+            const QString expected = shown(at, seconds);
+            QVERIFY2(csvRows.value(firstRow + k).startsWith(expected + QLatin1Char(';')),
+                     qPrintable(expected + " / " + csvRows.value(firstRow + k)));
+            QVERIFY2(report.contains(QStringLiteral(" %1 %2 ").arg(k + 1).arg(expected)), qPrintable(expected));
+            QCOMPARE(axis.label(k).text(), shown(at, QStringLiteral("yyyy-MM-dd\nHH:mm")));
+        }
+
+        const StateView state = StateView::of(&snapshot, false);
+        const QString minutes = QStringLiteral("yyyy-MM-dd HH:mm");
+        QVERIFY(!state.missionStart.isEmpty());
+        QCOMPARE(state.firstSample, shown(startUtc, minutes));
+        QCOMPARE(state.lastSample, shown(lastUtc, minutes));
+        const QString header = QStringLiteral("dd.MM.yyyy HH:mm");
+        QVERIFY2(report.contains(QStringLiteral("Начало изммерений: ") + shown(startUtc, header)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Конец измерений: ") + shown(lastUtc, header)), qPrintable(report));
+
+        // Every time label of the chart is the local time of a minute on the axis, which reaches
+        // a little past the samples: none in a skipped hour, none counted on past a change.
+        QSet<QString> minutesShown;
+        const qint64 margin = (lastUtc - startUtc) / 2 + 3600;
+        for (qint64 at = startUtc - startUtc % 60 - margin; at <= lastUtc + margin; at += 60)
+            minutesShown.insert(shown(at, QStringLiteral("dd.MM HH:mm")));
+        const QRegularExpression timeLabel(QStringLiteral("(?<![\\d.])(\\d\\d\\.\\d\\d \\d\\d:\\d\\d)(?![:\\d])"));
+        int labels = 0;
+        for (auto match = timeLabel.globalMatch(report); match.hasNext(); ++labels) {
+            const QString label = match.next().captured(1);
+            QVERIFY2(minutesShown.contains(label), qPrintable(label));
+        }
+        QVERIFY2(labels >= 3, qPrintable(report.left(2000)));
+    }
+
+private slots:
+    void everyOutputAgrees_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+
+        QTest::newRow("Berlin across spring forward")
+            << QByteArray("Europe/Berlin") << "2024-03-31T01:00:00" << 900 << 12 << "31.03.2024 01:00:00"
+            << "31.03.2024 04:45:00";
+        QTest::newRow("Berlin starting in the skipped hour")
+            << QByteArray("Europe/Berlin") << "2024-03-31T02:30:00" << 600 << 8 << "31.03.2024 03:30:00"
+            << "31.03.2024 04:40:00";
+        QTest::newRow("Berlin across fall back")
+            << QByteArray("Europe/Berlin") << "2024-10-27T01:30:00" << 1800 << 8 << "27.10.2024 01:30:00"
+            << "27.10.2024 04:00:00";
+        QTest::newRow("Berlin starting in the repeated hour")
+            << QByteArray("Europe/Berlin") << "2024-10-27T02:30:00" << 900 << 8 << "27.10.2024 02:30:00"
+            << "27.10.2024 03:15:00";
+        QTest::newRow("Berlin across both changes, a day apart")
+            << QByteArray("Europe/Berlin") << "2024-03-30T12:00:00" << 86400 << 220 << "30.03.2024 12:00:00"
+            << "04.11.2024 12:00:00";
+        QTest::newRow("UTC") << QByteArray("UTC") << "2024-03-31T01:00:00" << 900 << 12 << "31.03.2024 01:00:00"
+                             << "31.03.2024 03:45:00";
+        QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << "2024-10-27T01:30:00" << 1800 << 8
+                               << "27.10.2024 01:30:00"
+                               << "27.10.2024 05:00:00";
+    }
+
+    void everyOutputAgrees()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, clock);
+        QFETCH(int, interval);
+        QFETCH(int, samples);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const ZoneScope inZone(zone);
+
+        FakeLogger logger = FakeLogger::withoutLog();
+        logger.fields.firstSampleTime = LoggerTime::fromClock(QDate::fromString(clock.left(10), Qt::ISODate),
+                                                              QTime::fromString(clock.mid(11), Qt::ISODate));
+        logger.fields.missionStartTime = logger.fields.firstSampleTime;
+        logger.fields.sampleInterval = interval;
+        logger.logSamples(samples, true, false);
+        const qint64 startUtc = logger.logStartTime().toSecsSinceEpoch();
+        const QString seconds = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+        QCOMPARE(shown(startUtc, seconds), first);
+        QCOMPARE(shown(startUtc + qint64(samples - 1) * interval, seconds), last);
+        checkOutputs(logger);
+    }
+};
+
+QTEST_MAIN(TestOutputTimes)
+#include "tst_OutputTimes.moc"
