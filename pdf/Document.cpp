@@ -17,6 +17,14 @@ namespace {
 
 const char* const rotationPrefixes[4] = {"1 0 0 1 ", "0 -1 1 0 ", "-1 0 0 -1 ", "0 1 -1 0 "};
 
+// Bytes that a text string cannot hold as they are, and the line breaks.
+constexpr std::array<bool, 256> special = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char byte : {'\r', '\n', '\\', '\t', '\b', '(', ')'})
+        table[byte] = true;
+    return table;
+}();
+
 QByteArray reference(quint32 object)
 {
     return QByteArray::number(object) + " 0 R";
@@ -198,33 +206,35 @@ void Document::endPage()
 
 void Document::beginText(int x, int y)
 {
-    *this << "BT\n";
-    if (m_currentFont) {
-        if (m_fontSelectionFont != m_currentFont || m_fontSelectionSize != m_currentFontSize) {
-            m_fontSelection = "/F" + QByteArray::number(m_currentFont->resourceIndex) + ' '
+    const TextState state{m_currentFont, m_currentFontSize, m_bold, m_textRotation};
+    if (m_textOpeningState != state) {
+        m_textOpening = "BT\n";
+        if (m_currentFont)
+            m_textOpening += "/F" + QByteArray::number(m_currentFont->resourceIndex) + ' '
                 + QByteArray::number(m_currentFontSize) + " Tf\n" + QByteArray::number(m_currentFontSize) + " TL\n";
-            m_fontSelectionFont = m_currentFont;
-            m_fontSelectionSize = m_currentFontSize;
-        }
-        *this << m_fontSelection;
+        if (m_bold)
+            m_textOpening += "110 Tz 4 Tc 2 Tr 3 w\n";
+        m_textOpening += rotationPrefixes[m_textRotation];
+        m_textOpeningState = state;
     }
-    if (m_bold)
-        *this << "110 Tz 4 Tc 2 Tr 3 w\n";
-    *this << rotationPrefixes[m_textRotation] << x << ' ' << -(qint64(m_currentFontSize) + y) << " Tm\n";
+    *this << m_textOpening;
+    // The position in one piece: two numbers of at most 20 characters each and the operator.
+    char position[48];
+    char* end = std::to_chars(position, position + 20, x).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + 21, -(qint64(m_currentFontSize) + y)).ptr;
+    std::memcpy(end, " Tm\n", 4);
+    m_buffer->put(position, size_t(end + 4 - position));
 }
 
-void Document::showText(const QByteArray& text)
+int Document::showText(const char* text, int length)
 {
-    // Bytes that a text string cannot hold as they are, and the line breaks.
-    static const auto special = [] {
-        std::array<bool, 256> table{};
-        for (const unsigned char byte : {'\r', '\n', '\\', '\t', '\b', '(', ')'})
-            table[byte] = true;
-        return table;
-    }();
-    const char* p = text.constData();
-    const char* const end = p + qstrnlen(p, uint(text.size()));
+    if (length <= 0)
+        return 0;
+    const char* p = text;
+    const char* const end = p + qstrnlen(p, uint(length));
     bool open = false;
+    int lines = 1;
     while (p < end) {
         // Ordinary bytes go to the buffer a run at a time.
         const char* const run = p;
@@ -245,6 +255,7 @@ void Document::showText(const QByteArray& text)
         if (byte == '\n') {
             *this << (open ? ") Tj T*\n" : "() Tj T*\n");
             open = false;
+            ++lines;
             continue;
         }
         if (!open) {
@@ -271,6 +282,7 @@ void Document::showText(const QByteArray& text)
     }
     if (open)
         *this << ") Tj\n";
+    return lines;
 }
 
 void Document::endText()

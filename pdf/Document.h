@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "format/VTDec.h"
@@ -86,8 +87,11 @@ public:
 
     /// Text whose first line has its top-left corner at (x, y), in the current font and state.
     void beginText(int x, int y);
-    /// One-byte text up to its first zero byte; a line feed starts a new line.
-    void showText(const QByteArray& text);
+    /// One-byte text up to its first zero byte; a line feed starts a new line. Returns the lines
+    /// written: none for empty text, else one more than the line feeds before the zero byte.
+    int showText(const QByteArray& text) { return showText(text.constData(), text.size()); }
+    /// The same for `length` bytes at `text`, so callers can write text they format on the stack.
+    int showText(const char* text, int length);
     void endText();
 
     /// Width of one line of one-byte text in the current font and size (0 without a font).
@@ -165,11 +169,22 @@ private:
     WOStream* m_output = nullptr;
     Font* m_currentFont = nullptr;
     int m_currentFontSize = 100;
-    // The font selection that opens every text object, made again only when font or size change:
-    // a report opens a text object for each of its table cells.
-    QByteArray m_fontSelection;
-    const Font* m_fontSelectionFont = nullptr;
-    int m_fontSelectionSize = 0;
+    // What opens every text object up to its position (font selection, bold, rotation), made
+    // again only when the state it depends on changes: a report opens one for each table cell.
+    struct TextState
+    {
+        const Font* font;
+        int size;
+        bool bold;
+        int rotation;
+        bool operator==(const TextState& other) const
+        {
+            return font == other.font && size == other.size && bold == other.bold && rotation == other.rotation;
+        }
+        bool operator!=(const TextState& other) const { return !(*this == other); }
+    };
+    QByteArray m_textOpening;
+    std::optional<TextState> m_textOpeningState;
     int m_cellPadding = 30;
     bool m_bold = false;
     int m_textRotation = 0;

@@ -33,13 +33,12 @@ void Table::start()
     drawRowRule();
 }
 
-void Table::cell(int column, const QByteArray& text)
+void Table::cell(int column, const char* text, int length)
 {
-    const int lines = text.isEmpty() ? 0 : 1 + int(text.count('\n'));
-    m_rowHeight = qMax(m_rowHeight, lines * m_document.fontSize() + 2 * m_document.padding());
     m_document.beginText(m_x + offset(column) + m_document.padding(), m_currentRowTop + m_document.padding());
-    m_document.showText(text);
+    const int lines = m_document.showText(text, length);
     m_document.endText();
+    m_rowHeight = qMax(m_rowHeight, lines * m_document.fontSize() + 2 * m_document.padding());
 }
 
 void Table::endRow()

@@ -22,7 +22,9 @@ public:
     /// Draws the rule along the top of the table.
     void start();
     /// Writes one cell of the current row; the row grows to the tallest of its cells.
-    void cell(int column, const QByteArray& text);
+    void cell(int column, const QByteArray& text) { cell(column, text.constData(), text.size()); }
+    /// The same for `length` bytes at `text`.
+    void cell(int column, const char* text, int length);
     /// Closes the row with a rule under it.
     void endRow();
     /// Writes a whole row, one text a column from the first on, and closes it.

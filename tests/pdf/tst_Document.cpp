@@ -184,30 +184,35 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("operators");
-        QTest::newRow("plain") << QByteArray("abc") << QByteArray("(abc) Tj\n");
-        QTest::newRow("line feed") << QByteArray("ab\ncd") << QByteArray("(ab) Tj T*\n(cd) Tj\n");
-        QTest::newRow("trailing line feed") << QByteArray("ab\n") << QByteArray("(ab) Tj T*\n");
-        QTest::newRow("empty line") << QByteArray("a\n\nb") << QByteArray("(a) Tj T*\n() Tj T*\n(b) Tj\n");
-        QTest::newRow("opening parenthesis") << QByteArray("(") << QByteArray("(\\() Tj\n");
-        QTest::newRow("escapes") << QByteArray("a\\b\tc\bd)") << QByteArray("(a\\\\b\\tc\\bd\\)) Tj\n");
-        QTest::newRow("carriage return skipped") << QByteArray("a\r\nb") << QByteArray("(a) Tj T*\n(b) Tj\n");
-        QTest::newRow("stops at zero byte") << QByteArray("ab\0cd", 5) << QByteArray("(ab) Tj\n");
-        QTest::newRow("one-byte Cyrillic") << cp1251("Да") << cp1251("(Да) Tj\n");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("plain") << QByteArray("abc") << QByteArray("(abc) Tj\n") << 1;
+        QTest::newRow("line feed") << QByteArray("ab\ncd") << QByteArray("(ab) Tj T*\n(cd) Tj\n") << 2;
+        QTest::newRow("trailing line feed") << QByteArray("ab\n") << QByteArray("(ab) Tj T*\n") << 2;
+        QTest::newRow("empty line") << QByteArray("a\n\nb") << QByteArray("(a) Tj T*\n() Tj T*\n(b) Tj\n") << 3;
+        QTest::newRow("opening parenthesis") << QByteArray("(") << QByteArray("(\\() Tj\n") << 1;
+        QTest::newRow("escapes") << QByteArray("a\\b\tc\bd)") << QByteArray("(a\\\\b\\tc\\bd\\)) Tj\n") << 1;
+        QTest::newRow("carriage return skipped") << QByteArray("a\r\nb") << QByteArray("(a) Tj T*\n(b) Tj\n") << 2;
+        QTest::newRow("stops at zero byte") << QByteArray("ab\0c\nd", 6) << QByteArray("(ab) Tj\n") << 1;
+        QTest::newRow("one-byte Cyrillic") << cp1251("Да") << cp1251("(Да) Tj\n") << 1;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << 0;
     }
 
     void textOperators()
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, operators);
+        QFETCH(int, lines);
+        int shown = -1;
         TestDocument document([&](TestDocument& d) {
             d.newPage(5940, 8410);
             d.beginText(300, 200);
-            d.showText(text);
+            shown = d.showText(text);
             d.endText();
         });
         const Written written = writeAndCheck(document, pathFor("text.pdf"));
         verifyReadable(written);
         QCOMPARE(written.content, scale("841") + "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 300 -300 Tm\n" + operators + "ET\n");
+        QCOMPARE(shown, lines);
     }
 
     void textStateOperators_data()
@@ -246,6 +251,35 @@ private slots:
         const Written written = writeAndCheck(document, pathFor("state.pdf"));
         verifyReadable(written);
         QCOMPARE(written.content, scale("100") + operators);
+    }
+
+    void textStateChangesBetweenTextObjects()
+    {
+        TestDocument document([](TestDocument& d) {
+            d.newPage(1000, 1000);
+            for (const auto& [size, bold, rotation] :
+                 {std::tuple{70, true, 1}, {70, false, 1}, {70, false, 0}, {80, false, 0}, {80, false, 0}}) {
+                d.setFontSize(size);
+                d.setBold(bold);
+                d.setRotation(rotation);
+                d.beginText(10, 20);
+                d.endText();
+            }
+            d.setFont(nullptr);
+            d.beginText(10, 20);
+            d.endText();
+        });
+        const Written written = writeAndCheck(document, pathFor("states.pdf"));
+        verifyReadable(written);
+        QCOMPARE(
+            written.content,
+            scale("100")
+                + QByteArray("BT\n/F0 70 Tf\n70 TL\n110 Tz 4 Tc 2 Tr 3 w\n0 -1 1 0 10 -90 Tm\n100 Tz 0 Tc 0 Tr\nET\n"
+                             "BT\n/F0 70 Tf\n70 TL\n0 -1 1 0 10 -90 Tm\nET\n"
+                             "BT\n/F0 70 Tf\n70 TL\n1 0 0 1 10 -90 Tm\nET\n"
+                             "BT\n/F0 80 Tf\n80 TL\n1 0 0 1 10 -100 Tm\nET\n"
+                             "BT\n/F0 80 Tf\n80 TL\n1 0 0 1 10 -100 Tm\nET\n"
+                             "BT\n1 0 0 1 10 -100 Tm\nET\n"));
     }
 
     void textWithoutFontHasNoFontOperators()
