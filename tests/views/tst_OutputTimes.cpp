@@ -3,6 +3,7 @@
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
 #include "tests/pdf/PdfCheck.h"
+#include "tests/programming/MissionLine.h"
 #include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
 #include "views/CurveAxisCaption.h"
@@ -163,6 +164,50 @@ private slots:
         QCOMPARE(shown(startUtc, seconds), first);
         QCOMPARE(shown(startUtc + qint64(samples - 1) * interval, seconds), last);
         checkOutputs(logger);
+    }
+
+    // Each family on the simulated line, its mission begun before a change and read after it.
+    void loggersOnTheLineAgree_data()
+    {
+        QTest::addColumn<QString>("started");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("spring forward") << "2024-03-31T00:30:00Z"
+                                        << "2024-03-31T02:35:00Z"
+                                        << "31.03.2024 01:30:00"
+                                        << "31.03.2024 04:30:00";
+        QTest::newRow("fall back") << "2024-10-26T23:30:00Z"
+                                   << "2024-10-27T01:35:00Z"
+                                   << "27.10.2024 01:30:00"
+                                   << "27.10.2024 02:30:00";
+    }
+
+    void loggersOnTheLineAgree()
+    {
+        QFETCH(QString, started);
+        QFETCH(QString, clock);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const ZoneScope inZone("Europe/Berlin");
+        QByteArray scenario = R"({ "clock": "CLOCK", "loggers": [
+    { "model": "DS1921G", "serial": "000000192101", "mission": { "started": "STARTED", "rate": 10 } },
+    { "model": "DS1922L", "serial": "000000192201", "mission": { "started": "STARTED", "rate": 10 } },
+    { "model": "DS1923", "serial": "000000192301", "mission": { "started": "STARTED", "rate": 10, "channels": "both" } },
+    { "model": "DS1925", "serial": "000000192501", "mission": { "started": "STARTED", "rate": 10 } } ] })";
+        MissionLine line(scenario.replace("CLOCK", clock.toLatin1()).replace("STARTED", started.toLatin1()));
+        QCOMPARE(line.session->deviceCount(), 4);
+        for (int index = 0; index < 4; ++index) {
+            const TabletDevice* device = line.readLogger(index);
+            QVERIFY(device);
+            const QString model = device->modelName();
+            const QString seconds = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+            QCOMPARE(device->firstSampleTime().toString(seconds) + ' ' + model, first + ' ' + model);
+            QCOMPARE(device->lastSampleTime().toString(seconds) + ' ' + model, last + ' ' + model);
+            checkOutputs(*device);
+            if (QTest::currentTestFailed())
+                return qWarning("in the outputs of the %s", qPrintable(model));
+        }
     }
 };
 
