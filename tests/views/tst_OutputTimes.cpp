@@ -6,6 +6,7 @@
 #include "tests/programming/MissionLine.h"
 #include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
+#include "views/AlarmTable.h"
 #include "views/CurveAxisCaption.h"
 #include "views/StateView.h"
 
@@ -191,7 +192,7 @@ private slots:
         QFETCH(QString, last);
         const ZoneScope inZone("Europe/Berlin");
         QByteArray scenario = R"({ "clock": "CLOCK", "loggers": [
-    { "model": "DS1921G", "serial": "000000192101", "mission": { "started": "STARTED", "rate": 10 } },
+    { "model": "DS1921G", "serial": "000000192101", "mission": { "started": "STARTED", "rate": 10, "high": 15 } },
     { "model": "DS1922L", "serial": "000000192201", "mission": { "started": "STARTED", "rate": 10 } },
     { "model": "DS1923", "serial": "000000192301", "mission": { "started": "STARTED", "rate": 10, "channels": "both" } },
     { "model": "DS1925", "serial": "000000192501", "mission": { "started": "STARTED", "rate": 10 } } ] })";
@@ -205,6 +206,16 @@ private slots:
             QCOMPARE(device->firstSampleTime().toString(seconds) + ' ' + model, first + ' ' + model);
             QCOMPARE(device->lastSampleTime().toString(seconds) + ' ' + model, last + ' ' + model);
             checkOutputs(*device);
+            // The DS1921's alarm table: the whole mission above its high limit, from the first
+            // sample to one interval past the last.
+            if (device->alarmStamps()) {
+                const QVector<QStringList> rows = alarmTableRows(*device->alarmStamps());
+                const QString minutes = QStringLiteral("yyyy-MM-dd HH:mm");
+                QCOMPARE(rows.size(), 2);
+                QCOMPARE(rows.at(1).mid(1),
+                         QStringList({device->firstSampleTime().toString(minutes),
+                                      device->lastSampleTime().addSecs(600).toString(minutes)}));
+            }
             if (QTest::currentTestFailed())
                 return qWarning("in the outputs of the %s", qPrintable(model));
         }
