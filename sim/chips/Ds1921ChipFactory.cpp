@@ -92,9 +92,10 @@ std::unique_ptr<SimChip> makeDs1921Chip(const QByteArray& rom, const QJsonObject
         }
 
         // The chip lives through the mission from its start up to the scenario's start, its clock
-        // set in local time when the mission was written. `started` is the first sample, as on
-        // the other families; the chip takes it on the first minute of its clock after the
-        // sample rate is written, so the rate is written just before.
+        // set in local time when the mission was written. As on the other families, the first
+        // sample comes the start delay after `started`: the chip counts the delay and samples on
+        // whole minutes of its clock after the sample rate is written, so the rate is written
+        // just before.
         const QDateTime programmed = started.addMSecs(-1);
         chip->backdate(programmed.toMSecsSinceEpoch());
         chip->setClock(programmed.addMSecs(clockOffsetMs));

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 // What the lower layers read in this test.
@@ -178,6 +180,41 @@ private slots:
         if (count >= 946684801 && decoded.isValid())
             QCOMPARE(TabletDevice_DS1925::encodeTime(decoded), count);
         QCOMPARE(TabletDevice_DS1925::encodeTime(QDateTime(QDate(1969, 12, 31), QTime(12, 0), Qt::LocalTime)), 0u);
+    }
+
+    // The counter holds the local digits of the time it was set to, summer time included; a
+    // count in the skipped hour is read with the offset before the change, one in the repeated
+    // hour with the earlier offset.
+    void clockCountsAreLocalDigits()
+    {
+        // The zone is put back however the comparisons end.
+        struct Zone
+        {
+            Zone()
+            {
+                qputenv("TZ", "Europe/Berlin");
+                tzset();
+            }
+            ~Zone()
+            {
+                if (hadZone)
+                    qputenv("TZ", zone);
+                else
+                    qunsetenv("TZ");
+                tzset();
+            }
+            const QByteArray zone = qgetenv("TZ");
+            const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        } berlin;
+        const auto digits = [](const QString& text) {
+            return quint32(QDateTime::fromString(text + "Z", Qt::ISODate).toSecsSinceEpoch());
+        };
+        const auto instant = [](const QString& text) { return QDateTime::fromString(text + "Z", Qt::ISODate); };
+        const quint32 summer = TabletDevice_DS1925::encodeTime(instant("2024-07-01T10:00:00"));
+        QCOMPARE(summer, digits("2024-07-01T12:00:00"));
+        QCOMPARE(TabletDevice_DS1925::decodeTime(summer), instant("2024-07-01T10:00:00"));
+        QCOMPARE(TabletDevice_DS1925::decodeTime(digits("2024-03-31T02:30:00")), instant("2024-03-31T01:30:00"));
+        QCOMPARE(TabletDevice_DS1925::decodeTime(digits("2024-10-27T02:30:00")), instant("2024-10-27T00:30:00"));
     }
 
     void deviceClockFollowsTheChip()
