@@ -1,5 +1,6 @@
 #include "report/MissionReport.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/LoggerTime.h"
@@ -169,6 +170,67 @@ private:
     const VTFormatter& m_labels;
     const qint64 m_axisToUtc;
     mutable LoggerTime::LocalClock m_clock;
+};
+
+// The time stamps of the measurement table, one a row and most of them on the day of the row
+// before: the date is formatted once a day, and each row writes its time of day into it.
+class RowTimeStamps
+{
+public:
+    /// The stamp of a moment counted as VTDateTime counts; valid until the next call.
+    const QByteArray& text(qint64 secondsSince2000)
+    {
+        constexpr qint64 secondsPerDay = 86400;
+        const qint64 secondOfDay = (secondsSince2000 % secondsPerDay + secondsPerDay) % secondsPerDay;
+        const qint64 dayStart = secondsSince2000 - secondOfDay;
+        if (m_text.isEmpty() || dayStart != m_dayStart) {
+            m_text = m_format.text(dayStart);
+            m_dayStart = dayStart;
+        }
+        if (m_text.size() < 8)
+            return m_text;
+        // The stamp ends in "hh:mm:ss".
+        char* const time = m_text.data() + m_text.size() - 8;
+        const int fields[] = {int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60)};
+        for (int field = 0; field < 3; ++field) {
+            time[3 * field] = char('0' + fields[field] / 10);
+            time[3 * field + 1] = char('0' + fields[field] % 10);
+        }
+        return m_text;
+    }
+
+private:
+    const VTDDMMCCYYhhmmss m_format;
+    QByteArray m_text;
+    qint64 m_dayStart = 0;
+};
+
+// The value texts of a measurement column: neighbouring samples often repeat, so a text is made
+// again only when the value changes.
+class RowValues
+{
+public:
+    explicit RowValues(const VT_Double& format)
+        : m_format(format)
+    { }
+
+    /// The text of `value`; valid until the next call.
+    const QByteArray& text(double value)
+    {
+        // A value that is not a number never equals the last one, so it is always formatted.
+        if (!m_valid || value != m_value) {
+            m_text = m_format.text(value);
+            m_value = value;
+            m_valid = true;
+        }
+        return m_text;
+    }
+
+private:
+    const VT_Double& m_format;
+    QByteArray m_text;
+    double m_value = 0;
+    bool m_valid = false;
 };
 
 // A value in the chart's fixed-point units; one that is not a number counts as 0.
@@ -485,13 +547,15 @@ void MissionReport::drawMeasurementPages()
     const auto& formatterOf = [](const TabletDevice::Channel* channel) -> const VT_Double& {
         return fourDigits(channel->kind == kTemperature ? kTemperature : kHumidity);
     };
+    RowValues values[2] = {RowValues(formatterOf(channels[0])), RowValues(formatterOf(channels[twoChannels ? 1 : 0]))};
 
     // Samples lie whole intervals of elapsed time apart, each shown in local time at its instant.
     const QDateTime start = m_device.logStartTime();
     const qint64 startUtc = start.toSecsSinceEpoch();
     const qint64 interval = m_device.logInterval();
     LoggerTime::LocalClock clock;
-    const VTDDMMCCYYhhmmss timeStamp;
+    RowTimeStamps timeStamps;
+    const QByteArray noTime;
 
     std::unique_ptr<DynamicPdf::Table> group;
     int groupX = left;
@@ -526,12 +590,12 @@ void MissionReport::drawMeasurementPages()
                 startGroup(groupX);
             }
         }
-        group->cell(0, QByteArray::number(k));
-        group->cell(
-            1, start.isValid() ? timeStamp.text(clock.secondsSince2000(startUtc + (k - 1) * interval)) : QByteArray());
-        group->cell(2, formatterOf(channels[0]).text(channels[0]->values.at(k - 1)));
-        if (twoChannels)
-            group->cell(3, formatterOf(channels[1]).text(channels[1]->values.at(k - 1)));
+        char number[16];
+        group->cell(0, number, int(std::to_chars(number, number + sizeof number, k).ptr - number));
+        group->cell(1,
+                    start.isValid() ? timeStamps.text(clock.secondsSince2000(startUtc + (k - 1) * interval)) : noTime);
+        for (int c = 0; c < m_measurementChannels; ++c)
+            group->cell(2 + c, values[c].text(channels[c]->values.at(k - 1)));
         group->endRow();
     }
     group->drawColumnRules();

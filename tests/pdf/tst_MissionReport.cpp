@@ -1,8 +1,12 @@
 #include <QtTest>
 
+#include <cmath>
+
 #include "PdfCheck.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"
+#include "format/VT_Humidity4.h"
+#include "format/VT_Temperature4.h"
 #include "format/Windows1251.h"
 #include "pdf/Document.h"
 #include "report/MissionReport.h"
@@ -374,6 +378,35 @@ private slots:
         for (const QByteArray& line : black.split('\n')) {
             if (line.endsWith(" RG"))
                 QCOMPARE(line, QByteArray("0.00 0.00 0.00 RG"));
+        }
+    }
+
+    // Each row of the measurement pages shows its own samples: repeated values, values that are
+    // not numbers (an empty cell) and both signs of zero, in both columns.
+    void measurementRowsShowTheirSamples()
+    {
+        const double nan = std::nan("");
+        const QVector<double> temperatures{21.5, 21.5, nan, nan, 21.5, 22.0625, -0.0, 0.0, -3.25, -3.25};
+        const QVector<double> humidities{45.0, 45.0, 45.0, 46.5, nan, 46.5, 46.5, 0.0, -0.0, 100.0};
+        FakeLogger logger = FakeLogger::withoutLog();
+        logger.logSamples(temperatures.size(), true, true);
+        logger.channels[0].values = temperatures;
+        logger.channels[1].values = humidities;
+        const QByteArray content = report(logger).content;
+
+        // The text of every cell in order, from its position to its end.
+        QList<QByteArray> cells;
+        for (int at = content.indexOf(" Tm\n"); at >= 0; at = content.indexOf(" Tm\n", at + 1))
+            cells << content.mid(at + 4, content.indexOf("ET\n", at) - at - 4);
+        const int header = cells.indexOf("(" + toWindows1251(QStringLiteral("№")) + ") Tj\n");
+        QVERIFY(header >= 0);
+        const auto shown = [](const QByteArray& text) { return text.isEmpty() ? text : "(" + text + ") Tj\n"; };
+        for (int k = 0; k < temperatures.size(); ++k) {
+            const int row = header + 4 * (k + 1);
+            QCOMPARE(cells.value(row), shown(QByteArray::number(k + 1)));
+            QVERIFY(cells.value(row + 1).size() > 8);
+            QCOMPARE(cells.value(row + 2), shown(MyPdf::VT_Temperature4().text(temperatures[k])));
+            QCOMPARE(cells.value(row + 3), shown(MyPdf::VT_Humidity4().text(humidities[k])));
         }
     }
 
