@@ -17,10 +17,11 @@ namespace {
 
 const char* const rotationPrefixes[4] = {"1 0 0 1 ", "0 -1 1 0 ", "-1 0 0 -1 ", "0 1 -1 0 "};
 
-// Bytes that a text string cannot hold as they are, and the line breaks.
+// Bytes that a text string cannot hold as they are, the line breaks and the zero byte that ends
+// the text.
 constexpr std::array<bool, 256> special = [] {
     std::array<bool, 256> table{};
-    for (const unsigned char byte : {'\r', '\n', '\\', '\t', '\b', '(', ')'})
+    for (const unsigned char byte : {'\0', '\r', '\n', '\\', '\t', '\b', '(', ')'})
         table[byte] = true;
     return table;
 }();
@@ -204,10 +205,9 @@ void Document::endPage()
     *this << "]\n>>\nendobj\n\n";
 }
 
-void Document::beginText(int x, int y)
+char* Document::writeOpening(char* out, int x, int y)
 {
-    const TextState state{m_currentFont, m_currentFontSize, m_bold, m_textRotation};
-    if (m_textOpeningState != state) {
+    if (m_textOpening.isEmpty()) {
         m_textOpening = "BT\n";
         if (m_currentFont)
             m_textOpening += "/F" + QByteArray::number(m_currentFont->resourceIndex) + ' '
@@ -215,16 +215,48 @@ void Document::beginText(int x, int y)
         if (m_bold)
             m_textOpening += "110 Tz 4 Tc 2 Tr 3 w\n";
         m_textOpening += rotationPrefixes[m_textRotation];
-        m_textOpeningState = state;
     }
-    *this << m_textOpening;
-    // The position in one piece: two numbers of at most 20 characters each and the operator.
-    char position[48];
-    char* end = std::to_chars(position, position + 20, x).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, end + 21, -(qint64(m_currentFontSize) + y)).ptr;
-    std::memcpy(end, " Tm\n", 4);
-    m_buffer->put(position, size_t(end + 4 - position));
+    // The opening holds three numbers of at most 11 characters (under 80 bytes), the position two
+    // (under 40).
+    std::memcpy(out, m_textOpening.constData(), size_t(m_textOpening.size()));
+    out += m_textOpening.size();
+    out = std::to_chars(out, out + 20, x).ptr;
+    *out++ = ' ';
+    out = std::to_chars(out, out + 21, -(qint64(m_currentFontSize) + y)).ptr;
+    std::memcpy(out, " Tm\n", 4);
+    return out + 4;
+}
+
+void Document::beginText(int x, int y)
+{
+    char opening[maxOpening];
+    m_buffer->put(opening, size_t(writeOpening(opening, x, y) - opening));
+}
+
+int Document::textObject(int x, int y, const char* text, int length)
+{
+    constexpr int maxInline = 96;
+    length = qMax(length, 0);
+    if (length > maxInline || std::any_of(text, text + length, [](char byte) { return special[quint8(byte)]; })) {
+        beginText(x, y);
+        const int lines = showText(text, length);
+        endText();
+        return lines;
+    }
+    char piece[maxOpening + maxInline + 32];
+    char* out = writeOpening(piece, x, y);
+    if (length > 0) {
+        *out++ = '(';
+        std::memcpy(out, text, size_t(length));
+        out += length;
+        std::memcpy(out, ") Tj\n", 5);
+        out += 5;
+    }
+    const char* const end = closing();
+    const size_t endLength = std::strlen(end);
+    std::memcpy(out, end, endLength);
+    m_buffer->put(piece, size_t(out + endLength - piece));
+    return length > 0 ? 1 : 0;
 }
 
 int Document::showText(const char* text, int length)
@@ -232,7 +264,7 @@ int Document::showText(const char* text, int length)
     if (length <= 0)
         return 0;
     const char* p = text;
-    const char* const end = p + qstrnlen(p, uint(length));
+    const char* const end = text + length;
     bool open = false;
     int lines = 1;
     while (p < end) {
@@ -247,7 +279,7 @@ int Document::showText(const char* text, int length)
             }
             m_buffer->put(run, size_t(p - run));
         }
-        if (p == end)
+        if (p == end || *p == '\0')
             break;
         const char byte = *p++;
         if (byte == '\r')
@@ -287,9 +319,7 @@ int Document::showText(const char* text, int length)
 
 void Document::endText()
 {
-    if (m_bold)
-        *this << "100 Tz 0 Tc 0 Tr\n";
-    *this << "ET\n";
+    *this << closing();
 }
 
 int Document::textWidth(const QByteArray& text) const

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "format/VTDec.h"
@@ -93,6 +92,9 @@ public:
     /// The same for `length` bytes at `text`, so callers can write text they format on the stack.
     int showText(const char* text, int length);
     void endText();
+    /// A whole text object: beginText, showText and endText in one call, which writes a short
+    /// line of ordinary bytes (nearly every table cell) to the buffer in one piece.
+    int textObject(int x, int y, const char* text, int length);
 
     /// Width of one line of one-byte text in the current font and size (0 without a font).
     int textWidth(const QByteArray& text) const;
@@ -120,21 +122,43 @@ public:
         m_buffer->put(digits, size_t(end - digits));
         return *this;
     }
-    Document& operator<<(int number) { return *this << qint64(number); }
+    Document& operator<<(int number)
+    {
+        char digits[12];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_buffer->put(digits, size_t(end - digits));
+        return *this;
+    }
 
     Font* font() const { return m_currentFont; }
-    void setFont(Font* font) { m_currentFont = font; }
+    void setFont(Font* font)
+    {
+        m_currentFont = font;
+        m_textOpening.clear();
+    }
     int fontSize() const { return m_currentFontSize; }
     /// Also the distance between lines of text.
-    void setFontSize(int size) { m_currentFontSize = size; }
+    void setFontSize(int size)
+    {
+        m_currentFontSize = size;
+        m_textOpening.clear();
+    }
     int padding() const { return m_cellPadding; }
     /// The space between a table cell's rules and its text.
     void setPadding(int padding) { m_cellPadding = padding; }
     bool isBold() const { return m_bold; }
-    void setBold(bool on) { m_bold = on; }
+    void setBold(bool on)
+    {
+        m_bold = on;
+        m_textOpening.clear();
+    }
     int rotation() const { return m_textRotation; }
     /// Quarter turns of text, taken modulo 4.
-    void setRotation(int quarterTurns) { m_textRotation = (quarterTurns % 4 + 4) % 4; }
+    void setRotation(int quarterTurns)
+    {
+        m_textRotation = (quarterTurns % 4 + 4) % 4;
+        m_textOpening.clear();
+    }
     int pageWidth() const { return m_width; }
     int pageHeight() const { return m_height; }
 
@@ -149,6 +173,12 @@ private:
     static constexpr quint32 firstContentStream = 100000;
 
     void flushLoad(const char* bytes, int length);
+    /// Writes what opens a text object at (x, y) into `out`, which holds `maxOpening` bytes;
+    /// returns the end of what it wrote.
+    char* writeOpening(char* out, int x, int y);
+    static constexpr int maxOpening = 160;
+    /// What closes a text object.
+    const char* closing() const { return m_bold ? "100 Tz 0 Tc 0 Tr\nET\n" : "ET\n"; }
     void beginObject(quint32 number);
     void writeResources();
     void writeFontObjects(const Font& font);
@@ -170,21 +200,8 @@ private:
     Font* m_currentFont = nullptr;
     int m_currentFontSize = 100;
     // What opens every text object up to its position (font selection, bold, rotation), made
-    // again only when the state it depends on changes: a report opens one for each table cell.
-    struct TextState
-    {
-        const Font* font;
-        int size;
-        bool bold;
-        int rotation;
-        bool operator==(const TextState& other) const
-        {
-            return font == other.font && size == other.size && bold == other.bold && rotation == other.rotation;
-        }
-        bool operator!=(const TextState& other) const { return !(*this == other); }
-    };
+    // again after the state it depends on has been set: a report opens one for each table cell.
     QByteArray m_textOpening;
-    std::optional<TextState> m_textOpeningState;
     int m_cellPadding = 30;
     bool m_bold = false;
     int m_textRotation = 0;

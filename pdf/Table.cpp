@@ -35,9 +35,8 @@ void Table::start()
 
 void Table::cell(int column, const char* text, int length)
 {
-    m_document.beginText(m_x + offset(column) + m_document.padding(), m_currentRowTop + m_document.padding());
-    const int lines = m_document.showText(text, length);
-    m_document.endText();
+    const int lines = m_document.textObject(m_x + offset(column) + m_document.padding(),
+                                            m_currentRowTop + m_document.padding(), text, length);
     m_rowHeight = qMax(m_rowHeight, lines * m_document.fontSize() + 2 * m_document.padding());
 }
 
