@@ -195,24 +195,37 @@ private slots:
         QTest::newRow("stops at zero byte") << QByteArray("ab\0c\nd", 6) << QByteArray("(ab) Tj\n") << 1;
         QTest::newRow("one-byte Cyrillic") << cp1251("Да") << cp1251("(Да) Tj\n") << 1;
         QTest::newRow("empty") << QByteArray() << QByteArray() << 0;
+        QTest::newRow("long line") << QByteArray(300, 'a') << "(" + QByteArray(300, 'a') + ") Tj\n" << 1;
     }
 
+    // A text object written in three calls or in one gives the same operators, plain or bold.
     void textOperators()
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, operators);
         QFETCH(int, lines);
-        int shown = -1;
-        TestDocument document([&](TestDocument& d) {
-            d.newPage(5940, 8410);
-            d.beginText(300, 200);
-            shown = d.showText(text);
-            d.endText();
-        });
-        const Written written = writeAndCheck(document, pathFor("text.pdf"));
-        verifyReadable(written);
-        QCOMPARE(written.content, scale("841") + "BT\n/F0 100 Tf\n100 TL\n1 0 0 1 300 -300 Tm\n" + operators + "ET\n");
-        QCOMPARE(shown, lines);
+        for (const bool bold : {false, true}) {
+            for (const bool whole : {false, true}) {
+                int shown = -1;
+                TestDocument document([&](TestDocument& d) {
+                    d.newPage(5940, 8410);
+                    d.setBold(bold);
+                    if (whole) {
+                        shown = d.textObject(300, 200, text.constData(), text.size());
+                        return;
+                    }
+                    d.beginText(300, 200);
+                    shown = d.showText(text);
+                    d.endText();
+                });
+                const Written written = writeAndCheck(document, pathFor("text.pdf"));
+                verifyReadable(written);
+                QCOMPARE(written.content,
+                         scale("841") + "BT\n/F0 100 Tf\n100 TL\n" + (bold ? "110 Tz 4 Tc 2 Tr 3 w\n" : "")
+                             + "1 0 0 1 300 -300 Tm\n" + operators + (bold ? "100 Tz 0 Tc 0 Tr\n" : "") + "ET\n");
+                QCOMPARE(shown, lines);
+            }
+        }
     }
 
     void textStateOperators_data()
