@@ -295,7 +295,7 @@ void Chart::drawSeries(qint64 x0, qint64 xStep, const QVector<double>& values, d
 void Chart::drawHorizontalLine(double y)
 {
     const int pageYOfLine = pageY(y);
-    m_document << m_plotLeft << ' ' << -pageYOfLine << " m " << m_plotRight << ' ' << -pageYOfLine << " l S\n";
+    m_document.strokeLine(m_plotLeft, pageYOfLine, m_plotRight, pageYOfLine);
 }
 
 } // namespace DynamicPdf

@@ -322,6 +322,23 @@ void Document::endText()
     *this << closing();
 }
 
+void Document::strokeLine(int x1, int y1, int x2, int y2)
+{
+    // Four numbers of at most 12 characters and the operators.
+    char line[64];
+    char* out = line;
+    const auto put = [&out](qint64 number, const char* after, size_t afterLength) {
+        out = std::to_chars(out, out + 12, number).ptr;
+        std::memcpy(out, after, afterLength);
+        out += afterLength;
+    };
+    put(x1, " ", 1);
+    put(-qint64(y1), " m ", 3);
+    put(x2, " ", 1);
+    put(-qint64(y2), " l S\n", 5);
+    m_buffer->put(line, size_t(out - line));
+}
+
 int Document::textWidth(const QByteArray& text) const
 {
     if (!m_currentFont)

@@ -96,6 +96,9 @@ public:
     /// line of ordinary bytes (nearly every table cell) to the buffer in one piece.
     int textObject(int x, int y, const char* text, int length);
 
+    /// A straight line from (x1, y1) to (x2, y2), stroked, in one piece: tables draw one a row.
+    void strokeLine(int x1, int y1, int x2, int y2);
+
     /// Width of one line of one-byte text in the current font and size (0 without a font).
     int textWidth(const QByteArray& text) const;
 

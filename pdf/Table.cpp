@@ -57,8 +57,7 @@ void Table::row(std::initializer_list<QByteArray> texts)
 
 void Table::drawRowRule()
 {
-    m_document << m_x << ' ' << -m_currentRowTop << " m " << m_x + offset(m_columnCount) << ' ' << -m_currentRowTop
-               << " l S\n";
+    m_document.strokeLine(m_x, m_currentRowTop, m_x + offset(m_columnCount), m_currentRowTop);
 }
 
 void Table::drawColumnRules()
@@ -67,7 +66,7 @@ void Table::drawColumnRules()
         return;
     for (int column = 0; column <= m_columnCount; ++column) {
         const int columnX = m_x + offset(column);
-        m_document << columnX << ' ' << -m_tableTop << " m " << columnX << ' ' << -m_currentRowTop << " l S\n";
+        m_document.strokeLine(columnX, m_tableTop, columnX, m_currentRowTop);
     }
 }
 

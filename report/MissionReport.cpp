@@ -421,7 +421,7 @@ int MissionReport::drawMissionDetails(int y)
     // The rules between the two caption/value pairs and at the right edge are drawn twice.
     for (int column : {2, 4}) {
         const int x = left + table.offset(column);
-        m_document << x << ' ' << -(y + 130) << " m " << x << ' ' << -table.rowTop() << " l S\n";
+        m_document.strokeLine(x, y + 130, x, table.rowTop());
     }
 
     const int commentTop = table.rowTop() + 30;
