@@ -168,10 +168,13 @@ void CsvTable::quantity(int kind, int channelIndex)
 void CsvTable::statistics(const TabletDevice::Channel& channel)
 {
     const QString unit = unitSuffix(channel.kind);
+    // Without a sample there are no extremes and no average: a dash, not the 0 the statistics
+    // start from.
     row(QStringLiteral("Предельные зафиксированные значения"),
-        QStringLiteral("%1 / %2 %3")
-            .arg(formatValue(channel.minimum, channel.kind), formatValue(channel.maximum, channel.kind), unit));
-    // Without a sample there is no average: a dash, not the 0 the statistics start from.
+        channel.values.isEmpty()
+            ? QStringLiteral("-")
+            : QStringLiteral("%1 / %2 %3")
+                  .arg(formatValue(channel.minimum, channel.kind), formatValue(channel.maximum, channel.kind), unit));
     row(channel.kind == kTemperatureKind ? QStringLiteral("Средняя температура") : QStringLiteral("Средняя влажность"),
         channel.values.isEmpty() ? QStringLiteral("-")
                                  : QStringLiteral("%1 %2").arg(formatValue(channel.average, channel.kind), unit));

@@ -193,7 +193,8 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Средняя температура")));
     }
 
-    // A mission without samples has no average: a dash in its row, the rows in their places.
+    // A mission without samples has no extremes and no average: dashes in their rows, the rows in
+    // their places.
     void noSampleHasNoAverage()
     {
         FakeLogger logger;
@@ -203,6 +204,7 @@ private slots:
         const QStringList rows = lines(logger);
         const int start = rows.indexOf(section(QStringLiteral("Результаты измерения температуры")));
         QVERIFY(start > 0);
+        QCOMPARE(rows.value(start + 4), QStringLiteral("Предельные зафиксированные значения;-"));
         QCOMPARE(rows.value(start + 5), QStringLiteral("Средняя температура;-"));
         QCOMPARE(rows.value(start + 6).section(';', 0, 0), QStringLiteral("Нарушение порога"));
     }
