@@ -25,7 +25,7 @@ bool MyStream::open(const QString& fileName)
     // through it, so the file goes beside it first and is renamed over the link at the end.
     m_linkToReplace = QFileInfo(fileName).isSymLink() ? fileName : QString();
     m_file.setFileName(m_linkToReplace.isEmpty() ? fileName : fileName + QStringLiteral(".kvpart"));
-    m_ok = m_file.open(QIODevice::WriteOnly);
+    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (!m_ok)
         m_error = m_file.errorString();
     return m_ok;
@@ -34,18 +34,18 @@ bool MyStream::open(const QString& fileName)
 qint64 MyStream::write(const char* bytes, qint64 length)
 {
     // A block as large as the buffer goes to the file as it is, not through the buffer.
-    if (length >= qint64(sizeof m_buffer)) {
+    if (length >= qint64(m_buffer.size())) {
         flush();
         store(bytes, length);
         return length;
     }
     qint64 done = 0;
     while (done < length) {
-        const int count = int(qMin<qint64>(length - done, qint64(sizeof m_buffer) - m_fill));
-        std::memcpy(m_buffer + m_fill, bytes + done, size_t(count));
+        const int count = int(qMin<qint64>(length - done, qint64(m_buffer.size()) - m_fill));
+        std::memcpy(m_buffer.data() + m_fill, bytes + done, size_t(count));
         m_fill += count;
         done += count;
-        if (m_fill == int(sizeof m_buffer))
+        if (m_fill == int(m_buffer.size()))
             flush();
     }
     return length;
@@ -53,7 +53,7 @@ qint64 MyStream::write(const char* bytes, qint64 length)
 
 void MyStream::flush()
 {
-    store(m_buffer, m_fill);
+    store(m_buffer.data(), m_fill);
     m_fill = 0;
 }
 

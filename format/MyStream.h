@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QString>
+#include <vector>
 
 #include "format/WOStream.h"
 
@@ -37,7 +38,8 @@ private:
     /// The link the finished file replaces; empty when the target is no link.
     QString m_linkToReplace;
     bool m_ok = false;
-    char m_buffer[512];
+    /// Whole blocks go to the unbuffered file, so each byte is copied once on its way.
+    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
     int m_fill = 0;
     qint64 m_written = 0;
     QString m_error;
