@@ -1,5 +1,6 @@
 #include "data/KvlCipher.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -21,6 +22,13 @@ QByteArray KvlCipher::decipher(const QByteArray& ciphertext) const
 QByteArray KvlCipher::run(const QByteArray& input, bool encrypt) const
 {
     if (m_key.size() != KeySize || input.size() % BlockSize != 0)
+        return QByteArray();
+
+    // The system's configuration is read as by default; the error texts (never shown) are not
+    // loaded, and the tables are left to the end of the process instead of freed one by one.
+    static const bool initialised = OPENSSL_init_crypto(
+        OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ATEXIT, nullptr);
+    if (!initialised)
         return QByteArray();
 
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
