@@ -29,10 +29,12 @@ QString kindOf(mode_t mode)
     return QStringLiteral("an unknown kind of file");
 }
 
-/// Reads `fd` to its end, stopping one byte past `limit`.
-InputFile readAll(int fd, qint64 limit)
+/// Reads `fd` to its end, stopping one byte past `limit`; room for `expected` bytes is made
+/// at once, so that a file of the size its status gives is not copied while it grows.
+InputFile readAll(int fd, qint64 limit, qint64 expected = 0)
 {
     InputFile file;
+    file.bytes.reserve(int(std::clamp<qint64>(expected, 0, limit) + 1));
     char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -92,7 +94,7 @@ InputFile InputFile::read(const QString& path, qint64 limit)
         file.outcome = Outcome::NotRegular;
         file.detail = kindOf(status.st_mode);
     } else {
-        file = readAll(fd, limit);
+        file = readAll(fd, limit, status.st_size);
     }
     ::close(fd);
     return file;
