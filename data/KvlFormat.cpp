@@ -27,7 +27,7 @@ bool KvlFormat::decode(const QByteArray& file, const QByteArray& key, RomCode* r
 {
     if (!isPlausibleSize(file.size()))
         return false;
-    const QByteArray plaintext = KvlCipher(key).decipher(file);
+    QByteArray plaintext = KvlCipher(key).decipher(file);
     if (plaintext.size() != file.size() || crc16(plaintext) != 0)
         return false;
 
@@ -38,8 +38,11 @@ bool KvlFormat::decode(const QByteArray& file, const QByteArray& key, RomCode* r
 
     if (rom)
         *rom = storedRom;
-    if (image)
-        *image = plaintext.left(imageSize);
+    // The image is the plaintext without its tail, kept where it is instead of copied.
+    if (image) {
+        plaintext.truncate(imageSize);
+        *image = std::move(plaintext);
+    }
     return true;
 }
 
