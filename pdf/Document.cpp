@@ -152,10 +152,18 @@ void Document::flushLoad(const char* bytes, int length)
     // The buffer is being emptied: the object starts where the output stands.
     m_contentOffsets.push_back(m_output->size());
     char header[96];
-    const int headerLength
-        = std::snprintf(header, sizeof header, "%u 0 obj\n<</Length %d/Filter/FlateDecode/Length1 %d>> \nstream\n",
-                        unsigned(m_nextContentStream), compressedLength, length);
-    m_output->write(header, headerLength);
+    char* out = header;
+    const auto put = [&out](const auto& literal) {
+        std::memcpy(out, literal, sizeof literal - 1);
+        out += sizeof literal - 1;
+    };
+    out = std::to_chars(out, out + 12, m_nextContentStream).ptr;
+    put(" 0 obj\n<</Length ");
+    out = std::to_chars(out, out + 12, compressedLength).ptr;
+    put("/Filter/FlateDecode/Length1 ");
+    out = std::to_chars(out, out + 12, length).ptr;
+    put(">> \nstream\n");
+    m_output->write(header, out - header);
     m_output->write(reinterpret_cast<const char*>(m_deflater->data()), compressedLength);
     static const char trailer[] = "\nendstream\nendobj\n\n";
     m_output->write(trailer, sizeof trailer - 1);
@@ -445,9 +453,15 @@ quint32 Document::writeInfo()
 void Document::writeCrossReference(quint32 infoObject)
 {
     const auto entry = [this](qint64 offset) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
-        *this << line;
+        // The offset in ten digits at least, zero-padded.
+        char digits[20];
+        const int length = int(std::to_chars(digits, digits + sizeof digits, offset).ptr - digits);
+        char line[40] = "0000000000";
+        const int padding = qMax(10 - length, 0);
+        std::memcpy(line + padding, digits, size_t(length));
+        static const char rest[] = " 00000 n \n";
+        std::memcpy(line + padding + length, rest, sizeof rest - 1);
+        m_buffer->put(line, size_t(padding + length) + sizeof rest - 1);
     };
     const qint64 start = position();
     *this << "xref\n0 " << qint64(m_nextObject) << "\n0000000000 65535 f \n";
