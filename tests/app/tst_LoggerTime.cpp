@@ -1,33 +1,13 @@
 #include "core/LoggerTime.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QtTest>
-
-#include <ctime>
-
-namespace {
-
-void useZone(const QByteArray& zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
-QDateTime utc(const QString& text)
-{
-    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    time.setTimeSpec(Qt::UTC);
-    return time;
-}
-
-} // namespace
 
 class TestLoggerTime : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cleanup() { useZone("UTC"); }
-
     void clockReadings_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -72,11 +52,11 @@ private slots:
         QFETCH(QString, reading);
         QFETCH(QString, instant);
         QFETCH(QString, shown);
-        useZone(zone);
+        const ZoneScope inZone(zone);
         const QDateTime read = QDateTime::fromString(reading, Qt::ISODate);
         const QDateTime time = LoggerTime::fromClock(read.date(), read.time());
         QVERIFY(time.isValid());
-        QCOMPARE(time.toUTC(), utc(instant));
+        QCOMPARE(time.toUTC(), utcTime(instant));
         QCOMPARE(time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss ")) + QString::number(time.offsetFromUtc()), shown);
         // A clock set at that instant reads back as the same instant.
         const QDateTime back = QDateTime::fromSecsSinceEpoch(LoggerTime::clockSeconds(time), Qt::UTC);
@@ -103,8 +83,8 @@ private slots:
     void seriesMatchesEveryInstant()
     {
         QFETCH(QByteArray, zone);
-        useZone(zone);
-        const QDateTime start = utc("2024-03-30T22:00:00");
+        const ZoneScope inZone(zone);
+        const QDateTime start = utcTime("2024-03-30T22:00:00");
         const qint64 interval = 600;
         const QDateTime epoch2000(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
         LoggerTime::LocalClock clock;
@@ -117,12 +97,12 @@ private slots:
 
     void clockSecondsRunWithoutJumps()
     {
-        useZone("Europe/Berlin");
+        const ZoneScope inZone("Europe/Berlin");
         // Set at 23:00 local on the eve of spring forward; eight hours later it shows 07:00.
-        const QDateTime set = utc("2024-03-30T22:00:00");
+        const QDateTime set = utcTime("2024-03-30T22:00:00");
         const qint64 shown = LoggerTime::clockSeconds(set) + 8 * 3600;
         QCOMPARE(QDateTime::fromSecsSinceEpoch(shown, Qt::UTC).time(), QTime(7, 0));
-        QCOMPARE(LoggerTime::fromClockSeconds(shown).toUTC(), utc("2024-03-31T05:00:00"));
+        QCOMPARE(LoggerTime::fromClockSeconds(shown).toUTC(), utcTime("2024-03-31T05:00:00"));
     }
 };
 

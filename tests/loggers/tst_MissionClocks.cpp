@@ -7,29 +7,16 @@
 #include "onewire/TabletDevice.h"
 #include "sim/SimPort.h"
 #include "tests/support/ScenarioLine.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QtTest>
 
-#include <ctime>
 #include <memory>
 
 namespace {
 
 const QStringList families = {QStringLiteral("DS1921G"), QStringLiteral("DS1922L"), QStringLiteral("DS1925")};
 constexpr int rateMinutes = 10;
-
-void useZone(const QByteArray& zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
-QDateTime utc(const QString& text)
-{
-    QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    time.setTimeSpec(Qt::UTC);
-    return time;
-}
 
 QString logger(const QString& model, int index, const QDateTime& started, int delayMinutes)
 {
@@ -75,25 +62,8 @@ class TestMissionClocks : public QObject
 {
     Q_OBJECT
 
-    QByteArray m_zone;
-    bool m_hadZone = false;
-
 private slots:
-    void initTestCase()
-    {
-        OneWirePort::addBackend(SimPort::backend());
-        m_hadZone = qEnvironmentVariableIsSet("TZ");
-        m_zone = qgetenv("TZ");
-    }
-
-    void cleanup()
-    {
-        if (m_hadZone)
-            qputenv("TZ", m_zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
+    void initTestCase() { OneWirePort::addBackend(SimPort::backend()); }
 
     void missionTimes_data()
     {
@@ -124,7 +94,7 @@ private slots:
             for (const Case& c : cases)
                 for (const QString& model : families)
                     QTest::addRow("%s, %s, %s", zone, c.name, qPrintable(model))
-                        << QByteArray(zone) << model << utc(c.started) << c.delayMinutes << utc(c.lineStart);
+                        << QByteArray(zone) << model << utcTime(c.started) << c.delayMinutes << utcTime(c.lineStart);
     }
 
     // A clock set in local time when the mission was written counts elapsed time from there; its
@@ -138,7 +108,7 @@ private slots:
         QFETCH(QDateTime, started);
         QFETCH(int, delayMinutes);
         QFETCH(QDateTime, lineStart);
-        useZone(zone);
+        const ZoneScope inZone(zone);
 
         ReadLine line(scenario(lineStart, {logger(model, 0, started, delayMinutes)}));
         QCOMPARE(line.devices.size(), 1);
@@ -194,8 +164,8 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(QString, model);
         QFETCH(QString, shown);
-        useZone(zone);
-        const QDateTime now = utc(QStringLiteral("2024-07-01T10:00:00"));
+        const ZoneScope inZone(zone);
+        const QDateTime now = utcTime(QStringLiteral("2024-07-01T10:00:00"));
         ReadLine line(scenario(now, {QStringLiteral(R"({"model": "%1", "serial": "0000000012A0"})").arg(model)}));
         QCOMPARE(line.devices.size(), 1);
         TabletDevice& device = *line.devices.first();
@@ -213,12 +183,12 @@ private slots:
     // 07:00 while the computer shows 08:00 summer time.
     void familiesAgreeAcrossSpringForward()
     {
-        useZone("Europe/Berlin");
-        const QDateTime started = utc(QStringLiteral("2024-03-30T22:00:00"));
+        const ZoneScope inZone("Europe/Berlin");
+        const QDateTime started = utcTime(QStringLiteral("2024-03-30T22:00:00"));
         QStringList loggers;
         for (int i = 0; i < families.size(); ++i)
             loggers << logger(families.at(i), i, started, 0);
-        ReadLine line(scenario(utc(QStringLiteral("2024-03-31T06:00:00")), loggers));
+        ReadLine line(scenario(utcTime(QStringLiteral("2024-03-31T06:00:00")), loggers));
         QCOMPARE(line.devices.size(), families.size());
         for (const TabletDevice* device : qAsConst(line.devices)) {
             QVERIFY2(device->missionStartTime() == started, qPrintable(device->modelName()));

@@ -4,10 +4,9 @@
 
 #include "onewire/TabletDeviceFactory.h"
 #include "tests/support/TestSettings.h"
+#include "tests/support/ZoneScope.h"
 
 #include <QtTest>
-
-#include <ctime>
 
 namespace {
 
@@ -187,25 +186,7 @@ private slots:
     // hour with the earlier offset.
     void clockCountsAreLocalDigits()
     {
-        // The zone is put back however the comparisons end.
-        struct Zone
-        {
-            Zone()
-            {
-                qputenv("TZ", "Europe/Berlin");
-                tzset();
-            }
-            ~Zone()
-            {
-                if (hadZone)
-                    qputenv("TZ", zone);
-                else
-                    qunsetenv("TZ");
-                tzset();
-            }
-            const QByteArray zone = qgetenv("TZ");
-            const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        } berlin;
+        const ZoneScope berlin("Europe/Berlin");
         const auto digits = [](const QString& text) {
             return quint32(QDateTime::fromString(text + "Z", Qt::ISODate).toSecsSinceEpoch());
         };

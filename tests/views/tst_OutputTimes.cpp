@@ -6,40 +6,14 @@
 #include "tests/programming/MissionLine.h"
 #include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
+#include "tests/support/ZoneScope.h"
 #include "views/AlarmTable.h"
 #include "views/CurveAxisCaption.h"
 #include "views/StateView.h"
 
 #include <QtTest>
 
-#include <ctime>
-
 namespace {
-
-// Runs with TZ set to a zone and puts the one the test started with back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray& zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    const bool m_had;
-    const QByteArray m_saved;
-};
 
 QString shown(qint64 utcSeconds, const QString& format)
 {
