@@ -15,7 +15,8 @@ namespace LoggerTime {
 
 /// The instant a clock reading of `date` and `time` stands for; invalid for an invalid date or time.
 QDateTime fromClock(const QDate& date, const QTime& time);
-/// The same, for a reading kept as the date and time of a QDateTime (its time spec is ignored).
+/// The same, for a reading kept as the date and time of a QDateTime; only they count. Keep
+/// readings in Qt::UTC: a local QDateTime in the skipped hour is already invalid.
 QDateTime fromClock(const QDateTime& reading);
 /// The instant of a clock that counts seconds from 1970-01-01 00:00 local time.
 QDateTime fromClockSeconds(qint64 clockSeconds);
