@@ -92,13 +92,18 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("out.bin");
         QByteArray expected;
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 300000; ++i)
             expected += char(i * 7);
 
+        // Pieces that fill the stream's 64 KiB buffer past its end and pieces larger than it.
+        const int pieces[] = {700, 1, 65536, 70000, 3, 64835};
         MyStream stream;
         QVERIFY(stream.open(path));
-        for (int at = 0; at < expected.size(); at += 700)
-            stream.write(expected.constData() + at, qMin(700, expected.size() - at));
+        for (int at = 0, piece = 0; at < expected.size(); piece = (piece + 1) % 6) {
+            const int length = qMin(pieces[piece], expected.size() - at);
+            QCOMPARE(stream.write(expected.constData() + at, length), qint64(length));
+            at += length;
+        }
         QCOMPARE(stream.size(), qint64(expected.size()));
         QVERIFY(stream.close());
         QCOMPARE(readFile(path), expected);
