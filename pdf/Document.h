@@ -118,20 +118,8 @@ public:
         m_buffer->put(byte);
         return *this;
     }
-    Document& operator<<(qint64 number)
-    {
-        char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        m_buffer->put(digits, size_t(end - digits));
-        return *this;
-    }
-    Document& operator<<(int number)
-    {
-        char digits[12];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        m_buffer->put(digits, size_t(end - digits));
-        return *this;
-    }
+    Document& operator<<(qint64 number) { return putNumber(number); }
+    Document& operator<<(int number) { return putNumber(number); }
 
     Font* font() const { return m_currentFont; }
     void setFont(Font* font)
@@ -170,6 +158,16 @@ protected:
     virtual void buildPages() = 0;
 
 private:
+    // Ints are written as ints: the wider conversion is slower on every table cell.
+    template <typename Number>
+    Document& putNumber(Number number)
+    {
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_buffer->put(digits, size_t(end - digits));
+        return *this;
+    }
+
     static constexpr quint32 catalogObject = 1;
     static constexpr quint32 resourcesObject = 2;
     static constexpr quint32 pageTreeObject = 3;

@@ -29,8 +29,8 @@ void SimClock::advanceMs(qint64 ms)
 
 qint64 SimClock::localDigitsMs(qint64 lineMs)
 {
-    const qint64 seconds = lineMs >= 0 ? lineMs / 1000 : -((-lineMs + 999) / 1000);
-    return lineMs + qint64(LoggerTime::LocalClock().offsetAt(seconds)) * 1000;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(lineMs, Qt::UTC);
+    return lineMs + (LoggerTime::clockSeconds(at) - at.toSecsSinceEpoch()) * 1000;
 }
 
 QDateTime SimClock::instantOfDigits(qint64 digitsMs)
