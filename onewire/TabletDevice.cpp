@@ -436,22 +436,22 @@ bool TabletDevice::select()
 {
     if (!session) {
         qCWarning(kvOneWire).noquote() << "Warning: TabletDevice::select: session nullptr;";
-        return false;
+        return lineFailed(DeviceFailure::NoDevice);
     }
     if (TMValidSession(session->handle) <= 0) {
         qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: session invalid;";
-        return false;
+        return lineFailed(DeviceFailure::AdapterGone);
     }
     // Word 0 is the non-zero family code, so this sets the current ROM.
     RomCode words = rom;
     if (words.size() != 8 || TMRom(session->handle, &session->state, words.data()) <= 0) {
         qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: write self ROM fail;";
-        return false;
+        return lineFailed(DeviceFailure::LineFault);
     }
     if (TMStrongAccess(session->handle, &session->state) <= 0) {
         qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::select: StrongAccess fail;"
                                      << session->lineStatusText();
-        return false;
+        return lineFailed(DeviceFailure::NoDevice);
     }
     return true;
 }
@@ -472,16 +472,16 @@ bool TabletDevice::reselect()
 {
     if (!session) {
         qCWarning(kvOneWire).noquote() << "Warning: TabletDevice::reselect: session nullptr;";
-        return false;
+        return lineFailed(DeviceFailure::NoDevice);
     }
     const qint16 reset = TMTouchReset(session->handle);
     if (reset != TMResetPresence && reset != TMResetAlarmPresence) {
         qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: reset fail;" << session->lineStatusText();
-        return false;
+        return lineFailed(DeviceFailure::NoDevice);
     }
     if (TMOverAccess(session->handle, &session->state) <= 0) {
         qCDebug(kvOneWire).noquote() << "Warning: TabletDevice::reselect: select fail;" << session->lineStatusText();
-        return false;
+        return lineFailed(DeviceFailure::NoDevice);
     }
     return true;
 }
@@ -490,14 +490,14 @@ bool TabletDevice::touchByte(quint8 byte, quint8& out)
 {
     const qint16 read = session ? TMTouchByte(session->handle, byte) : qint16(-1);
     if (read < 0)
-        return false;
+        return lineFailed(DeviceFailure::LineFault);
     out = quint8(read);
     return true;
 }
 
 bool TabletDevice::touchBlock(const QByteArray& bytes, QByteArray& read)
 {
-    return session && TMTouchBlock(session->handle, bytes, &read) > 0;
+    return (session && TMTouchBlock(session->handle, bytes, &read) > 0) || lineFailed(DeviceFailure::LineFault);
 }
 
 bool TabletDevice::writeBlock(const QByteArray& bytes)
@@ -509,6 +509,14 @@ bool TabletDevice::writeBlock(const QByteArray& bytes)
 QString TabletDevice::lineStatusText() const
 {
     return session ? session->lineStatusText() : QStringLiteral("no session");
+}
+
+bool TabletDevice::lineFailed(DeviceFailure otherwise)
+{
+    const OneWireAdapter::Status status
+        = session && session->handle > 0 ? TMLastStatus(session->handle) : OneWireAdapter::Status::Ok;
+    m_lastFailure = status == OneWireAdapter::Status::Ok ? otherwise : deviceFailureOf(status);
+    return false;
 }
 
 bool TabletDevice::isAdapterGone() const
@@ -524,7 +532,8 @@ bool TabletDevice::writeByte(quint8 byte)
 
 bool TabletDevice::setStrongPullup(int level)
 {
-    return session && TMOneWireLevel(session->handle, 0, qint16(level), TMPrimeAfterNextByte) >= 0;
+    return (session && TMOneWireLevel(session->handle, 0, qint16(level), TMPrimeAfterNextByte) >= 0)
+        || lineFailed(DeviceFailure::LineFault);
 }
 
 void TabletDevice::waitMs(int ms)

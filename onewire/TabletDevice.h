@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onewire/DeviceFailure.h"
 #include "onewire/RomCode.h"
 
 #include <QByteArray>
@@ -209,6 +210,16 @@ public:
     bool writeBlock(const QByteArray& bytes);
     /// Why the last line call failed, for the debug log ("no presence", "adapter gone").
     QString lineStatusText() const;
+    /// Why the last failed command failed; commands that fail set it, so it is meaningful only
+    /// right after a false or error answer. The models set what the line cannot tell (CRC,
+    /// refused by password); the line operations below set the rest.
+    DeviceFailure lastFailure() const { return m_lastFailure; }
+    /// Records `cause` as the last failure; false, so that a failing path can return it.
+    bool setFailure(DeviceFailure cause)
+    {
+        m_lastFailure = cause;
+        return false;
+    }
     /// True when the last line call failed because the adapter went away (unplugged, or silent
     /// and not found again): retrying cannot help.
     bool isAdapterGone() const;
@@ -238,8 +249,14 @@ public:
     OneWireSession* session = nullptr;
 
 protected:
+    /// Records the cause of a failed line call from the adapter's status, or `otherwise` when the
+    /// adapter saw nothing wrong (a logger that did not answer a search); false.
+    bool lineFailed(DeviceFailure otherwise);
     /// Set by readNext() while a sequential memory read is open.
     bool m_readContinues = false;
     /// The computer's time when the memory read started; answered by readTime().
     QDateTime m_readStartTime;
+
+private:
+    DeviceFailure m_lastFailure = DeviceFailure::None;
 };
