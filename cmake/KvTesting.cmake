@@ -16,3 +16,14 @@ function(kv_add_test name)
                    -P ${CMAKE_SOURCE_DIR}/cmake/RunInFreshHome.cmake
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
+
+# kv_add_folder_tests(PREFIX LIBS lib1 lib2 [SOURCES extra.cpp])
+# One test per tst_*.cpp file of the calling folder, named PREFIX_<file name>.
+function(kv_add_folder_tests prefix)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(source ${tests})
+    get_filename_component(name ${source} NAME_WE)
+    kv_add_test(${prefix}_${name} SOURCES ${source} ${T_SOURCES} LIBS ${T_LIBS})
+  endforeach()
+endfunction()

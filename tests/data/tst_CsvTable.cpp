@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "core/DisplayFormat.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"

@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "data/KvlFile.h"
 #include "data/KvlFormat.h"
 #include "data/TabletDevice_Data.h"

@@ -1,6 +1,6 @@
 // The new-mission wizard over the simulated line: which pages a logger gets, the checks of the
 // pages, and a full run on each family that a second read shows as programmed.
-#include "MissionLine.h"
+#include "tests/support/MissionLine.h"
 
 #include "core/Settings.h"
 #include "programming/SequenceForm.h"

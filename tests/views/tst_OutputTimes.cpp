@@ -3,7 +3,7 @@
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
 #include "tests/pdf/PdfCheck.h"
-#include "tests/programming/MissionLine.h"
+#include "tests/support/MissionLine.h"
 #include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
 #include "tests/support/ZoneScope.h"

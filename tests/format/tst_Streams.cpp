@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "format/MyStream.h"
 #include "format/WOBufStreamDelimeter.h"
 

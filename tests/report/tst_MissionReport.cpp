@@ -10,7 +10,7 @@
 #include "format/Windows1251.h"
 #include "pdf/Document.h"
 #include "report/MissionReport.h"
-#include "tests/programming/MissionLine.h"
+#include "tests/support/MissionLine.h"
 #include "tests/support/FakeLogger.h"
 
 using MyPdf::MissionReport;

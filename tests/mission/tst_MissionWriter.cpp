@@ -1,7 +1,7 @@
 // The mission writer over the simulated line: the backup of the samples a logger holds, read
 // afresh just before the start, a read or backup that fails, and the wait for a safe second on
 // the line's virtual clock.
-#include "MissionLine.h"
+#include "tests/support/MissionLine.h"
 
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"

@@ -1,6 +1,6 @@
 // Automatic processing of one logger over the simulated line: read, save with free names,
 // the preset operation and the status rows it reports.
-#include "MissionLine.h"
+#include "tests/support/MissionLine.h"
 
 #include "core/Settings.h"
 #include "mission/AutoProcessor.h"

@@ -1,6 +1,6 @@
 // kvltool start, stop and store on the simulated line: one logger and all, options checked by
 // the logger and by the tool, passwords from a file.
-#include "MissionLine.h"
+#include "tests/support/MissionLine.h"
 
 #include "core/Settings.h"
 #include "tests/support/KvlToolRun.h"

@@ -3,7 +3,7 @@
 #include "PdfCheck.h"
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
-#include "tests/data/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FakeLogger.h"
 #include "tests/support/TestSettings.h"
 
