@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "PdfCheck.h"
+#include "tests/pdf/PdfCheck.h"
 #include "data/CsvTable.h"
 #include "data/TabletDevice_Data.h"
 #include "format/VT_Humidity4.h"

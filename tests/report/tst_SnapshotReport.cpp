@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "PdfCheck.h"
+#include "tests/pdf/PdfCheck.h"
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
 #include "tests/support/FileSizeLimit.h"
