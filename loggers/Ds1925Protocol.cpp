@@ -15,6 +15,7 @@ constexpr int readPulseMs = 5;
 constexpr int copyPulseMs = 5;
 constexpr int attempts = 8;
 constexpr int retryPauseMs = 100;
+constexpr quint8 invalidPassword = 0x11;
 
 bool succeeded(quint8 result)
 {
@@ -25,7 +26,13 @@ bool succeeded(quint8 result)
 // another attempt, a refused password, a running mission or a bad parameter are not.
 bool refused(quint8 result)
 {
-    return result == 0x11 || result == 0x22 || result == 0x33 || result == 0x44 || result == 0x77;
+    return result == invalidPassword || result == 0x22 || result == 0x33 || result == 0x44 || result == 0x77;
+}
+
+// The cause behind a result byte that is not a success.
+DeviceFailure causeOf(quint8 result)
+{
+    return result == invalidPassword ? DeviceFailure::PasswordRefused : DeviceFailure::LineFault;
 }
 
 } // namespace
@@ -125,7 +132,7 @@ bool Ds1925Protocol::writeOnce(int address, const QByteArray& bytes, const QByte
     const quint8 endingOffset = quint8((address + bytes.size() - 1) & 0x1F);
     if (quint8(readBack[0]) != (address & 0xFF) || quint8(readBack[1]) != ((address >> 8) & 0xFF)
         || quint8(readBack[2]) != endingOffset || readBack.mid(3) != bytes)
-        return false;
+        return m_device.setFailure(DeviceFailure::Crc);
     return runCommand(copyScratchpad, readBack.left(3) + fullPassword, copyPulseMs) == Outcome::Done;
 }
 
@@ -148,8 +155,10 @@ bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
         if (m_device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs)
             && m_device.touchByte(0xFF, result)) {
             if (refused(result))
-                return false;
-            if (succeeded(result) && readBytes(4, reply) && crcCloses(reply)) {
+                return m_device.setFailure(causeOf(result));
+            if (!succeeded(result))
+                m_device.setFailure(causeOf(result));
+            else if (readBytes(4, reply) && crcCloses(reply)) {
                 *value = quint16(quint8(reply[0]) | quint8(reply[1]) << 8);
                 return true;
             }
@@ -167,6 +176,7 @@ Ds1925Protocol::Outcome Ds1925Protocol::runCommand(quint8 sub, const QByteArray&
         return Outcome::Failed;
     if (succeeded(result))
         return Outcome::Done;
+    m_device.setFailure(causeOf(result));
     return refused(result) ? Outcome::Refused : Outcome::Failed;
 }
 
@@ -181,7 +191,9 @@ bool Ds1925Protocol::sendFrame(quint8 sub, const QByteArray& parameters)
     QByteArray echo;
     if (!m_device.touchBlock(frame + QByteArray(2, char(0xFF)), echo))
         return lineFailed();
-    return echo.size() == frame.size() + 2 && crcCloses(frame + echo.right(2));
+    if (echo.size() != frame.size() + 2)
+        return m_device.setFailure(DeviceFailure::Crc);
+    return crcCloses(frame + echo.right(2));
 }
 
 bool Ds1925Protocol::powerPulse(int ms)
@@ -213,5 +225,5 @@ bool Ds1925Protocol::crcCloses(const QByteArray& bytesWithCrc)
     if (TabletDevice::crc16(bytesWithCrc, 0) == 0xB001)
         return true;
     m_failure = QStringLiteral("CRC error");
-    return false;
+    return m_device.setFailure(DeviceFailure::Crc);
 }
