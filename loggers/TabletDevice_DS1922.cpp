@@ -1,86 +1,23 @@
 #include "loggers/TabletDevice_DS1922.h"
 
-#include "core/LoggerTime.h"
 #include "loggers/BcdClock.h"
 #include "loggers/ClockReading.h"
-#include "loggers/Ds1922Calibration.h"
 #include "loggers/Ds1922Model.h"
-#include "loggers/LoggerComment.h"
+#include "loggers/ImageBytes.h"
+#include "loggers/LineRetry.h"
 #include "loggers/LoggerTemperatureRanges.h"
 #include "loggers/MissionValidation.h"
 #include "onewire/TabletDeviceFactory.h"
 
-#include <algorithm>
+#include <memory>
 
-using namespace BcdClock;
+using namespace Ds1922Image;
 using Source = LoggerPasswords::Source;
 
 namespace {
 
 RegisterTabletDeviceFactory<TabletDevice_DS1922> registerDS1922(TabletDevice_DS1922::familyCode);
 
-// Memory areas.
-constexpr int pageSize = 32;
-constexpr int commentAddress = LoggerComment::address;
-constexpr int commentSize = 32;
-constexpr int registerAddress = 0x0200;
-constexpr int registerSize = 64;
-constexpr int calibrationAddress = 0x0240;
-constexpr int calibrationSize = 32;
-constexpr int logAddress = 0x1000;
-constexpr int logSize = 8192;
-
-// Registers, as offsets into the register pages.
-constexpr int clockOffset = 0x00;
-constexpr int rateOffset = 0x06;
-constexpr int temperatureThresholdOffset = 0x08;
-constexpr int humidityThresholdOffset = 0x0A;
-constexpr int latestTemperatureOffset = 0x0C;
-constexpr int latestHumidityOffset = 0x0E;
-constexpr int temperatureEnableOffset = 0x10;
-constexpr int humidityEnableOffset = 0x11;
-constexpr int clockControlOffset = 0x12;
-constexpr int missionControlOffset = 0x13;
-constexpr int alarmStatusOffset = 0x14;
-constexpr int generalStatusOffset = 0x15;
-constexpr int startDelayOffset = 0x16;
-constexpr int missionStampOffset = 0x19;
-constexpr int missionCounterOffset = 0x20;
-constexpr int deviceCounterOffset = 0x23;
-constexpr int configurationOffset = 0x26;
-constexpr int passwordControlOffset = 0x27;
-constexpr int passwordsEnd = 0x38;
-
-// Register bits.
-constexpr quint8 oscillatorBit = 0x01;
-constexpr quint8 secondsBit = 0x02;
-constexpr quint8 logTemperatureBit = 0x01;
-constexpr quint8 logHumidityBit = 0x02;
-constexpr quint8 temperature16Bit = 0x04;
-constexpr quint8 humidity16Bit = 0x08;
-constexpr quint8 rolloverBit = 0x10;
-constexpr quint8 startOnAlarmBit = 0x20;
-constexpr quint8 bothAlarmsEnabled = 0x03;
-constexpr quint8 temperatureLowFlag = 0x01;
-constexpr quint8 temperatureHighFlag = 0x02;
-constexpr quint8 humidityLowFlag = 0x04;
-constexpr quint8 humidityHighFlag = 0x08;
-constexpr quint8 missionInProgressBit = 0x02;
-constexpr quint8 memoryClearedBit = 0x08;
-constexpr quint8 waitingForAlarmBit = 0x10;
-constexpr quint8 passwordsEnabled = 0xAA;
-
-// Commands.
-constexpr quint8 readMemoryCommand = 0x69;
-constexpr quint8 writeScratchpadCommand = 0x0F;
-constexpr quint8 readScratchpadCommand = 0xAA;
-constexpr quint8 copyScratchpadCommand = 0x99;
-constexpr quint8 clearMemoryCommand = 0x96;
-constexpr quint8 startMissionCommand = 0xCC;
-constexpr quint8 stopMissionCommand = 0x33;
-
-constexpr int attempts = 8;
-constexpr int retryPauseMs = 100;
 constexpr int clearMemoryMs = 10;
 
 constexpr MissionValidation::IntervalLimits intervalLimits = {1, 16383, 60, 982980};
@@ -88,43 +25,13 @@ constexpr int maxDelayMinutes = 16777214;
 constexpr int maxDelay = 1006632840;
 constexpr int longestStoredDelay = 1006632900;
 
-int littleEndian(const QByteArray& bytes, int offset, int size)
-{
-    int value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes.at(offset + i));
-    return value;
-}
-
-QByteArray littleEndianBytes(int value, int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(char((value >> (8 * i)) & 0xFF));
-    return bytes;
-}
-
-// Seconds, minutes, hours, day, month, year − 2000, all BCD.
-QDateTime decodeClock(const QByteArray& bytes, int offset)
-{
-    const auto at = [&](int i) { return quint8(bytes.at(offset + i)); };
-    return reading(2000 + fromBcd(at(5)), fromBcd(at(4) & 0x3F), fromBcd(at(3)), decodeHours(at(2)), fromBcd(at(1)),
-                   fromBcd(at(0)));
-}
-
 QByteArray encodeClock(const QDateTime& time)
 {
     QByteArray bytes;
     for (int value : {time.time().second(), time.time().minute(), time.time().hour(), time.date().day(),
                       time.date().month(), time.date().year() % 100})
-        bytes.append(char(toBcd(value)));
+        bytes.append(char(BcdClock::toBcd(value)));
     return bytes;
-}
-
-double convert(const TabletDevice::Range& range, int code)
-{
-    const double value = range.toValue(code);
-    return range.clamp ? std::clamp(value, range.min, range.max) : value;
 }
 
 } // namespace
@@ -133,22 +40,10 @@ double convert(const TabletDevice::Range& range, int code)
 
 TabletDevice_DS1922::TabletDevice_DS1922(const RomCode& rom, OneWireSession* session)
     : TabletDevice(rom, session)
-    , m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
+    , m_protocol(*this, m_readContinues, m_readStartTime)
 {
     setUpChannels();
     readIdentity();
-}
-
-TabletDevice_DS1922::TabletDevice_DS1922(const RomCode& rom, const QByteArray& memoryImage)
-    : TabletDevice(rom, nullptr)
-    , m_reader(*this, readMemoryCommand, imageSize, m_readContinues, m_readStartTime)
-{
-    setUpChannels();
-    if (memoryImage.size() < imageSize)
-        return;
-    m_image = memoryImage.left(imageSize);
-    if (setModel(quint8(m_image.at(registerAddress + configurationOffset))))
-        decode();
 }
 
 TabletDevice* TabletDevice_DS1922::create(const RomCode& rom, OneWireSession* session)
@@ -165,12 +60,18 @@ TabletDevice* TabletDevice_DS1922::create(const RomCode& rom, const QByteArray& 
 {
     if (rom.size() != 8 || rom.at(0) != familyCode)
         return nullptr;
-    auto* device = new TabletDevice_DS1922(rom, memoryImage);
-    if (device->modelName().isEmpty()) {
-        delete device;
-        return nullptr;
-    }
-    return device;
+    auto device = std::make_unique<TabletDevice_DS1922>(rom, nullptr);
+    device->loadImage(memoryImage);
+    return device->modelName().isEmpty() ? nullptr : device.release();
+}
+
+void TabletDevice_DS1922::loadImage(const QByteArray& memoryImage)
+{
+    if (memoryImage.size() < imageSize)
+        return;
+    m_image = memoryImage.left(imageSize);
+    if (setModel(modelOf(m_image.mid(registerAddress, registerSize))))
+        decode();
 }
 
 void TabletDevice_DS1922::setUpChannels()
@@ -182,9 +83,9 @@ void TabletDevice_DS1922::setUpChannels()
     m_humidity.kind = 2;
 }
 
-bool TabletDevice_DS1922::setModel(quint8 configuration)
+bool TabletDevice_DS1922::setModel(const Ds1922Model* model)
 {
-    m_model = Ds1922Model::find(configuration);
+    m_model = model;
     if (!m_model)
         return false;
     m_nextChannelMode = m_model->hasHumidity ? 0 : 1;
@@ -206,8 +107,7 @@ bool TabletDevice_DS1922::readIdentity()
     for (Source source : {Source::Blank, Source::Settings}) {
         m_passwords.setReadSource(source);
         QByteArray pages;
-        if (selectRetry() && readBlock(registerAddress, registerSize, &pages)
-            && setModel(quint8(pages.at(configurationOffset))))
+        if (m_protocol.readIdentification(m_passwords.readAccess(), &pages) && setModel(modelOf(pages)))
             return true;
     }
     m_passwords.setReadSource(Source::Unset);
@@ -238,17 +138,12 @@ void TabletDevice_DS1922::clearData()
 
 bool TabletDevice_DS1922::readNext(bool* finished, int* percent)
 {
-    return m_reader.readNext(m_image, m_passwords.readAccess(), finished, percent);
+    return m_protocol.readNext(m_image, m_passwords.readAccess(), finished, percent);
 }
 
 bool TabletDevice_DS1922::isMemoryComplete() const
 {
     return m_image.size() > imageSize - 1;
-}
-
-bool TabletDevice_DS1922::readBlock(int address, int length, QByteArray* data)
-{
-    return m_reader.readBlock(address, length, m_passwords.readAccess(), data);
 }
 
 void TabletDevice_DS1922::keepRead(int address, const QByteArray& bytes)
@@ -262,8 +157,8 @@ bool TabletDevice_DS1922::readRegisters()
 {
     QByteArray comment;
     QByteArray pages;
-    if (!selectRetry() || !readBlock(commentAddress, commentSize, &comment)
-        || !readBlock(registerAddress, registerSize, &pages))
+    if (!selectRetry() || !m_protocol.readBlock(commentAddress, commentSize, m_passwords.readAccess(), &comment)
+        || !m_protocol.readBlock(registerAddress, registerSize, m_passwords.readAccess(), &pages))
         return false;
     keepRead(commentAddress, comment);
     keepRead(registerAddress, pages);
@@ -276,7 +171,7 @@ bool TabletDevice_DS1922::readRegisters()
 bool TabletDevice_DS1922::refreshRegisterPages()
 {
     QByteArray pages;
-    if (!readBlock(registerAddress, registerSize, &pages))
+    if (!m_protocol.readBlock(registerAddress, registerSize, m_passwords.readAccess(), &pages))
         return false;
     keepRead(registerAddress, pages);
     decodeRegisters(pages);
@@ -297,39 +192,7 @@ void TabletDevice_DS1922::decode()
 void TabletDevice_DS1922::decodeRegisters(const QByteArray& pages)
 {
     m_registerPages = pages;
-    const auto at = [&](int offset) { return quint8(pages.at(offset)); };
-    m_clockReading = decodeClock(pages, clockOffset);
-    m_clockTime = LoggerTime::fromClock(m_clockReading);
-    m_clockControl = at(clockControlOffset);
-    m_missionControl = at(missionControlOffset);
-    if (!m_model || !m_model->hasHumidity)
-        m_missionControl &= ~(logHumidityBit | humidity16Bit);
-    const int rate = littleEndian(pages, rateOffset, 2);
-    m_interval = (m_clockControl & secondsBit) ? rate : rate * 60;
-    m_currentTemperatureThresholds = {at(temperatureThresholdOffset), at(temperatureThresholdOffset + 1)};
-    m_currentHumidityThresholds = {at(humidityThresholdOffset), at(humidityThresholdOffset + 1)};
-    m_latestTemperature = littleEndian(pages, latestTemperatureOffset, 2);
-    m_latestHumidity = littleEndian(pages, latestHumidityOffset, 2);
-    m_alarmStatus = at(alarmStatusOffset);
-    m_generalStatus = at(generalStatusOffset);
-    if (!(m_missionControl & startOnAlarmBit))
-        m_generalStatus &= ~waitingForAlarmBit;
-    m_delay = littleEndian(pages, startDelayOffset, 3) * 60;
-    m_missionStamp = LoggerTime::fromClock(decodeClock(pages, missionStampOffset));
-    m_missionSamples = littleEndian(pages, missionCounterOffset, 3);
-    m_deviceSamples = littleEndian(pages, deviceCounterOffset, 3);
-    m_passwordControl = at(passwordControlOffset);
-
-    // Times of the oldest and newest samples the log keeps.
-    const int capacity = logCapacity();
-    m_firstLogTime = m_lastLogTime = QDateTime();
-    if (isRollover() && m_missionSamples > capacity) {
-        m_lastLogTime = m_missionStamp.addSecs(qint64(m_missionSamples - 1) * m_interval);
-        m_firstLogTime = m_lastLogTime.addSecs(-qint64(capacity - 1) * m_interval);
-    } else if (const int kept = std::min(m_missionSamples, capacity); kept > 0) {
-        m_firstLogTime = m_missionStamp;
-        m_lastLogTime = m_firstLogTime.addSecs(qint64(kept - 1) * m_interval);
-    }
+    m_registers = Ds1922Image::decodeRegisters(pages, m_model);
 }
 
 void TabletDevice_DS1922::decodeLog()
@@ -337,83 +200,33 @@ void TabletDevice_DS1922::decodeLog()
     m_temperature.values.clear();
     m_humidity.values.clear();
     m_calibrationDamaged = false;
-    if (!m_model || !isMemoryComplete())
-        return;
-
-    const Range& temperatureRange = this->temperatureRange();
-    m_temperature.lowThreshold
-        = convert(temperatureRange, m_currentTemperatureThresholds.low << temperatureRange.thresholdShift);
-    m_temperature.highThreshold
-        = convert(temperatureRange, m_currentTemperatureThresholds.high << temperatureRange.thresholdShift);
-    if (m_model->hasHumidity) {
-        const Range& humidityRange = this->humidityRange();
-        m_humidity.lowThreshold
-            = convert(humidityRange, m_currentHumidityThresholds.low << humidityRange.thresholdShift);
-        m_humidity.highThreshold
-            = convert(humidityRange, m_currentHumidityThresholds.high << humidityRange.thresholdShift);
-    }
-
-    if (!(m_generalStatus & memoryClearedBit) && m_missionSamples > 0) {
-        const int capacity = logCapacity();
-        const int count = std::min(m_missionSamples, capacity);
-        const int oldest = (isRollover() && m_missionSamples > capacity) ? m_missionSamples % capacity : 0;
-        const bool wideTemperature = m_missionControl & temperature16Bit;
-        int humidityBase = logAddress;
-        if (logsTemperature()) {
-            m_temperature.values = readSamples(logAddress, wideTemperature, count, oldest, capacity, temperatureRange);
-            humidityBase += capacity * (wideTemperature ? 2 : 1);
-        }
-        if (logsHumidity())
-            m_humidity.values = readSamples(humidityBase, m_missionControl & humidity16Bit, count, oldest, capacity,
-                                            this->humidityRange());
-
-        const Ds1922Calibration calibration(*m_model, m_image.mid(calibrationAddress, calibrationSize));
-        m_calibrationDamaged = !calibration.correct(m_temperature.values, m_humidity.values);
-        Ds1922Calibration::compensateHumidities(m_humidity.values, m_temperature.values);
-    }
-    computeStatistics(m_temperature);
-    computeStatistics(m_humidity);
-}
-
-QVector<double> TabletDevice_DS1922::readSamples(int base, bool sixteenBit, int count, int oldest, int capacity,
-                                                 const Range& range) const
-{
-    // 16-bit samples are stored most significant byte first.
-    QVector<double> values;
-    values.reserve(count);
-    const int size = sixteenBit ? 2 : 1;
-    for (int i = 0; i < count; ++i) {
-        const int address = base + ((oldest + i) % capacity) * size;
-        if (address + size > logAddress + logSize)
-            break;
-        const int code = sixteenBit ? (quint8(m_image.at(address)) << 8) | quint8(m_image.at(address + 1))
-                                    : quint8(m_image.at(address));
-        values.append(convert(range, code));
-    }
-    return values;
+    if (m_model && isMemoryComplete())
+        m_calibrationDamaged = !Ds1922Image::decodeLog(m_image, *m_model, m_registers, m_temperature, m_humidity);
 }
 
 // ---- Current mission ----
 
 bool TabletDevice_DS1922::isMissionRunning() const
 {
-    return m_generalStatus & missionInProgressBit;
+    return m_registers.isMissionRunning();
 }
 
 QString TabletDevice_DS1922::missionStateText() const
 {
     if (!isMissionRunning())
         return QStringLiteral("Миссия остановлена");
-    if (m_missionStamp.isValid())
+    if (m_registers.missionStamp.isValid())
         return QStringLiteral("Идёт выпонение миссии");
-    return m_delay > 0 ? QStringLiteral("Ожидание задержки") : QStringLiteral("Ожидание достижения порога");
+    return m_registers.delay > 0 ? QStringLiteral("Ожидание задержки") : QStringLiteral("Ожидание достижения порога");
 }
 
 QDateTime TabletDevice_DS1922::missionStartTime() const
 {
-    if (m_missionStamp.isValid())
-        return m_missionStamp;
-    return isMissionRunning() && m_delay > 0 ? ClockReading::firstSampleDue(m_clockReading, m_delay) : QDateTime();
+    if (m_registers.missionStamp.isValid())
+        return m_registers.missionStamp;
+    return isMissionRunning() && m_registers.delay > 0
+        ? ClockReading::firstSampleDue(m_registers.clockReading, m_registers.delay)
+        : QDateTime();
 }
 
 QDateTime TabletDevice_DS1922::missionEndTime() const
@@ -421,95 +234,78 @@ QDateTime TabletDevice_DS1922::missionEndTime() const
     if (isMissionRunning())
         return QDateTime();
     const QDateTime start = missionStartTime();
-    return m_missionSamples > 0 ? start.addSecs(qint64(m_missionSamples - 1) * m_interval) : start;
+    return m_registers.missionSamples > 0 ? start.addSecs(qint64(m_registers.missionSamples - 1) * m_registers.interval)
+                                          : start;
 }
 
 bool TabletDevice_DS1922::logsTemperature() const
 {
-    return m_missionControl & logTemperatureBit;
+    return m_registers.logsTemperature();
 }
 
 bool TabletDevice_DS1922::logsHumidity() const
 {
-    return m_missionControl & logHumidityBit;
+    return m_registers.logsHumidity();
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::temperatureRange() const
 {
     if (!m_model)
         return TabletDevice::temperatureRange();
-    return (m_missionControl & temperature16Bit) ? m_model->temperature16Bit : m_model->temperature8Bit;
+    return Ds1922Image::temperatureRange(*m_model, m_registers.temperature16Bit());
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::newTemperatureRange() const
 {
     if (!m_model)
         return TabletDevice::newTemperatureRange();
-    return m_nextTemperature16Bit ? m_model->temperature16Bit : m_model->temperature8Bit;
+    return Ds1922Image::temperatureRange(*m_model, m_nextTemperature16Bit);
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::humidityRange() const
 {
     if (!m_model || !m_model->hasHumidity)
         return TabletDevice::humidityRange();
-    return (m_missionControl & humidity16Bit) ? Ds1922Model::humidity16Bit() : Ds1922Model::humidity8Bit();
+    return Ds1922Image::humidityRange(m_registers.humidity16Bit());
 }
 
 const TabletDevice::Range& TabletDevice_DS1922::newHumidityRange() const
 {
     if (!m_model || !m_model->hasHumidity)
         return TabletDevice::newHumidityRange();
-    return m_nextHumidity16Bit ? Ds1922Model::humidity16Bit() : Ds1922Model::humidity8Bit();
+    return Ds1922Image::humidityRange(m_nextHumidity16Bit);
 }
 
 double TabletDevice_DS1922::currentTemperature() const
 {
-    return m_model ? convert(m_model->temperature16Bit, m_latestTemperature) : 0.0;
+    return m_model ? convert(m_model->temperature16Bit, m_registers.latestTemperature) : 0.0;
 }
 
 double TabletDevice_DS1922::currentHumidity() const
 {
-    return m_model && m_model->hasHumidity ? convert(Ds1922Model::humidity16Bit(), m_latestHumidity) : 0.0;
+    return m_model && m_model->hasHumidity ? convert(Ds1922Model::humidity16Bit(), m_registers.latestHumidity) : 0.0;
 }
 
 bool TabletDevice_DS1922::temperatureHighAlarm() const
 {
-    return m_alarmStatus & temperatureHighFlag;
+    return m_registers.alarmStatus & temperatureHighFlag;
 }
 bool TabletDevice_DS1922::temperatureLowAlarm() const
 {
-    return m_alarmStatus & temperatureLowFlag;
+    return m_registers.alarmStatus & temperatureLowFlag;
 }
 bool TabletDevice_DS1922::humidityHighAlarm() const
 {
-    return m_alarmStatus & humidityHighFlag;
+    return m_registers.alarmStatus & humidityHighFlag;
 }
 bool TabletDevice_DS1922::humidityLowAlarm() const
 {
-    return m_alarmStatus & humidityLowFlag;
-}
-
-int TabletDevice_DS1922::currentMode() const
-{
-    if (logsHumidity())
-        return logsTemperature() ? 0 : 2;
-    return 1;
-}
-
-int TabletDevice_DS1922::capacity(int mode, bool temperature16Bit, bool humidity16Bit)
-{
-    if (mode == 1)
-        return temperature16Bit ? 4096 : 8192;
-    if (mode == 2)
-        return humidity16Bit ? 4096 : 8192;
-    // Both channels share the log in whole blocks of 256 samples.
-    const int bytesPerSample = (temperature16Bit ? 2 : 1) + (humidity16Bit ? 2 : 1);
-    return logSize / bytesPerSample / 256 * 256;
+    return m_registers.alarmStatus & humidityLowFlag;
 }
 
 int TabletDevice_DS1922::logCapacity() const
 {
-    return capacity(currentMode(), m_missionControl & temperature16Bit, m_missionControl & humidity16Bit);
+    return m_registers.logCapacity();
 }
 
 int TabletDevice_DS1922::newLogCapacity() const
@@ -519,17 +315,17 @@ int TabletDevice_DS1922::newLogCapacity() const
 
 bool TabletDevice_DS1922::isLogOverflowed() const
 {
-    return m_missionSamples > logCapacity();
+    return m_registers.missionSamples > logCapacity();
 }
 
 bool TabletDevice_DS1922::isRollover() const
 {
-    return m_missionControl & rolloverBit;
+    return m_registers.isRollover();
 }
 
 bool TabletDevice_DS1922::isClockStopped() const
 {
-    return !(m_clockControl & oscillatorBit);
+    return m_registers.isClockStopped();
 }
 
 int TabletDevice_DS1922::channelCount() const
@@ -553,7 +349,7 @@ int TabletDevice_DS1922::maxCommentLength() const
 
 bool TabletDevice_DS1922::isPasswordEnabled() const
 {
-    return m_passwordControl == passwordsEnabled;
+    return m_registers.isPasswordEnabled();
 }
 
 // ---- Name lists ----
@@ -686,42 +482,7 @@ bool TabletDevice_DS1922::attachSettingsPasswords()
 
 bool TabletDevice_DS1922::writeMemory(int address, const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return true;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (writeAttempt(address, bytes))
-            return true;
-        waitMs(retryPauseMs);
-    }
-    return false;
-}
-
-bool TabletDevice_DS1922::writeAttempt(int address, const QByteArray& bytes)
-{
-    const quint8 low = quint8(address & 0xFF);
-    const quint8 high = quint8(address >> 8);
-
-    // Write the scratchpad.
-    QByteArray header;
-    header.append(char(writeScratchpadCommand)).append(char(low)).append(char(high));
-    if (!reselect() || !writeBlock(header + bytes))
-        return false;
-
-    // Read it back: the target address, the end/status byte and the data must be as sent.
-    QByteArray readBack;
-    if (!reselect() || !touchBlock(char(readScratchpadCommand) + QByteArray(3 + bytes.size(), char(0xFF)), readBack)
-        || quint8(readBack.at(1)) != low || quint8(readBack.at(2)) != high || readBack.mid(4) != bytes)
-        return false;
-    const char endStatus = readBack.at(3);
-
-    // Copy with the full-access password; a copy that took place answers with alternating bits,
-    // a refused one (wrong password, protected page) with ones.
-    QByteArray copy;
-    copy.append(char(copyScratchpadCommand)).append(char(low)).append(char(high)).append(endStatus);
-    QByteArray answer;
-    if (!reselect() || !touchBlock(copy + m_passwords.fullAccess() + char(0xFF), answer))
-        return false;
-    return quint8(answer.back()) == 0xAA || quint8(answer.back()) == 0x55;
+    return m_protocol.writeMemory(address, bytes, m_passwords.fullAccess());
 }
 
 bool TabletDevice_DS1922::writeRegisterTail(int address)
@@ -735,17 +496,17 @@ bool TabletDevice_DS1922::writeRegisterTail(int address)
 
 bool TabletDevice_DS1922::sendPasswordCommand(quint8 command)
 {
-    return reselect() && writeBlock(char(command) + m_passwords.fullAccess() + char(0xFF));
+    return m_protocol.command(command, m_passwords.fullAccess());
 }
 
 bool TabletDevice_DS1922::stopRunningMission()
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (sendPasswordCommand(stopMissionCommand) && refreshRegisterPages() && !isMissionRunning())
-            return true;
-        waitMs(retryPauseMs);
-    }
-    return false;
+    // The chip answers no command: a stop the line carried that left the mission running was
+    // refused.
+    return LineRetry::run(*this, LineRetry::Pause::AfterEachFailure, [this] {
+        return sendPasswordCommand(Ds1922Protocol::stopMission) && refreshRegisterPages()
+            && (!isMissionRunning() || setFailure(DeviceFailure::PasswordRefused));
+    });
 }
 
 bool TabletDevice_DS1922::stopMission()
@@ -766,7 +527,7 @@ bool TabletDevice_DS1922::setClockStopped(bool stop)
     const quint8 control = quint8(m_registerPages.at(clockControlOffset));
     m_registerPages[clockControlOffset] = char(stop ? control & ~oscillatorBit : control | oscillatorBit);
     return writeRegisterTail(registerAddress + clockControlOffset) && refreshRegisterPages()
-        && isClockStopped() == stop;
+        && (isClockStopped() == stop || setFailure(DeviceFailure::PasswordRefused));
 }
 
 QByteArray TabletDevice_DS1922::missionRegisterPage() const
@@ -775,7 +536,7 @@ QByteArray TabletDevice_DS1922::missionRegisterPage() const
     const QDateTime clock
         = ClockReading::at(m_nextClockSetTime.isValid() ? m_nextClockSetTime : QDateTime::currentDateTime());
     page.replace(clockOffset, 6, encodeClock(clock));
-    page.replace(rateOffset, 2, littleEndianBytes(m_nextSecondsSampling ? m_nextInterval : m_nextInterval / 60, 2));
+    ImageBytes::putLittle(page, rateOffset, 2, quint32(m_nextSecondsSampling ? m_nextInterval : m_nextInterval / 60));
 
     quint8 control = quint8(page.at(missionControlOffset));
     control &= ~(startOnAlarmBit | rolloverBit | temperature16Bit | humidity16Bit | logTemperatureBit | logHumidityBit);
@@ -796,13 +557,15 @@ QByteArray TabletDevice_DS1922::missionRegisterPage() const
     }
     page[missionControlOffset] = char(control);
     page[clockControlOffset] = char(oscillatorBit | (m_nextSecondsSampling ? secondsBit : 0));
-    page.replace(startDelayOffset, 3, littleEndianBytes(m_nextStartDelay / 60, 3));
+    ImageBytes::putLittle(page, startDelayOffset, 3, quint32(m_nextStartDelay / 60));
     return page;
 }
 
 bool TabletDevice_DS1922::startMission()
 {
-    if (!m_model || !selectRetry() || !refreshRegisterPages())
+    if (!m_model)
+        return setFailure(DeviceFailure::NoDevice);
+    if (!selectRetry() || !refreshRegisterPages())
         return false;
     if (isMissionRunning() && !stopRunningMission())
         return false;
@@ -811,8 +574,8 @@ bool TabletDevice_DS1922::startMission()
         if (!writeRegisterTail(registerAddress + clockControlOffset))
             return false;
     }
-    if (!(m_generalStatus & memoryClearedBit)) {
-        if (!sendPasswordCommand(clearMemoryCommand))
+    if (!m_registers.isMemoryCleared()) {
+        if (!sendPasswordCommand(Ds1922Protocol::clearMemory))
             return false;
         waitMs(clearMemoryMs);
     }
@@ -830,13 +593,14 @@ bool TabletDevice_DS1922::startMission()
     QByteArray filler;
     for (int i = 0; i < pageSize; ++i)
         filler.append(char(i));
-    if (!reselect() || !writeBlock(char(writeScratchpadCommand) + QByteArray(2, char(0)) + filler))
+    if (!m_protocol.writeScratchpad(0x0000, filler))
         return false;
 
     m_passwords.setReadSource(Source::NextMission);
     m_passwords.setFullSource(Source::NextMission);
-    const bool started = sendPasswordCommand(startMissionCommand) && refreshRegisterPages() && isMissionRunning()
-        && !(m_generalStatus & memoryClearedBit);
+    // A start the line carried that left no mission running was refused.
+    const bool started = sendPasswordCommand(Ds1922Protocol::startMission) && refreshRegisterPages()
+        && ((isMissionRunning() && !m_registers.isMemoryCleared()) || setFailure(DeviceFailure::PasswordRefused));
     if (started)
         decode();
     m_passwords.settleAfterStart();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "loggers/Ds1922Image.h"
+#include "loggers/Ds1922Protocol.h"
 #include "loggers/LoggerPasswords.h"
-#include "loggers/PagedMemoryReader.h"
 #include "onewire/TabletDevice.h"
 
 struct Ds1922Model;
@@ -10,17 +11,16 @@ struct Ds1922Model;
 /// memory page by page with the read password, decodes the registers and the 8- or 16-bit log
 /// of one or two channels with the factory calibration (and, on the DS1923, the humidity
 /// compensation), and programs missions, stops them, stops the clock and writes the comment
-/// with the full-access password.
+/// with the full-access password. The decoding is Ds1922Image's, the line protocol
+/// Ds1922Protocol's.
 class TabletDevice_DS1922 : public TabletDevice
 {
 public:
     static constexpr int familyCode = 0x41;
-    static constexpr int imageSize = 12288;
+    static constexpr int imageSize = Ds1922Image::size;
 
-    /// A live logger; reads its identification.
+    /// A live logger; reads its identification. Without a session, an empty logger.
     TabletDevice_DS1922(const RomCode& rom, OneWireSession* session);
-    /// A logger without session, decoded from a stored memory image (ignored when too short).
-    TabletDevice_DS1922(const RomCode& rom, const QByteArray& memoryImage);
 
     static TabletDevice* create(const RomCode& rom, OneWireSession* session);
     static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
@@ -37,7 +37,7 @@ public:
     bool attachSettingsPasswords() override;
     QString familyName() const override;
     QString modelName() const override;
-    QDateTime deviceTime() const override { return m_clockTime; }
+    QDateTime deviceTime() const override { return m_registers.clock; }
     QDateTime clockSetTime() const override { return m_nextClockSetTime; }
     bool setClockSetTime(const QDateTime& time) override;
     const QStringList& samplingModeNames() const override;
@@ -59,7 +59,7 @@ public:
     double currentTemperature() const override;
     bool temperatureHighAlarm() const override;
     bool temperatureLowAlarm() const override;
-    Thresholds temperatureThresholds() const override { return m_currentTemperatureThresholds; }
+    Thresholds temperatureThresholds() const override { return m_registers.temperatureThresholds; }
     Thresholds newTemperatureThresholds() const override { return m_nextTemperatureThresholds; }
     QString setNewTemperatureThresholds(const Thresholds& thresholds) override;
     bool logsHumidity() const override;
@@ -72,7 +72,7 @@ public:
     double currentHumidity() const override;
     bool humidityHighAlarm() const override;
     bool humidityLowAlarm() const override;
-    Thresholds humidityThresholds() const override { return m_currentHumidityThresholds; }
+    Thresholds humidityThresholds() const override { return m_registers.humidityThresholds; }
     Thresholds newHumidityThresholds() const override { return m_nextHumidityThresholds; }
     QString setNewHumidityThresholds(const Thresholds& thresholds) override;
     bool isLogValid() const override { return true; }
@@ -83,29 +83,29 @@ public:
     bool isLogOverflowed() const override;
     int logCapacity() const override;
     int newLogCapacity() const override;
-    int missionSampleCount() const override { return m_missionSamples; }
-    int deviceSampleCount() const override { return m_deviceSamples; }
-    int sampleInterval() const override { return m_interval; }
+    int missionSampleCount() const override { return m_registers.missionSamples; }
+    int deviceSampleCount() const override { return m_registers.deviceSamples; }
+    int sampleInterval() const override { return m_registers.interval; }
     int maxSampleInterval() const override;
     int newSampleInterval() const override { return m_nextInterval; }
     QString setNewSampleInterval(int seconds) override;
-    int startDelay() const override { return m_delay; }
+    int startDelay() const override { return m_registers.delay; }
     int maxStartDelay() const override;
     int newStartDelay() const override { return m_nextStartDelay; }
     QString setNewStartDelay(int seconds) override;
     bool isRollover() const override;
     bool newRollover() const override { return m_nextRollover; }
     bool setNewRollover(bool rollover) override;
-    QDateTime firstSampleTime() const override { return m_firstLogTime; }
-    QDateTime lastSampleTime() const override { return m_lastLogTime; }
+    QDateTime firstSampleTime() const override { return m_registers.firstLogTime; }
+    QDateTime lastSampleTime() const override { return m_registers.lastLogTime; }
     QDateTime newMissionStartTime() const override;
     QDateTime newMissionEndTime() const override;
     bool canStopClock() const override { return true; }
     bool isClockStopped() const override;
     bool setClockStopped(bool stop) override;
     bool hasStatistics() const override { return true; }
-    QDateTime logStartTime() const override { return m_firstLogTime; }
-    int logInterval() const override { return m_interval; }
+    QDateTime logStartTime() const override { return m_registers.firstLogTime; }
+    int logInterval() const override { return m_registers.interval; }
     int channelCount() const override;
     const Channel* channel(int index) const override;
     bool isWritable() const override { return true; }
@@ -121,14 +121,15 @@ public:
     void setPasswords(const QString& readPassword, const QString& fullPassword) override;
 
 private:
+    /// Takes a stored memory image and decodes it; an image shorter than imageSize leaves the
+    /// logger empty.
+    void loadImage(const QByteArray& memoryImage);
     void setUpChannels();
-    bool setModel(quint8 configuration);
+    bool setModel(const Ds1922Model* model);
 
-    bool readBlock(int address, int length, QByteArray* data);
     bool refreshRegisterPages();
     void keepRead(int address, const QByteArray& bytes);
     bool writeMemory(int address, const QByteArray& bytes);
-    bool writeAttempt(int address, const QByteArray& bytes);
     bool writeRegisterTail(int address);
     bool sendPasswordCommand(quint8 command);
     bool stopRunningMission();
@@ -136,36 +137,13 @@ private:
 
     void decodeRegisters(const QByteArray& pages);
     void decodeLog();
-    QVector<double> readSamples(int base, bool sixteenBit, int count, int oldest, int capacity,
-                                const Range& range) const;
-    int currentMode() const;
-    static int capacity(int mode, bool temperature16Bit, bool humidity16Bit);
 
     QByteArray m_image;
-    PagedMemoryReader m_reader;
+    Ds1922Protocol m_protocol;
     const Ds1922Model* m_model = nullptr;
     /// The register pages (0x200-0x23F) as last read from the logger or the image.
     QByteArray m_registerPages;
-
-    // Decoded registers.
-    QDateTime m_clockReading;
-    QDateTime m_clockTime;
-    QDateTime m_missionStamp;
-    quint8 m_clockControl = 0;
-    quint8 m_missionControl = 0;
-    quint8 m_alarmStatus = 0;
-    quint8 m_generalStatus = 0;
-    quint8 m_passwordControl = 0;
-    int m_interval = 0;
-    int m_delay = 0;
-    int m_missionSamples = 0;
-    int m_deviceSamples = 0;
-    int m_latestTemperature = 0;
-    int m_latestHumidity = 0;
-    Thresholds m_currentTemperatureThresholds;
-    Thresholds m_currentHumidityThresholds;
-    QDateTime m_firstLogTime;
-    QDateTime m_lastLogTime;
+    Ds1922Registers m_registers;
     QString m_commentText;
     Channel m_temperature;
     Channel m_humidity;
