@@ -1,5 +1,7 @@
 #include "loggers/Ds1925Protocol.h"
 
+#include "loggers/ImageBytes.h"
+#include "loggers/LineRetry.h"
 #include "onewire/TMDriver.h"
 #include "onewire/TabletDevice.h"
 
@@ -13,8 +15,6 @@ constexpr quint8 readScratchpadCommand = 0xAA;
 constexpr int byteAddressEnd = 0x240;
 constexpr int readPulseMs = 5;
 constexpr int copyPulseMs = 5;
-constexpr int attempts = 8;
-constexpr int retryPauseMs = 100;
 constexpr quint8 invalidPassword = 0x11;
 
 bool succeeded(quint8 result)
@@ -55,10 +55,7 @@ bool Ds1925Protocol::startRead(int address, const QByteArray& password)
     } else {
         m_readAddress = address;
     }
-    QByteArray parameters;
-    parameters.append(char(ta & 0xFF));
-    parameters.append(char(ta >> 8));
-    return sendFrame(readMemory, parameters + password);
+    return sendFrame(readMemory, ImageBytes::littleBytes(quint32(ta), 2) + password);
 }
 
 bool Ds1925Protocol::readPage(QByteArray& data)
@@ -82,19 +79,17 @@ bool Ds1925Protocol::readPage(QByteArray& data)
 
 bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& password, QByteArray* data)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    const bool read = LineRetry::run(m_device, LineRetry::Pause::AfterEachFailure, [&] {
         QByteArray block;
         bool ok = (m_device.reselect() || lineFailed()) && startRead(address, password);
         while (ok && block.size() < length)
             ok = readPage(block);
-        if (ok) {
+        if (ok)
             *data = block.left(length);
-            return true;
-        }
-        if (m_device.isAdapterGone())
-            break;
-        m_device.waitMs(retryPauseMs);
-    }
+        return ok;
+    });
+    if (read)
+        return true;
     qWarning().noquote()
         << QStringLiteral("Warning: Ds1925Protocol::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
         << m_failure;
@@ -103,20 +98,15 @@ bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& passwo
 
 bool Ds1925Protocol::writeMemory(int address, const QByteArray& bytes, const QByteArray& fullPassword)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (writeOnce(address, bytes, fullPassword))
-            return true;
-        m_device.waitMs(retryPauseMs);
-    }
-    return false;
+    return LineRetry::run(m_device, LineRetry::Pause::AfterEachFailure,
+                          [&] { return writeOnce(address, bytes, fullPassword); });
 }
 
 bool Ds1925Protocol::writeScratchpad(int address, const QByteArray& bytes)
 {
     QByteArray out;
     out.append(char(writeScratchpadCommand));
-    out.append(char(address & 0xFF));
-    out.append(char((address >> 8) & 0xFF));
+    out.append(ImageBytes::littleBytes(quint32(address), 2));
     out.append(bytes);
     return m_device.reselect() && m_device.writeBlock(out);
 }
@@ -130,42 +120,38 @@ bool Ds1925Protocol::writeOnce(int address, const QByteArray& bytes, const QByte
     if (!readBytes(3 + bytes.size(), readBack))
         return false;
     const quint8 endingOffset = quint8((address + bytes.size() - 1) & 0x1F);
-    if (quint8(readBack[0]) != (address & 0xFF) || quint8(readBack[1]) != ((address >> 8) & 0xFF)
-        || quint8(readBack[2]) != endingOffset || readBack.mid(3) != bytes)
+    if (readBack.left(2) != ImageBytes::littleBytes(quint32(address), 2) || quint8(readBack[2]) != endingOffset
+        || readBack.mid(3) != bytes)
         return m_device.setFailure(DeviceFailure::Crc);
     return runCommand(copyScratchpad, readBack.left(3) + fullPassword, copyPulseMs) == Outcome::Done;
 }
 
 bool Ds1925Protocol::command(quint8 sub, const QByteArray& parameters, int pulseMs)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const Outcome outcome = runCommand(sub, parameters, pulseMs);
-        if (outcome != Outcome::Failed)
-            return outcome == Outcome::Done;
-        m_device.waitMs(retryPauseMs);
-    }
-    return false;
+    // A refusal ends the attempts as a success would.
+    Outcome outcome = Outcome::Failed;
+    LineRetry::run(m_device, LineRetry::Pause::AfterEachFailure, [&] {
+        outcome = runCommand(sub, parameters, pulseMs);
+        return outcome != Outcome::Failed;
+    });
+    return outcome == Outcome::Done;
 }
 
 bool Ds1925Protocol::measure(quint8 sub, int pulseMs, quint16* value)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        quint8 result = 0;
-        QByteArray reply;
-        if (m_device.reselect() && sendFrame(sub, QByteArray()) && powerPulse(pulseMs)
-            && m_device.touchByte(0xFF, result)) {
-            if (refused(result))
-                return m_device.setFailure(causeOf(result));
-            if (!succeeded(result))
-                m_device.setFailure(causeOf(result));
-            else if (readBytes(4, reply) && crcCloses(reply)) {
-                *value = quint16(quint8(reply[0]) | quint8(reply[1]) << 8);
-                return true;
-            }
-        }
-        m_device.waitMs(retryPauseMs);
-    }
-    return false;
+    Outcome outcome = Outcome::Failed;
+    QByteArray reply;
+    LineRetry::run(m_device, LineRetry::Pause::AfterEachFailure, [&] {
+        outcome = runCommand(sub, QByteArray(), pulseMs);
+        reply.clear();
+        if (outcome == Outcome::Done && !(readBytes(4, reply) && crcCloses(reply)))
+            outcome = Outcome::Failed;
+        return outcome != Outcome::Failed;
+    });
+    if (outcome != Outcome::Done)
+        return false;
+    *value = quint16(ImageBytes::little(reply, 0, 2));
+    return true;
 }
 
 Ds1925Protocol::Outcome Ds1925Protocol::runCommand(quint8 sub, const QByteArray& parameters, int pulseMs)

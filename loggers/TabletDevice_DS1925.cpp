@@ -2,56 +2,25 @@
 
 #include <QDebug>
 
-#include "core/LoggerTime.h"
-#include "loggers/ClockReading.h"
+#include "loggers/ImageBytes.h"
+#include "loggers/LineRetry.h"
 #include "loggers/LoggerComment.h"
 #include "loggers/LoggerTemperatureRanges.h"
 #include "loggers/MissionValidation.h"
 #include "onewire/TabletDeviceFactory.h"
 
 #include <algorithm>
+#include <memory>
+
+using namespace Ds1925Image;
 
 namespace {
 
 RegisterTabletDeviceFactory<TabletDevice_DS1925> registerDS1925(TabletDevice_DS1925::familyCode);
 
-// Register page addresses.
-constexpr int clockAddress = 0x200;
-constexpr int rateAddress = 0x206;
-constexpr int lowThresholdAddress = 0x208;
-constexpr int latestTemperatureAddress = 0x20C;
-constexpr int alarmEnableAddress = 0x210;
-constexpr int clockControlAddress = 0x212;
-constexpr int missionControlAddress = 0x213;
-constexpr int alarmStatusAddress = 0x214;
-constexpr int generalStatusAddress = 0x215;
-constexpr int startDelayAddress = 0x216;
-constexpr int missionStampAddress = 0x219;
-constexpr int missionCountAddress = 0x220;
-constexpr int deviceCountAddress = 0x223;
-constexpr int passwordControlAddress = 0x227;
 constexpr int userMemoryEnd = 0x200;
 constexpr int commentCheckAddress = 0x0060;
-
-// Register bits the program relies on.
-constexpr quint8 lowAlarmBit = 0x01;
-constexpr quint8 highAlarmBit = 0x02;
-constexpr quint8 oscillatorBit = 0x01;
-constexpr quint8 secondsBit = 0x02;
-constexpr quint8 logTemperatureBit = 0x01;
-constexpr quint8 highResolutionBit = 0x04;
-constexpr quint8 startOnAlarmBit = 0x20;
-constexpr quint8 missionBit = 0x02;
-constexpr quint8 memoryClearedBit = 0x08;
-constexpr quint8 passwordsOn = 0xAA;
-
-constexpr int capacity8 = 125440;
-constexpr int capacity16 = 62720;
-constexpr quint32 noTime = 0xFFFFFFFF;
-constexpr quint32 firstCountFrom1970 = 946684801;
 constexpr int readStartBytes = 513;
-constexpr int attempts = 8;
-constexpr int retryPauseMs = 100;
 
 // Power pulses: the mission commands get the long pulse, clearing the log the time the chip
 // maker's software gives it, the other commands the chip's standard times.
@@ -62,39 +31,8 @@ constexpr int voltagePulseMs = 15;
 constexpr quint8 clearLogSelect = 0x01;
 constexpr quint8 clearUserSelect = 0x00;
 
-constexpr double offset = -41.0;
-constexpr double rangeMin = -40.0;
-constexpr double rangeMax = 85.0;
-constexpr int rawMin = 2;
-
 const MissionValidation::IntervalLimits intervalLimits = {180, 16383, 180, 982980};
 constexpr int maxDelayMinutes = 16777214;
-
-const TabletDevice::Range& range8()
-{
-    static const TabletDevice::Range range = LoggerTemperatureRanges::eightBit(offset, rangeMin, rangeMax, rawMin);
-    return range;
-}
-
-const TabletDevice::Range& range16()
-{
-    static const TabletDevice::Range range = LoggerTemperatureRanges::sixteenBit(offset, rangeMin, rangeMax, rawMin);
-    return range;
-}
-
-quint32 littleEndian(const QByteArray& bytes, int address, int count)
-{
-    quint32 value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes[address + i]);
-    return value;
-}
-
-void putLittleEndian(QByteArray& bytes, int offset, int count, quint32 value)
-{
-    for (int i = 0; i < count; ++i)
-        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
-}
 
 } // namespace
 
@@ -112,50 +50,25 @@ TabletDevice* TabletDevice_DS1925::create(const RomCode& rom, const QByteArray& 
 {
     if (rom.size() != 8 || rom.at(0) != familyCode)
         return nullptr;
-    auto* device = new TabletDevice_DS1925(rom, nullptr);
-    if (memoryImage.size() >= requiredImageSize(memoryImage)) {
-        device->m_image = memoryImage.left(requiredImageSize(memoryImage));
-        device->decode();
-    }
-    if (device->modelName().isEmpty()) {
-        delete device;
-        return nullptr;
-    }
-    return device;
+    auto device = std::make_unique<TabletDevice_DS1925>(rom, nullptr);
+    device->loadImage(memoryImage);
+    return device->modelName().isEmpty() ? nullptr : device.release();
 }
 
-int TabletDevice_DS1925::requiredImageSize(const QByteArray& image)
+void TabletDevice_DS1925::loadImage(const QByteArray& memoryImage)
 {
-    if (image.size() < registersEnd)
-        return fullImageSize;
-    const int width = (quint8(image[missionControlAddress]) & highResolutionBit) ? 2 : 1;
-    const qint64 length = logStart + qint64(littleEndian(image, missionCountAddress, 3)) * width;
-    return int(std::min<qint64>(length, fullImageSize));
-}
-
-QDateTime TabletDevice_DS1925::decodeReading(quint32 count)
-{
-    if (count == noTime)
-        return QDateTime();
-    return ClockReading::fromCount(count < firstCountFrom1970 ? 2000 : 1970, count);
-}
-
-QDateTime TabletDevice_DS1925::decodeTime(quint32 count)
-{
-    return LoggerTime::fromClock(decodeReading(count));
-}
-
-quint32 TabletDevice_DS1925::encodeTime(const QDateTime& time)
-{
-    const qint64 seconds = time.isValid() ? LoggerTime::clockSeconds(time) : 0;
-    return seconds < 0 ? 0 : quint32(std::min<qint64>(seconds, noTime - 1));
+    const int required = requiredSize(memoryImage);
+    if (memoryImage.size() < required)
+        return;
+    m_image = memoryImage.left(required);
+    decode();
 }
 
 TabletDevice_DS1925::TabletDevice_DS1925(const RomCode& rom, OneWireSession* session)
     : TabletDevice(rom, session)
     , m_protocol(*this)
 {
-    m_next.thresholds = {rawMin, range8().rawMax};
+    m_next.thresholds = {range(false).rawMin, range(false).rawMax};
     m_next.interval = intervalLimits.minutesMinimum;
     m_temperature.name = QStringLiteral("Температурные замеры");
     m_temperature.kind = 1;
@@ -212,8 +125,7 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
         m_image.truncate(requiredImageSize(m_image));
         m_readContinues = false;
     } else {
-        bool done = false;
-        for (int attempt = 0; attempt < attempts && !done; ++attempt) {
+        const bool done = LineRetry::run(*this, LineRetry::Pause::AfterEachFailure, [this] {
             const int sizeBefore = m_image.size();
             // The log is read in its own 64-byte pages: a read of 32-byte pages ends before it.
             // A read that another operation interrupted is not continued either.
@@ -222,18 +134,14 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
                     || m_protocol.nextAddress() != m_image.size()))
                 m_readContinues = false;
             if (m_readContinues)
-                done = m_protocol.readPage(m_image);
+                m_readContinues = m_protocol.readPage(m_image);
             else
-                done = (select() || m_protocol.lineFailed())
+                m_readContinues = (select() || m_protocol.lineFailed())
                     && m_protocol.startRead(m_image.size(), m_passwords.readAccess()) && m_protocol.readPage(m_image);
-            m_readContinues = done;
-            if (!done) {
+            if (!m_readContinues)
                 m_image.truncate(sizeBefore);
-                if (isAdapterGone())
-                    break;
-                waitMs(retryPauseMs);
-            }
-        }
+            return m_readContinues;
+        });
         if (!done) {
             qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;")
                                         .arg(m_image.size(), 5, 16, QLatin1Char('0'))
@@ -273,7 +181,7 @@ bool TabletDevice_DS1925::readRegisters()
 void TabletDevice_DS1925::decode()
 {
     decodeRegisters();
-    decodeLog();
+    Ds1925Image::decodeLog(m_image, m_registers, m_temperature);
 }
 
 void TabletDevice_DS1925::decodeRegisters()
@@ -281,56 +189,8 @@ void TabletDevice_DS1925::decodeRegisters()
     if (m_image.size() < registersEnd)
         return;
     setNames();
-    const auto byte = [this](int address) { return quint8(m_image[address]); };
-    Registers r;
-    r.clockReading = decodeReading(littleEndian(m_image, clockAddress, 4));
-    r.clock = LoggerTime::fromClock(r.clockReading);
-    r.missionStamp = decodeTime(littleEndian(m_image, missionStampAddress, 4));
-    r.thresholds = {byte(lowThresholdAddress), byte(lowThresholdAddress + 1)};
-    r.latestCode = int(littleEndian(m_image, latestTemperatureAddress, 2));
-    r.oscillator = byte(clockControlAddress) & oscillatorBit;
-    r.secondsSampling = byte(clockControlAddress) & secondsBit;
-    r.highResolution = byte(missionControlAddress) & highResolutionBit;
-    r.startOnAlarm = byte(missionControlAddress) & startOnAlarmBit;
-    r.lowFlag = byte(alarmStatusAddress) & lowAlarmBit;
-    r.highFlag = byte(alarmStatusAddress) & highAlarmBit;
-    r.missionRunning = byte(generalStatusAddress) & missionBit;
-    r.memoryCleared = byte(generalStatusAddress) & memoryClearedBit;
-    const int rate = int(littleEndian(m_image, rateAddress, 2));
-    r.interval = r.secondsSampling ? rate : rate * 60;
-    r.startDelay = int(littleEndian(m_image, startDelayAddress, 3)) * 60;
-    r.missionCount = int(littleEndian(m_image, missionCountAddress, 3));
-    r.deviceCount = int(littleEndian(m_image, deviceCountAddress, 3));
-    r.passwordEnabled = byte(passwordControlAddress) == passwordsOn;
-    m_registers = r;
-
-    m_commentText = LoggerComment::decode(m_image.mid(LoggerComment::address, 32));
-
-    // The log never wraps: its first sample is the mission's first.
-    const int kept = std::min(m_registers.missionCount, logCapacity());
-    m_firstSample = kept > 0 ? missionStartTime() : QDateTime();
-    m_lastSample = kept > 0 && m_firstSample.isValid() ? m_firstSample.addSecs(qint64(kept - 1) * m_registers.interval)
-                                                       : QDateTime();
-}
-
-void TabletDevice_DS1925::decodeLog()
-{
-    m_temperature.values.clear();
-    if (isMemoryComplete() && m_image.size() >= registersEnd && !m_registers.memoryCleared
-        && m_registers.missionCount > 0) {
-        const Range& range = temperatureRange();
-        m_temperature.lowThreshold = range.toValue(m_registers.thresholds.low << range.thresholdShift);
-        m_temperature.highThreshold = range.toValue(m_registers.thresholds.high << range.thresholdShift);
-        const int count = std::min(m_registers.missionCount, logCapacity());
-        m_temperature.values.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const int code = m_registers.highResolution
-                ? quint8(m_image[logStart + 2 * i]) << 8 | quint8(m_image[logStart + 2 * i + 1])
-                : quint8(m_image[logStart + i]);
-            m_temperature.values.append(range.toValue(code));
-        }
-    }
-    computeStatistics(m_temperature);
+    m_registers = Ds1925Image::decodeRegisters(m_image);
+    m_commentText = LoggerComment::decode(m_image.mid(LoggerComment::address, commentSize));
 }
 
 bool TabletDevice_DS1925::attachSettingsPasswords()
@@ -382,18 +242,6 @@ QString TabletDevice_DS1925::missionStateText() const
         : QStringLiteral("Ожидание задержки запуска измерений");
 }
 
-QDateTime TabletDevice_DS1925::missionStartTime() const
-{
-    // The chip stamps the start command; the first sample follows the start delay, unless the
-    // mission waited for an alarm, which is stamped itself.
-    if (m_registers.missionStamp.isValid())
-        return m_registers.startOnAlarm ? m_registers.missionStamp
-                                        : m_registers.missionStamp.addSecs(m_registers.startDelay);
-    return m_registers.missionRunning && m_registers.startDelay > 0
-        ? ClockReading::firstSampleDue(m_registers.clockReading, m_registers.startDelay)
-        : QDateTime();
-}
-
 QDateTime TabletDevice_DS1925::missionEndTime() const
 {
     if (m_registers.missionRunning)
@@ -411,17 +259,17 @@ const QStringList& TabletDevice_DS1925::temperatureResolutionNames() const
 
 const TabletDevice::Range& TabletDevice_DS1925::temperatureRange() const
 {
-    return m_registers.highResolution ? range16() : range8();
+    return range(m_registers.highResolution);
 }
 
 const TabletDevice::Range& TabletDevice_DS1925::newTemperatureRange() const
 {
-    return m_next.highResolution ? range16() : range8();
+    return range(m_next.highResolution);
 }
 
 double TabletDevice_DS1925::currentTemperature() const
 {
-    return range16().toValue(m_registers.latestCode);
+    return range(true).toValue(m_registers.latestCode);
 }
 
 QString TabletDevice_DS1925::setNewTemperatureThresholds(const Thresholds& thresholds)
@@ -430,14 +278,9 @@ QString TabletDevice_DS1925::setNewTemperatureThresholds(const Thresholds& thres
                                               MissionValidation::temperatureMessages(), &m_next.thresholds);
 }
 
-int TabletDevice_DS1925::logCapacity() const
-{
-    return m_registers.highResolution ? capacity16 : capacity8;
-}
-
 int TabletDevice_DS1925::newLogCapacity() const
 {
-    return m_next.highResolution ? capacity16 : capacity8;
+    return capacity(m_next.highResolution);
 }
 
 int TabletDevice_DS1925::maxSampleInterval() const
@@ -478,10 +321,10 @@ int TabletDevice_DS1925::maxCommentLength() const
 QByteArray TabletDevice_DS1925::registerPageForMission() const
 {
     QByteArray page = m_image.mid(registerPage, 32);
-    putLittleEndian(page, clockAddress - registerPage, 4,
-                    encodeTime(m_clockSet.isValid() ? m_clockSet : QDateTime::currentDateTime()));
+    ImageBytes::putLittle(page, clockAddress - registerPage, 4,
+                          encodeTime(m_clockSet.isValid() ? m_clockSet : QDateTime::currentDateTime()));
     const int rate = m_next.secondsSampling ? m_next.interval : m_next.interval / 60;
-    putLittleEndian(page, rateAddress - registerPage, 2, quint32(rate));
+    ImageBytes::putLittle(page, rateAddress - registerPage, 2, quint32(rate));
     page[lowThresholdAddress - registerPage] = char(m_next.thresholds.low);
     page[lowThresholdAddress + 1 - registerPage] = char(m_next.thresholds.high);
     // Both alarms on; the clock running; logging temperature, not waiting for an alarm.
@@ -489,7 +332,7 @@ QByteArray TabletDevice_DS1925::registerPageForMission() const
     page[clockControlAddress - registerPage] = char(oscillatorBit | (m_next.secondsSampling ? secondsBit : 0));
     page[missionControlAddress - registerPage]
         = char(logTemperatureBit | (m_next.highResolution ? highResolutionBit : 0));
-    putLittleEndian(page, startDelayAddress - registerPage, 3, quint32(m_next.startDelay / 60));
+    ImageBytes::putLittle(page, startDelayAddress - registerPage, 3, quint32(m_next.startDelay / 60));
     return page;
 }
 

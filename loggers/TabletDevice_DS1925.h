@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loggers/Ds1925Image.h"
 #include "loggers/Ds1925Protocol.h"
 #include "loggers/LoggerPasswords.h"
 #include "onewire/TabletDevice.h"
@@ -7,33 +8,21 @@
 /// The DS1925L-F5 temperature logger (family 0x53), sold as the VA-5V of the VI-5 series. Its
 /// memory image runs from 0x0000 to the end of the filled log (up to 125,440 log bytes, which
 /// never wrap), its clock and mission stamp are binary second counts, and every memory or
-/// device operation goes through the chip's command frame (Ds1925Protocol).
+/// device operation goes through the chip's command frame. The decoding is Ds1925Image's, the
+/// line protocol Ds1925Protocol's.
 class TabletDevice_DS1925 : public TabletDevice
 {
 public:
     static constexpr int familyCode = 0x53;
-    static constexpr int registerPage = 0x200;
-    /// The image holds the registers once it reaches this length.
-    static constexpr int registersEnd = 0x240;
-    static constexpr int logStart = 0x1000;
-    static constexpr int logBytes = 125440;
-    static constexpr int fullImageSize = logStart + logBytes;
+    static constexpr int fullImageSize = Ds1925Image::fullImageSize;
 
     static TabletDevice* create(const RomCode& rom, OneWireSession* session);
     static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
 
-    /// The image length a full read needs: all of memory while the registers are not yet held,
-    /// afterwards up to the last logged sample.
-    static int requiredImageSize(const QByteArray& image);
-    /// What a clock count shows (see ClockReading): 0xFFFFFFFF is none; counts below 946684801
-    /// are seconds from 2000-01-01 00:00, larger ones seconds from 1970-01-01 00:00.
-    static QDateTime decodeReading(quint32 count);
-    /// The instant a clock count stands for (LoggerTime::fromClock of its reading).
-    static QDateTime decodeTime(quint32 count);
-    /// What a clock set to local time at `time` counts: seconds from 1970-01-01 00:00 of the
-    /// local digits; 0 for an earlier time.
-    static quint32 encodeTime(const QDateTime& time);
+    /// The image length a full read needs (Ds1925Image::requiredSize).
+    static int requiredImageSize(const QByteArray& image) { return Ds1925Image::requiredSize(image); }
 
+    /// A live logger; reads its identification. Without a session, an empty logger.
     TabletDevice_DS1925(const RomCode& rom, OneWireSession* session);
 
     bool isDevice() const override { return true; }
@@ -58,7 +47,7 @@ public:
     bool isMissionRunning() const override { return m_registers.missionRunning; }
     bool startMission() override;
     bool stopMission() override;
-    QDateTime missionStartTime() const override;
+    QDateTime missionStartTime() const override { return m_registers.missionStartTime(); }
     QDateTime missionEndTime() const override;
     bool logsTemperature() const override { return true; }
     bool newLogsTemperature() const override { return true; }
@@ -75,7 +64,7 @@ public:
     QString setNewTemperatureThresholds(const Thresholds& thresholds) override;
     bool isLogValid() const override { return true; }
     bool isLogOverflowed() const override { return m_registers.missionCount > logCapacity(); }
-    int logCapacity() const override;
+    int logCapacity() const override { return m_registers.logCapacity(); }
     int newLogCapacity() const override;
     int missionSampleCount() const override { return m_registers.missionCount; }
     int deviceSampleCount() const override { return m_registers.deviceCount; }
@@ -90,15 +79,15 @@ public:
     bool isRollover() const override { return false; }
     bool newRollover() const override { return false; }
     bool setNewRollover(bool rollover) override { return !rollover; }
-    QDateTime firstSampleTime() const override { return m_firstSample; }
-    QDateTime lastSampleTime() const override { return m_lastSample; }
+    QDateTime firstSampleTime() const override { return m_registers.firstSample; }
+    QDateTime lastSampleTime() const override { return m_registers.lastSample; }
     QDateTime newMissionStartTime() const override;
     QDateTime newMissionEndTime() const override;
     bool canStopClock() const override { return true; }
     bool isClockStopped() const override { return !m_registers.oscillator; }
     bool setClockStopped(bool stop) override;
     bool hasStatistics() const override { return true; }
-    QDateTime logStartTime() const override { return m_firstSample; }
+    QDateTime logStartTime() const override { return m_registers.firstSample; }
     int logInterval() const override { return m_registers.interval; }
     int channelCount() const override { return 1; }
     const Channel* channel(int index) const override { return index == 0 ? &m_temperature : nullptr; }
@@ -114,29 +103,6 @@ public:
     double readVoltage(QString* error) override;
 
 private:
-    /// What the register page says, decoded.
-    struct Registers
-    {
-        QDateTime clockReading;
-        QDateTime clock;
-        QDateTime missionStamp;
-        int interval = 0;
-        int startDelay = 0;
-        Thresholds thresholds{0, 0};
-        int latestCode = 0;
-        bool oscillator = false;
-        bool secondsSampling = false;
-        bool highResolution = false;
-        bool startOnAlarm = false;
-        bool lowFlag = false;
-        bool highFlag = false;
-        bool missionRunning = false;
-        bool memoryCleared = false;
-        int missionCount = 0;
-        int deviceCount = 0;
-        bool passwordEnabled = false;
-    };
-
     /// Settings of the next mission.
     struct NextMission
     {
@@ -147,9 +113,11 @@ private:
         bool highResolution = false;
     };
 
+    /// Takes a stored memory image and decodes it; an image shorter than it needs leaves the
+    /// logger empty.
+    void loadImage(const QByteArray& memoryImage);
     void setNames();
     void decodeRegisters();
-    void decodeLog();
     QByteArray registerPageForMission() const;
     bool readRegisterPageInto();
     QString failedCommentWrite() const;
@@ -158,11 +126,9 @@ private:
     QByteArray m_image;
     QString m_familyText;
     QString m_modelText;
-    Registers m_registers;
+    Ds1925Registers m_registers;
     NextMission m_next;
     QDateTime m_clockSet;
-    QDateTime m_firstSample;
-    QDateTime m_lastSample;
     QString m_commentText;
     Channel m_temperature;
     LoggerPasswords m_passwords;

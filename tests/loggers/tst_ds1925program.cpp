@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(memory.mid(0x216, 3), QByteArray::fromHex("020000"));
         QCOMPARE(quint8(memory[0x227]), quint8(0x00));
         QCOMPARE(memory.mid(0x220, 3), QByteArray(3, char(0)));
-        QCOMPARE(TabletDevice_DS1925::decodeTime(line.chip().clockCount()).secsTo(clockSet), 0);
+        QCOMPARE(Ds1925Image::decodeTime(line.chip().clockCount()).secsTo(clockSet), 0);
         QVERIFY(device->isMissionRunning());
         QCOMPARE(device->missionStateText(), QStringLiteral("Ожидание задержки запуска измерений"));
         QCOMPARE(device->temperatureThresholds().low, 80);

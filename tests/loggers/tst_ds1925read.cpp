@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(device->sampleInterval(), 600);
         QVERIFY(!device->isMissionRunning());
         QCOMPARE(device->missionStateText(), QStringLiteral("Миссия остановлена"));
-        const QDateTime first = TabletDevice_DS1925::decodeTime(1700000000);
+        const QDateTime first = Ds1925Image::decodeTime(1700000000);
         QCOMPARE(device->firstSampleTime(), first);
         QCOMPARE(device->lastSampleTime(), first.addSecs(4 * 600));
         QCOMPARE(device->missionEndTime(), first.addSecs(4 * 600));
@@ -172,13 +172,13 @@ private slots:
     {
         QFETCH(quint32, count);
         QFETCH(QDateTime, time);
-        const QDateTime decoded = TabletDevice_DS1925::decodeTime(count);
+        const QDateTime decoded = Ds1925Image::decodeTime(count);
         QCOMPARE(decoded, time);
         if (count == 1700000000)
             QCOMPARE(decoded.date().year(), 2023);
         if (count >= 946684801 && decoded.isValid())
-            QCOMPARE(TabletDevice_DS1925::encodeTime(decoded), count);
-        QCOMPARE(TabletDevice_DS1925::encodeTime(QDateTime(QDate(1969, 12, 31), QTime(12, 0), Qt::LocalTime)), 0u);
+            QCOMPARE(Ds1925Image::encodeTime(decoded), count);
+        QCOMPARE(Ds1925Image::encodeTime(QDateTime(QDate(1969, 12, 31), QTime(12, 0), Qt::LocalTime)), 0u);
     }
 
     // The counter holds the local digits of the time it was set to, summer time included; a
@@ -191,11 +191,11 @@ private slots:
             return quint32(QDateTime::fromString(text + "Z", Qt::ISODate).toSecsSinceEpoch());
         };
         const auto instant = [](const QString& text) { return QDateTime::fromString(text + "Z", Qt::ISODate); };
-        const quint32 summer = TabletDevice_DS1925::encodeTime(instant("2024-07-01T10:00:00"));
+        const quint32 summer = Ds1925Image::encodeTime(instant("2024-07-01T10:00:00"));
         QCOMPARE(summer, digits("2024-07-01T12:00:00"));
-        QCOMPARE(TabletDevice_DS1925::decodeTime(summer), instant("2024-07-01T10:00:00"));
-        QCOMPARE(TabletDevice_DS1925::decodeTime(digits("2024-03-31T02:30:00")), instant("2024-03-31T01:30:00"));
-        QCOMPARE(TabletDevice_DS1925::decodeTime(digits("2024-10-27T02:30:00")), instant("2024-10-27T00:30:00"));
+        QCOMPARE(Ds1925Image::decodeTime(summer), instant("2024-07-01T10:00:00"));
+        QCOMPARE(Ds1925Image::decodeTime(digits("2024-03-31T02:30:00")), instant("2024-03-31T01:30:00"));
+        QCOMPARE(Ds1925Image::decodeTime(digits("2024-10-27T02:30:00")), instant("2024-10-27T00:30:00"));
     }
 
     void deviceClockFollowsTheChip()
