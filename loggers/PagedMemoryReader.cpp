@@ -1,5 +1,7 @@
 #include "loggers/PagedMemoryReader.h"
 
+#include "loggers/ImageBytes.h"
+#include "loggers/LineRetry.h"
 #include "onewire/TabletDevice.h"
 
 #include <QDebug>
@@ -12,8 +14,6 @@ constexpr int pageSize = 32;
 // (15 pages with their CRCs are 510 bytes, just under eight 64-byte blocks) while a step of the
 // full read stays short enough for the progress window.
 constexpr int pagesPerTransfer = 15;
-constexpr int attempts = 8;
-constexpr int retryPauseMs = 100;
 // The read time keeps moving while only the first pages (up to the register page) are held.
 constexpr int readStartBytes = 513;
 
@@ -40,25 +40,20 @@ bool PagedMemoryReader::readNext(QByteArray& image, const QByteArray& password, 
         image.truncate(m_imageSize);
         m_continues = false;
     } else {
-        bool done = false;
-        for (int attempt = 0; attempt < attempts && !done; ++attempt) {
+        const bool done = LineRetry::run(m_device, LineRetry::Pause::AfterEachFailure, [&] {
             const int length
                 = qMin(pagesPerTransfer, (m_imageSize - image.size() + pageSize - 1) / pageSize) * pageSize;
+            const int address = image.size();
             if (m_continues) {
                 // The open read goes on with the next page; its CRC covers the page alone.
-                done = readPages(image.size(), length, QByteArray(), image);
+                m_continues = readPages(address, length, QByteArray(), image);
             } else {
-                const int address = image.size();
-                done = (m_device.select() || lineFailed())
+                m_continues = (m_device.select() || lineFailed())
                     && readPages(address, length, commandBytes(address) + password, image);
             }
             // Pages that passed their CRC stay; after a failure the read starts again behind them.
-            m_continues = done;
-            if (!done && m_device.isAdapterGone())
-                break;
-            if (!done)
-                m_device.waitMs(retryPauseMs);
-        }
+            return m_continues;
+        });
         if (!done) {
             qWarning().noquote() << QStringLiteral("Warning: PagedMemoryReader::readNext: 0x%1 failed;")
                                         .arg(image.size(), 4, 16, QLatin1Char('0'))
@@ -77,17 +72,16 @@ bool PagedMemoryReader::readBlock(int address, int length, const QByteArray& pas
         data->clear();
         return true;
     }
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    const bool done = LineRetry::run(m_device, LineRetry::Pause::AfterEachFailure, [&] {
         QByteArray block;
-        if ((m_device.reselect() || lineFailed())
-            && readPages(address, length, commandBytes(address) + password, block)) {
-            *data = block;
-            return true;
-        }
-        if (m_device.isAdapterGone())
-            break;
-        m_device.waitMs(retryPauseMs);
-    }
+        if (!(m_device.reselect() || lineFailed())
+            || !readPages(address, length, commandBytes(address) + password, block))
+            return false;
+        *data = block;
+        return true;
+    });
+    if (done)
+        return true;
     qWarning().noquote()
         << QStringLiteral("Warning: PagedMemoryReader::readBlock: 0x%1 failed;").arg(address, 4, 16, QLatin1Char('0'))
         << m_failure;
@@ -108,8 +102,12 @@ bool PagedMemoryReader::readPages(int address, int length, const QByteArray& hea
         bytes += segment + (at % pageSize == 0 ? 2 : 0);
     }
     QByteArray read;
-    if (!m_device.touchBlock(header + QByteArray(bytes - header.size(), char(0xFF)), read) || read.size() != bytes)
+    if (!m_device.touchBlock(header + QByteArray(bytes - header.size(), char(0xFF)), read))
         return lineFailed();
+    if (read.size() != bytes) {
+        m_failure = QStringLiteral("short answer");
+        return m_device.setFailure(DeviceFailure::LineFault);
+    }
     int from = header.size();
     for (int segment : segments) {
         const bool checked = (address + segment) % pageSize == 0;
@@ -120,7 +118,7 @@ bool PagedMemoryReader::readPages(int address, int length, const QByteArray& hea
             check.append(char(~quint8(read.at(from + segment + 1))));
             if (TabletDevice::crc16(check, crc) != 0) {
                 m_failure = QStringLiteral("CRC error");
-                return false;
+                return m_device.setFailure(DeviceFailure::Crc);
             }
         }
         data.append(read.mid(from, segment));
@@ -139,9 +137,5 @@ bool PagedMemoryReader::lineFailed()
 
 QByteArray PagedMemoryReader::commandBytes(int address) const
 {
-    QByteArray bytes;
-    bytes.append(char(m_command));
-    bytes.append(char(address & 0xFF));
-    bytes.append(char((address >> 8) & 0xFF));
-    return bytes;
+    return char(m_command) + ImageBytes::littleBytes(quint32(address), 2);
 }

@@ -23,11 +23,13 @@ public:
     /// behind the pages already held).
     /// `finished` is set, and the image cut to its size, once the image is complete; `percent`
     /// is the share read. `password` follows the address (none when empty). False when all
-    /// attempts failed.
+    /// attempts failed; the device's lastFailure() then tells why the last one did (Crc for a
+    /// page whose CRC did not close, the line's cause otherwise).
     bool readNext(QByteArray& image, const QByteArray& password, bool* finished, int* percent);
 
     /// Reads `length` bytes from `address` after reselect(), checking the CRC at every page end;
-    /// up to 8 attempts 100 ms apart. A length of 0 or less succeeds without traffic.
+    /// up to 8 attempts 100 ms apart. A length of 0 or less succeeds without traffic. Failure
+    /// causes as for readNext().
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
 
 private:
@@ -35,7 +37,7 @@ private:
     /// closes to `data`, up to the first that does not; a stretch ending inside a page appends
     /// that part unchecked. A new read sends its `header` (command, address, password) in the
     /// same transfer, and its first CRC covers the command and address too; an empty header goes
-    /// on with the open read. False on a line failure or a CRC error.
+    /// on with the open read. False on a line failure or a CRC error, recorded on the device.
     bool readPages(int address, int length, const QByteArray& header, QByteArray& data);
     QByteArray commandBytes(int address) const;
     /// Notes the line's reason for a failed transfer; always false.
