@@ -4,14 +4,10 @@
 #include "core/LocalPath.h"
 #include "core/Settings.h"
 #include "kvltool/MissionPasswords.h"
-#include "mission/MissionSchedule.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 
 #include <QRegularExpression>
-
-#include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -48,13 +44,8 @@ int MissionCommand::run(const QStringList& arguments)
     const QCommandLineOption passwords(QStringLiteral("passwords"), QString(), QStringLiteral("file"));
     const QCommandLineOption all(QStringLiteral("all"));
     parser.addOptions({port, rom, passwords, all});
-    if (m_operation == Start) {
-        for (const char* name :
-             {"interval", "delay", "at", "channels", "low", "high", "humidity-low", "humidity-high", "comment"})
-            parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
-        for (const char* name : {"rollover", "high-resolution", "no-sync-clock", "no-backup"})
-            parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
-    }
+    if (m_operation == Start)
+        addStartOptions(parser);
     if (!parse(parser, command, arguments))
         return BadArguments;
     if (!parser.positionalArguments().isEmpty())
@@ -74,7 +65,7 @@ int MissionCommand::run(const QStringList& arguments)
             return badArguments(error);
     }
     if (m_operation == Start) {
-        const QString error = readStartOptions(parser);
+        const QString error = readStartOptions(parser, &m_plan);
         if (!error.isEmpty())
             return badArguments(error);
     }
@@ -126,20 +117,29 @@ QString MissionCommand::readPasswords(const QString& name)
     if (parsed.hasMissionPasswords && m_operation != Start)
         return QStringLiteral("read= and full= set the passwords of a new mission: only start takes them");
     m_accessPassword = parsed.access;
-    m_settings.readPassword = parsed.read;
-    m_settings.fullPassword = parsed.full;
+    m_plan.writer.readPassword = parsed.read;
+    m_plan.writer.fullPassword = parsed.full;
     return QString();
 }
 
-QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
+void MissionCommand::addStartOptions(QCommandLineParser& parser)
+{
+    for (const char* name :
+         {"interval", "delay", "at", "channels", "low", "high", "humidity-low", "humidity-high", "comment"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char* name : {"rollover", "high-resolution", "no-sync-clock", "no-backup"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+}
+
+QString MissionCommand::readStartOptions(const QCommandLineParser& parser, MissionPlan* plan)
 {
     const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
     const auto isSet = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
 
     if (isSet("interval")) {
         bool ok = false;
-        m_preset.intervalSeconds = value("interval").toInt(&ok);
-        if (!ok || m_preset.intervalSeconds < 1)
+        plan->intervalSeconds = value("interval").toInt(&ok);
+        if (!ok || plan->intervalSeconds < 1)
             return QStringLiteral("--interval needs a number of seconds above 0");
     }
     if (isSet("delay") && isSet("at"))
@@ -149,37 +149,36 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
         const int minutes = value("delay").toInt(&ok);
         if (!ok || minutes < 0)
             return QStringLiteral("--delay needs a number of minutes, 0 or more");
-        m_settings.delayMinutes = minutes;
+        plan->writer.delayMinutes = minutes;
     }
     if (isSet("at")) {
-        m_startAt = QDateTime::fromString(value("at"), dateTimeFormat);
-        if (!m_startAt.isValid())
+        plan->writer.start = QDateTime::fromString(value("at"), dateTimeFormat);
+        if (!plan->writer.start.isValid())
             return QStringLiteral("--at needs a logger time as yyyy-MM-ddTHH:mm");
-        m_settings.startImmediately = false;
-        m_settings.start = m_startAt;
+        plan->writer.startImmediately = false;
     }
     if (isSet("channels")) {
         const QStringList names = {QStringLiteral("both"), QStringLiteral("temperature"), QStringLiteral("humidity")};
         const int mode = int(names.indexOf(value("channels")));
         if (mode < 0)
             return QStringLiteral("--channels takes temperature, humidity or both");
-        m_preset.channelMode = mode;
+        plan->channelMode = mode;
     }
     if (isSet("high-resolution")) {
-        m_preset.temperatureHighResolution = true;
-        m_preset.humidityHighResolution = true;
+        plan->temperatureHighResolution = true;
+        plan->humidityHighResolution = true;
     }
     if (isSet("rollover"))
-        m_preset.rollover = true;
+        plan->rollover = true;
     const struct
     {
         const char* name;
         std::optional<double>* target;
         double min, max;
-    } thresholds[] = {{"low", &m_preset.temperatureLow, -273.15, 1000.0},
-                      {"high", &m_preset.temperatureHigh, -273.15, 1000.0},
-                      {"humidity-low", &m_preset.humidityLow, 0.0, 100.0},
-                      {"humidity-high", &m_preset.humidityHigh, 0.0, 100.0}};
+    } thresholds[] = {{"low", &plan->temperature.low, -273.15, 1000.0},
+                      {"high", &plan->temperature.high, -273.15, 1000.0},
+                      {"humidity-low", &plan->humidity.low, 0.0, 100.0},
+                      {"humidity-high", &plan->humidity.high, 0.0, 100.0}};
     for (const auto& threshold : thresholds) {
         if (!isSet(threshold.name))
             continue;
@@ -191,11 +190,11 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser)
                 .arg(threshold.max);
     }
     if (isSet("comment"))
-        m_settings.comment = value("comment");
-    m_settings.syncClock = !isSet("no-sync-clock");
-    m_settings.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
+        plan->writer.comment = value("comment");
+    plan->writer.syncClock = !isSet("no-sync-clock");
+    plan->writer.utcOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     if (!isSet("no-backup"))
-        m_settings.backupFolder = MissionWriter::configuredBackupFolder();
+        plan->writer.backupFolder = MissionWriter::configuredBackupFolder();
     return QString();
 }
 
@@ -244,42 +243,20 @@ bool MissionCommand::process(TabletDevice& device, QString* text)
 
 bool MissionCommand::startMission(TabletDevice& device, QString* text)
 {
-    if (m_preset.channelMode.value_or(1) != 1 && device.channelModeNames().isEmpty()) {
-        *text = QStringLiteral("Регистратор измеряет только температуру");
+    const QStringList refusals = m_plan.apply(device, QDateTime::currentDateTime(), MissionPlan::AtFirstRefusal);
+    if (!refusals.isEmpty()) {
+        *text = refusals.first();
         return false;
     }
-    *text = m_preset.applyTo(device);
-    if (text->isEmpty() && m_settings.comment && device.isWritable()
-        && m_settings.comment->size() > device.maxCommentLength())
-        *text = QStringLiteral("Максимально допустимый размер комментария: %1").arg(device.maxCommentLength());
-    if (text->isEmpty() && m_settings.delayMinutes && device.isLogValid())
-        *text = device.setNewStartDelay(int(std::min<qint64>(qint64(*m_settings.delayMinutes) * 60, INT_MAX)));
-    if (text->isEmpty() && m_startAt.isValid() && device.isLogValid()) {
-        // The wizard's limits on a delayed start, in logger time.
-        const QDateTime now = MissionWriter::deviceNow(device, m_settings.syncClock, m_settings.utcOffsetHours,
-                                                       QDateTime::currentDateTime());
-        switch (MissionSchedule::checkDelayedStart(m_startAt, now, device.maxStartDelay())) {
-        case MissionSchedule::DelayCheck::TooLate:
-            *text = MissionSchedule::tooLateText(now, device.maxStartDelay());
-            break;
-        case MissionSchedule::DelayCheck::InThePast:
-            *text = QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.");
-            break;
-        case MissionSchedule::DelayCheck::Accepted:
-            break;
-        }
-    }
-    if (!text->isEmpty())
-        return false;
     // Said before the writes, so the user sees what the logger will hold.
-    const QStringList adjusted = m_preset.adjustedLimits(device);
+    const QStringList adjusted = m_plan.adjustedLimits(device);
     if (!adjusted.isEmpty()) {
         m_out << device.romString() << " (" << device.modelName()
               << "): пределы тревоги округлены внутрь диапазона до шага регистратора: "
               << adjusted.join(QStringLiteral(", ")) << '\n';
         m_out.flush();
     }
-    const MissionResult result = MissionWriter(device).start(m_settings);
+    const MissionResult result = MissionWriter(device).start(m_plan.writer);
     if (!result.ok()) {
         *text = result.error;
         return false;

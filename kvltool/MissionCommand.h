@@ -1,8 +1,7 @@
 #pragma once
 
 #include "kvltool/ToolCommand.h"
-#include "mission/MissionPreset.h"
-#include "mission/MissionWriter.h"
+#include "mission/MissionPlan.h"
 
 class TabletDevice;
 
@@ -20,9 +19,12 @@ public:
     { }
     int run(const QStringList& arguments) override;
 
+    /// The options of `start` that choose the new mission.
+    static void addStartOptions(QCommandLineParser& parser);
+    /// Reads the parsed start options into `plan`; the error text, empty when valid.
+    static QString readStartOptions(const QCommandLineParser& parser, MissionPlan* plan);
+
 private:
-    /// Reads the start options into `preset` and `settings`; the error text, empty when valid.
-    QString readStartOptions(const QCommandLineParser& parser);
     /// Reads the password file named by `name` ("-": standard input); the error text.
     QString readPasswords(const QString& name);
     /// Carries the operation out on one logger; the result line's text and whether it succeeded.
@@ -30,9 +32,6 @@ private:
     bool startMission(TabletDevice& device, QString* text);
 
     const Operation m_operation;
-    MissionPreset m_preset;
-    MissionSettings m_settings;
-    /// Delayed start at this logger time; invalid for a start at once or a delay in minutes.
-    QDateTime m_startAt;
+    MissionPlan m_plan;
     QString m_accessPassword;
 };

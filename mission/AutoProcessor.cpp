@@ -2,6 +2,7 @@
 
 #include "data/SaveFileNames.h"
 #include "data/TabletDevice_Data.h"
+#include "mission/MissionPlan.h"
 #include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
@@ -13,14 +14,6 @@
 namespace {
 
 const QString kWritingText = QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите");
-
-/// Thresholds in the range's units as the raw threshold codes of that range.
-TabletDevice::Thresholds rawThresholds(const TabletDevice::Range& range, double low, double high)
-{
-    if (!range.toRaw)
-        return {};
-    return {range.thresholdCode(low, true), range.thresholdCode(high, false)};
-}
 
 } // namespace
 
@@ -226,43 +219,42 @@ QString AutoProcessor::writeRefusedText() const
         : QStringLiteral("Ошибка записи на регистратор");
 }
 
+MissionPlan AutoProcessor::missionPlan(const AutoProgSettings& prog, const TabletDevice& device,
+                                       const QString* enteredComment)
+{
+    MissionPlan plan;
+    // Modes of a logger with both quantities: 0 both, 1 temperature only, 2 humidity only.
+    plan.channelMode = prog.temperatureMode == 0 ? 2 : prog.humidityMode == 0 ? 1 : 0;
+    plan.temperatureHighResolution = prog.temperatureMode > 1;
+    plan.humidityHighResolution = prog.humidityMode > 1;
+    plan.temperature.low = prog.temperatureLow;
+    plan.temperature.high = prog.temperatureHigh;
+    plan.humidity.low = prog.humidityLow;
+    plan.humidity.high = prog.humidityHigh;
+    plan.intervalSeconds = prog.intervalSeconds;
+    plan.rollover = prog.rollover;
+    plan.writer.syncClock = prog.syncClock;
+    plan.writer.utcOffsetHours = prog.utcOffsetHours;
+    plan.writer.startImmediately = prog.startImmediately;
+    plan.writer.start = prog.startDateTime;
+    if (device.isWritable() && prog.commentMode != CommentKeep) {
+        const QString text = prog.commentMode == CommentAsk && enteredComment ? *enteredComment : prog.commentText;
+        plan.writer.comment = text.left(device.maxCommentLength());
+    }
+    plan.writer.backupFolder = MissionWriter::configuredBackupFolder();
+    return plan;
+}
+
 void AutoProcessor::startMission(const QString* enteredComment)
 {
     if (m_prog.progMode != ProgStart) {
         fail(QStringLiteral("Внутренняя ошибка программы"));
         return;
     }
-    if (m_prog.temperatureMode == 0)
-        m_device->setNewChannelMode(2);
-    else
-        m_device->setNewChannelMode(m_prog.humidityMode == 0 ? 1 : 0);
-    // The logger's own limits apply: texts about clamped thresholds and intervals are not shown.
-    if (m_device->newLogsTemperature()) {
-        m_device->setNewTemperatureHighResolution(m_prog.temperatureMode > 1);
-        m_device->setNewTemperatureThresholds(
-            rawThresholds(m_device->newTemperatureRange(), m_prog.temperatureLow, m_prog.temperatureHigh));
-    }
-    if (m_device->newLogsHumidity()) {
-        m_device->setNewHumidityHighResolution(m_prog.humidityMode > 1);
-        m_device->setNewHumidityThresholds(
-            rawThresholds(m_device->newHumidityRange(), m_prog.humidityLow, m_prog.humidityHigh));
-    }
-    m_device->setNewSecondsSampling(true);
-    if (m_device->maxSampleInterval() < m_prog.intervalSeconds)
-        m_device->setNewSecondsSampling(false);
-    m_device->setNewSampleInterval(m_prog.intervalSeconds);
-    m_device->setNewRollover(m_prog.rollover);
-
-    MissionSettings settings;
-    settings.syncClock = m_prog.syncClock;
-    settings.utcOffsetHours = m_prog.utcOffsetHours;
-    settings.startImmediately = m_prog.startImmediately;
-    settings.start = m_prog.startDateTime;
-    if (m_device->isWritable() && m_prog.commentMode != CommentKeep) {
-        const QString text = m_prog.commentMode == CommentAsk && enteredComment ? *enteredComment : m_prog.commentText;
-        settings.comment = text.left(m_device->maxCommentLength());
-    }
-    settings.backupFolder = MissionWriter::configuredBackupFolder();
+    const MissionPlan plan = missionPlan(m_prog, *m_device, enteredComment);
+    // The logger's own limits apply: its refusals of thresholds, interval or buffer mode are not shown.
+    plan.apply(*m_device, QDateTime::currentDateTime(), MissionPlan::Never);
+    const MissionSettings& settings = plan.writer;
 
     MissionFeedback feedback;
     feedback.readProgress = m_hooks.readProgress;

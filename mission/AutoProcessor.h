@@ -2,6 +2,7 @@
 
 #include "core/AutoProgSettings.h"
 #include "core/AutoSaveSettings.h"
+#include "mission/MissionPlan.h"
 #include "onewire/DeviceLoader.h"
 
 #include <QObject>
@@ -50,6 +51,11 @@ public:
 
     /// True when no logger is being processed or waits for its comment.
     bool isIdle() const { return m_device == nullptr; }
+
+    /// The preset as the plan of a new mission on `device`: the comment is the fixed text or
+    /// `enteredComment`, cut to the logger's length.
+    static MissionPlan missionPlan(const AutoProgSettings& prog, const TabletDevice& device,
+                                   const QString* enteredComment);
 
     /// "Сохранение в формате: KVL PDF" and the like.
     static QString saveInfoText(const AutoSaveSettings& save);

@@ -2,7 +2,6 @@
 
 #include "core/DisplayFormat.h"
 #include "core/Settings.h"
-#include "mission/MissionPasswordRule.h"
 #include "mission/MissionSchedule.h"
 #include "mission/MissionWriter.h"
 #include "onewire/TabletDevice.h"
@@ -36,7 +35,6 @@ namespace {
 constexpr int kWidth = 648;
 const QString shortFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 const QString secondsFormat = QStringLiteral("yyyy-MM-dd HH:mm [ss]");
-const QString pageError = QStringLiteral("Programming error: SequenceForm num of stacked widget < _currentPage");
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -330,7 +328,7 @@ void SequenceForm::setDevice(TabletDevice* device)
     on_cb_passwordW_enable_toggled(false);
     on_cb_passwordR_enable_toggled(false);
 
-    m_page = PageClock;
+    m_page = MissionFlow::PageClock;
     preparePage(m_page);
     showPage(m_page);
     if (!m_timerId)
@@ -372,139 +370,85 @@ void SequenceForm::showPage(int page)
 {
     m_stack->setCurrentIndex(page);
     m_prevButton->setEnabled(page > 0);
-    m_nextButton->setEnabled(page < PageCount - 1);
-    m_startButton->setEnabled(page == PageCount - 1);
+    m_nextButton->setEnabled(page < MissionFlow::PageCount - 1);
+    m_startButton->setEnabled(page == MissionFlow::PageCount - 1);
     refreshPage();
 }
 
-bool SequenceForm::preparePage(int page)
+MissionPlan SequenceForm::plan() const
+{
+    MissionPlan plan;
+    if (m_modeCombo->count() > 0)
+        plan.channelMode = m_modeCombo->currentIndex();
+    if (!m_temperatureModeCombo->isHidden())
+        plan.temperatureHighResolution = m_temperatureModeCombo->currentIndex() == 1;
+    if (!m_humidityModeCombo->isHidden())
+        plan.humidityHighResolution = m_humidityModeCombo->currentIndex() == 1;
+    plan.temperature.positions
+        = TabletDevice::Thresholds{m_temperatureAlarm.lowBar->value(), m_temperatureAlarm.highBar->value()};
+    plan.humidity.positions
+        = TabletDevice::Thresholds{m_humidityAlarm.lowBar->value(), m_humidityAlarm.highBar->value()};
+    plan.intervalSeconds = intervalSeconds();
+    plan.rollover = m_rolloverCombo->currentIndex() > 0;
+    plan.writer.syncClock = m_syncClock->isChecked();
+    plan.writer.utcOffsetHours = m_utcOffset->value();
+    plan.writer.startImmediately = m_startAtOnce->isChecked();
+    plan.writer.start = QDateTime(m_startDate->date(), QTime(m_startTime->time().hour(), m_startTime->time().minute()));
+    if (m_device && m_device->isWritable())
+        plan.writer.comment = m_comment->text();
+    if (Settings::instance().passwordEnabled() && m_writePasswordEnable->isChecked()) {
+        plan.writer.fullPassword = m_writePassword1->text();
+        plan.fullPasswordAgain = m_writePassword2->text();
+        plan.writer.readPassword = m_readPassword1->text();
+        if (m_readPasswordEnable->isChecked())
+            plan.readPasswordAgain = m_readPassword2->text();
+    }
+    plan.writer.backupFolder = MissionWriter::configuredBackupFolder();
+    return plan;
+}
+
+MissionFlow SequenceForm::flow() const
+{
+    return MissionFlow(*m_device, Settings::instance().passwordEnabled());
+}
+
+void SequenceForm::preparePage(int page)
 {
     switch (page) {
-    case PageClock:
-    case PageEnd:
-        return true;
-    case PageMode: {
+    case MissionFlow::PageMode: {
         m_modeCombo->clear();
         m_modeCombo->addItems(m_device->channelModeNames());
         const bool hasModes = m_modeCombo->count() > 0;
-        if (hasModes)
-            m_modeCombo->setCurrentIndex(m_device->newChannelMode());
-        on_cb_mMode_activated(hasModes ? m_device->newChannelMode() : -1);
+        showChannels();
         m_modeLabel->setVisible(hasModes);
         m_modeCombo->setVisible(hasModes);
-        return hasModes || !m_temperatureModeCombo->isHidden() || !m_humidityModeCombo->isHidden();
+        break;
     }
-    case PageTemperatureAlarm:
-    case PageHumidityAlarm: {
-        const bool humidity = page == PageHumidityAlarm;
-        if (!(humidity ? m_device->newLogsHumidity() : m_device->newLogsTemperature()))
-            return false;
+    case MissionFlow::PageTemperatureAlarm:
+    case MissionFlow::PageHumidityAlarm: {
+        const bool humidity = page == MissionFlow::PageHumidityAlarm;
         const TabletDevice::Range& range = alarmRange(*m_device, humidity);
         const AlarmBoxes& boxes = humidity ? m_humidityAlarm : m_temperatureAlarm;
         for (QScrollBar* bar : {boxes.lowBar, boxes.highBar})
             bar->setRange(range.rawMin, range.rawMax);
         showThreshold(boxes.lowEdit, boxes.lowBar->value(), humidity);
         showThreshold(boxes.highEdit, boxes.highBar->value(), humidity);
-        return true;
+        break;
     }
-    case PageDelay:
+    case MissionFlow::PageDelay:
         m_startDate->setVisible(!m_startAtOnce->isChecked());
         m_startTime->setVisible(!m_startAtOnce->isChecked());
         m_calendarButton->setVisible(!m_startAtOnce->isChecked());
-        return m_device->isLogValid();
-    case PageInterval:
+        break;
+    case MissionFlow::PageInterval:
         updateDuration();
-        return m_device->isLogValid();
-    case PageRollover:
-        if (!m_device->isLogValid())
-            return false;
+        break;
+    case MissionFlow::PageRollover:
         m_rolloverCombo->setCurrentIndex(m_device->newRollover() ? 1 : 0);
         on_cb_roll_type_currentIndexChanged(m_rolloverCombo->currentIndex());
-        return true;
-    case PageSummary:
-        return m_device->isLogValid();
-    case PageComment:
-        return m_device->isWritable();
-    case PageWritePassword:
-        return Settings::instance().passwordEnabled() && m_device->supportsPasswords();
-    case PageReadPassword:
-        return m_writePasswordEnable->isChecked();
+        break;
     default:
-        qDebug().noquote() << pageError;
-        return true;
-    }
-}
-
-bool SequenceForm::checkPage(int page)
-{
-    m_error.clear();
-    switch (page) {
-    case PageClock:
-    case PageMode:
-    case PageSummary:
-        return true;
-    case PageTemperatureAlarm:
-        m_error = m_device->setNewTemperatureThresholds(
-            {m_temperatureAlarm.lowBar->value(), m_temperatureAlarm.highBar->value()});
-        return m_error.isEmpty();
-    case PageHumidityAlarm:
-        m_error
-            = m_device->setNewHumidityThresholds({m_humidityAlarm.lowBar->value(), m_humidityAlarm.highBar->value()});
-        return m_error.isEmpty();
-    case PageDelay: {
-        m_chosenStart = QDateTime(m_startDate->date(), QTime(m_startTime->time().hour(), m_startTime->time().minute()));
-        if (m_startAtOnce->isChecked())
-            return true;
-        const QDateTime now = deviceNow();
-        switch (MissionSchedule::checkDelayedStart(m_chosenStart, now, m_device->maxStartDelay())) {
-        case MissionSchedule::DelayCheck::TooLate:
-            m_error = MissionSchedule::tooLateText(now, m_device->maxStartDelay());
-            return false;
-        case MissionSchedule::DelayCheck::InThePast:
-            return askYesNo(QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.\n"
-                                           "Начать измерения сразу?"));
-        case MissionSchedule::DelayCheck::Accepted:
-            return true;
-        }
-        return true;
-    }
-    case PageInterval: {
-        const int interval = intervalSeconds();
-        m_device->setNewSecondsSampling(m_intervalSeconds->isEnabled() ? 1 : 0);
-        m_error = m_device->setNewSampleInterval(interval);
-        if (!m_error.isEmpty())
-            return false;
-        if (interval < 60)
-            return askYesNo(MissionWriter::shortIntervalQuestion());
-        return true;
-    }
-    case PageRollover:
-        if (!m_device->setNewRollover(m_rolloverCombo->currentIndex() > 0)) {
-            m_error = QStringLiteral("Выбранный режим буфера не поддерживается данным регистратором");
-            return false;
-        }
-        return true;
-    case PageComment:
-        if (m_comment->text().size() > m_device->maxCommentLength()) {
-            m_error = QStringLiteral("Максимально допустимый размер комментария: %1").arg(m_device->maxCommentLength());
-            return false;
-        }
-        return true;
-    case PageWritePassword:
-        if (m_writePasswordEnable->isChecked())
-            m_error = missionPasswordError(m_writePassword1->text(), m_writePassword2->text());
-        return m_error.isEmpty();
-    case PageReadPassword:
-        if (m_readPasswordEnable->isChecked())
-            m_error = missionPasswordError(m_readPassword1->text(), m_readPassword2->text());
-        return m_error.isEmpty();
-    case PageEnd:
-        m_error = QStringLiteral("Ошибка: достигнута последняя страница");
-        return false;
-    default:
-        qDebug().noquote() << pageError;
-        m_error = QStringLiteral("Ошибка в работе программы № 428. Перезгрузите программу.");
-        return false;
+        break;
     }
 }
 
@@ -513,7 +457,7 @@ void SequenceForm::refreshPage()
     if (!m_device)
         return;
     switch (m_page) {
-    case PageClock: {
+    case MissionFlow::PageClock: {
         QDateTime pcTime = QDateTime::currentDateTime();
         pcTime = pcTime.addMSecs(-pcTime.time().msec());
         if (m_device->deviceTime() < m_device->readTime())
@@ -525,16 +469,16 @@ void SequenceForm::refreshPage()
         m_pcTimeEdit->setText(MissionWriter::computerTimeAt(m_utcOffset->value(), pcTime).toString(secondsFormat));
         break;
     }
-    case PageDelay:
+    case MissionFlow::PageDelay:
         if (m_device->isLogValid() && m_startAtOnce->isChecked()) {
             const QDateTime now = deviceNow();
             m_startDate->setDate(now.date());
             m_startTime->setTime(now.time());
         }
         break;
-    case PageSummary: {
+    case MissionFlow::PageSummary: {
         const QDateTime now = deviceNow();
-        const QDateTime start = MissionSchedule::firstSampleTime(now, m_chosenStart);
+        const QDateTime start = MissionSchedule::firstSampleTime(now, plan().writer.start);
         m_summaryNow->setText(now.toString(shortFormat));
         m_summaryStart->setText(start.toString(shortFormat));
         m_summaryOverflow->setText(
@@ -560,9 +504,8 @@ void SequenceForm::on_bt_com_pref_clicked()
 {
     if (!m_device)
         return;
-    do {
-        --m_page;
-    } while (m_page > 0 && !preparePage(m_page));
+    m_page = flow().previous(m_page, plan());
+    preparePage(m_page);
     showPage(m_page);
 }
 
@@ -570,14 +513,16 @@ void SequenceForm::on_bt_com_next_clicked()
 {
     if (!m_device)
         return;
-    if (!checkPage(m_page)) {
-        if (!m_error.isEmpty())
-            showMessage(m_error, MessageCritical);
+    const MissionFlow::Check check = flow().check(m_page, plan(), QDateTime::currentDateTime());
+    if (check.outcome == MissionFlow::Check::Fail) {
+        if (!check.text.isEmpty())
+            showMessage(check.text, MessageCritical);
         return;
     }
-    do {
-        ++m_page;
-    } while (m_page < PageCount - 1 && !preparePage(m_page));
+    if (check.outcome == MissionFlow::Check::Ask && !askYesNo(check.text))
+        return;
+    m_page = flow().next(m_page, plan());
+    preparePage(m_page);
     showPage(m_page);
 }
 
@@ -586,18 +531,9 @@ void SequenceForm::on_bt_com_start_clicked()
     if (!m_device)
         return;
     TabletDevice* device = m_device;
-    MissionSettings settings;
-    settings.syncClock = m_syncClock->isChecked();
-    settings.utcOffsetHours = m_utcOffset->value();
-    settings.startImmediately = m_startAtOnce->isChecked();
-    settings.start = m_chosenStart;
-    if (device->isWritable())
-        settings.comment = m_comment->text();
-    if (Settings::instance().passwordEnabled() && m_writePasswordEnable->isChecked()) {
-        settings.readPassword = m_readPassword1->text();
-        settings.fullPassword = m_writePassword1->text();
-    }
-    settings.backupFolder = MissionWriter::configuredBackupFolder();
+    // The pages have handed the plan's choices to the device; the writer does the rest.
+    const MissionPlan plan = this->plan();
+    const MissionSettings& settings = plan.writer;
 
     MissionFeedback feedback;
     feedback.readProgress = m_readProgress;
@@ -701,11 +637,16 @@ void SequenceForm::fillResolution(QComboBox* combo, QLabel* label, bool logs, co
     label->setVisible(shown);
 }
 
-void SequenceForm::on_cb_mMode_activated(int index)
+void SequenceForm::applyChannels()
 {
     if (!m_device)
         return;
-    m_device->setNewChannelMode(index);
+    plan().check(MissionPlan::Channels, *m_device, QDateTime::currentDateTime());
+    showChannels();
+}
+
+void SequenceForm::showChannels()
+{
     if (m_modeCombo->count() > 0)
         m_modeCombo->setCurrentIndex(m_device->newChannelMode());
     fillResolution(m_temperatureModeCombo, m_temperatureModeLabel, m_device->newLogsTemperature(),
@@ -714,20 +655,19 @@ void SequenceForm::on_cb_mMode_activated(int index)
                    m_device->humidityResolutionNames(), m_device->newHumidityHighResolution());
 }
 
-void SequenceForm::on_cb_tMode_activated(int index)
+void SequenceForm::on_cb_mMode_activated(int)
 {
-    if (!m_device)
-        return;
-    m_device->setNewTemperatureHighResolution(index);
-    m_temperatureModeCombo->setCurrentIndex(m_device->newTemperatureHighResolution() ? 1 : 0);
+    applyChannels();
 }
 
-void SequenceForm::on_cb_hMode_activated(int index)
+void SequenceForm::on_cb_tMode_activated(int)
 {
-    if (!m_device)
-        return;
-    m_device->setNewHumidityHighResolution(index);
-    m_humidityModeCombo->setCurrentIndex(m_device->newHumidityHighResolution() ? 1 : 0);
+    applyChannels();
+}
+
+void SequenceForm::on_cb_hMode_activated(int)
+{
+    applyChannels();
 }
 
 void SequenceForm::on_cb_delay_without_toggled(bool checked)
@@ -739,7 +679,7 @@ void SequenceForm::on_cb_delay_without_toggled(bool checked)
     }
     for (QWidget* widget : std::initializer_list<QWidget*>{m_startDate, m_startTime, m_calendarButton}) {
         widget->setEnabled(!checked);
-        if (m_page == PageDelay)
+        if (m_page == MissionFlow::PageDelay)
             widget->setVisible(!checked);
     }
 }
@@ -753,8 +693,7 @@ void SequenceForm::updateDuration()
     m_durationDays->setValue(int(std::min<qint64>(duration.days, m_durationDays->maximum())));
     m_durationHours->setValue(duration.hours);
     m_durationMinutes->setValue(duration.minutes);
-    m_device->setNewSecondsSampling(1);
-    const bool seconds = intervalSeconds() <= m_device->maxSampleInterval() && !m_device->samplingModeNames().isEmpty();
+    const bool seconds = MissionPlan::countsInSeconds(*m_device, intervalSeconds());
     if (!seconds)
         m_intervalSeconds->setValue(0);
     m_intervalSeconds->setEnabled(seconds);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mission/MissionFlow.h"
+#include "mission/MissionPlan.h"
 #include "onewire/DeviceLoader.h"
 
 #include <QDateTime>
@@ -20,29 +22,14 @@ class QStackedWidget;
 class QTimeEdit;
 class TabletDevice;
 
-/// The page-by-page window that sets up a new mission on one logger: each page hands the
-/// user's choice to the device object, which checks it; "Запуск" has the mission writer put
-/// the mission on the logger. Pages the logger does not offer are skipped.
+/// The page-by-page window that sets up a new mission on one logger: the pages fill a mission
+/// plan whose steps hand each choice to the device object, which checks it (the page rules are
+/// MissionFlow's); "Запуск" has the mission writer put the mission on the logger. Pages the
+/// logger does not offer are skipped.
 class SequenceForm : public QWidget
 {
     Q_OBJECT
 public:
-    enum Page {
-        PageClock,
-        PageMode,
-        PageTemperatureAlarm,
-        PageHumidityAlarm,
-        PageDelay,
-        PageInterval,
-        PageRollover,
-        PageSummary,
-        PageComment,
-        PageWritePassword,
-        PageReadPassword,
-        PageEnd,
-        PageCount
-    };
-
     explicit SequenceForm(QWidget* parent = nullptr);
     ~SequenceForm() override;
 
@@ -70,9 +57,9 @@ private slots:
     void on_ed_hAlarm_high_editingFinished();
     void on_sb_hAlarm_low_valueChanged(int value);
     void on_sb_hAlarm_high_valueChanged(int value);
-    void on_cb_mMode_activated(int index);
-    void on_cb_tMode_activated(int index);
-    void on_cb_hMode_activated(int index);
+    void on_cb_mMode_activated(int);
+    void on_cb_tMode_activated(int);
+    void on_cb_hMode_activated(int);
     void on_cb_delay_without_toggled(bool checked);
     void on_sb_interval_val_dd_editingFinished() { updateDuration(); }
     void on_sb_interval_val_hh_editingFinished() { updateDuration(); }
@@ -103,8 +90,16 @@ private:
 
     void buildForm();
     QDateTime deviceNow() const;
-    bool preparePage(int page);
-    bool checkPage(int page);
+    /// The choices the pages hold, as the plan of the new mission.
+    MissionPlan plan() const;
+    /// The page rules on the open device.
+    MissionFlow flow() const;
+    /// Applies the channel and resolution choices and shows what the device took.
+    void applyChannels();
+    /// Selects the device's channel mode and resolutions in the combos.
+    void showChannels();
+    /// Fills the widgets of `page` from the device.
+    void preparePage(int page);
     void refreshPage();
     void showPage(int page);
     void updateDuration();
@@ -117,8 +112,6 @@ private:
 
     TabletDevice* m_device = nullptr;
     int m_page = 0;
-    QString m_error;
-    QDateTime m_chosenStart;
     int m_timerId = 0;
     MsgForm* m_msgForm;
     CalendarForm* m_calendarForm;

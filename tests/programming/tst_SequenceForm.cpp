@@ -71,7 +71,7 @@ class tst_SequenceForm : public QObject
     Pages walk()
     {
         Pages visited{m_form->currentPage()};
-        while (m_form->currentPage() < SequenceForm::PageEnd) {
+        while (m_form->currentPage() < MissionFlow::PageEnd) {
             next();
             if (m_form->currentPage() == visited.last())
                 break;
@@ -184,14 +184,14 @@ void tst_SequenceForm::widthStaysOnEveryPage()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return m_form->width();
     };
-    goTo(SequenceForm::PageWritePassword);
+    goTo(MissionFlow::PageWritePassword);
     QCOMPARE(settled(), width);
     widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
     QCOMPARE(settled(), width);
     for (const char* name : {"ed_passwordW_input1", "ed_passwordW_input2"})
         widget<QLineEdit>(name)->setText(QStringLiteral("12345678"));
     walk();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageEnd));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageEnd));
     QCOMPARE(settled(), width);
 }
 
@@ -202,7 +202,7 @@ void tst_SequenceForm::passwordRules()
     QVERIFY(device);
     Settings::instance().setPasswordEnabled(true);
     m_form->setDevice(device);
-    goTo(SequenceForm::PageWritePassword);
+    goTo(MissionFlow::PageWritePassword);
     widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
     const struct
     {
@@ -221,13 +221,13 @@ void tst_SequenceForm::passwordRules()
         widget<QLineEdit>("ed_passwordW_input1")->setText(c.first);
         widget<QLineEdit>("ed_passwordW_input2")->setText(c.second);
         next();
-        QCOMPARE(m_form->currentPage(), int(SequenceForm::PageWritePassword));
+        QCOMPARE(m_form->currentPage(), int(MissionFlow::PageWritePassword));
         QCOMPARE(m_messages.messages().value(0).text, c.message);
         QCOMPARE(m_messages.messages().value(0).level, 3);
     }
     widget<QLineEdit>("ed_passwordW_input2")->setText(QStringLiteral("12345678"));
     next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageReadPassword));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageReadPassword));
 
     // Unchecking clears the edits.
     widget<QPushButton>("bt_com_pref")->click();
@@ -242,17 +242,17 @@ void tst_SequenceForm::shortIntervalAsks()
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     m_form->setDevice(device);
-    goTo(SequenceForm::PageInterval);
+    goTo(MissionFlow::PageInterval);
     QVERIFY(widget<QSpinBox>("sb_interval_val_ss")->isEnabled());
     widget<QSpinBox>("sb_interval_val_mm")->setValue(0);
     widget<QSpinBox>("sb_interval_val_ss")->setValue(30);
     next();
     QCOMPARE(m_messages.questions().size(), 1);
     QVERIFY(m_messages.questions().first().startsWith(QStringLiteral("Установка интервала меньше одной минуты")));
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageInterval));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageInterval));
     m_messages.answer(true);
     next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageRollover));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageRollover));
     QCOMPARE(device->newSampleInterval(), 30);
 }
 
@@ -263,7 +263,7 @@ void tst_SequenceForm::delayedStartLimits()
     QVERIFY(device);
     m_form->setDevice(device);
     widget<QCheckBox>("cb_currDT_sinc")->setChecked(false);
-    goTo(SequenceForm::PageDelay);
+    goTo(MissionFlow::PageDelay);
     widget<QCheckBox>("cb_delay_without")->setChecked(false);
     QVERIFY(widget<QDateEdit>("dt_delay_data")->isVisible());
 
@@ -273,7 +273,7 @@ void tst_SequenceForm::delayedStartLimits()
     widget<QDateEdit>("dt_delay_data")->setDate(beyond.date());
     widget<QTimeEdit>("dt_delay_time")->setTime(beyond.time());
     next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageDelay));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageDelay));
     QCOMPARE(m_messages.messages().value(0).text,
              QStringLiteral("Слишком большая задержка. Максимальная отсрочка начала измерений: ")
                  + limit.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
@@ -284,10 +284,10 @@ void tst_SequenceForm::delayedStartLimits()
     next();
     QCOMPARE(m_messages.questions().value(0),
              QStringLiteral("Дата отложенного запуска не может быть меньше текущей даты.\nНачать измерения сразу?"));
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageDelay));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageDelay));
     m_messages.answer(true);
     next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageInterval));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageInterval));
 }
 
 void tst_SequenceForm::fullRunOnEachFamily_data()
@@ -314,19 +314,19 @@ void tst_SequenceForm::fullRunOnEachFamily()
 
     widget<QCheckBox>("cb_currDT_sinc")->setChecked(false);
     next();
-    if (m_form->currentPage() == SequenceForm::PageMode)
+    if (m_form->currentPage() == MissionFlow::PageMode)
         next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageTemperatureAlarm));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageTemperatureAlarm));
     type("ed_tAlarm_low", QStringLiteral("-5"));
     type("ed_tAlarm_high", QStringLiteral("30"));
     QCOMPARE(widget<QLineEdit>("ed_tAlarm_low")->text().section(QLatin1Char(' '), 0, 0).toDouble(), -5.0);
     next();
-    if (m_form->currentPage() == SequenceForm::PageHumidityAlarm) {
+    if (m_form->currentPage() == MissionFlow::PageHumidityAlarm) {
         type("ed_hAlarm_low", QStringLiteral("20"));
         type("ed_hAlarm_high", QStringLiteral("80"));
         next();
     }
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageDelay));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageDelay));
     widget<QCheckBox>("cb_delay_without")->setChecked(false);
     const QDateTime start = device->deviceTime().addSecs(30 * 60);
     widget<QDateEdit>("dt_delay_data")->setDate(start.date());
@@ -337,12 +337,12 @@ void tst_SequenceForm::fullRunOnEachFamily()
     const bool rollover = model != QLatin1String("DS1925");
     widget<QComboBox>("cb_roll_type")->setCurrentIndex(rollover ? 1 : 0);
     next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageSummary));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageSummary));
     next();
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageComment));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageComment));
     widget<QLineEdit>("ed_comment_text")->setText(QStringLiteral("Тест"));
     next();
-    const bool passwords = m_form->currentPage() == SequenceForm::PageWritePassword;
+    const bool passwords = m_form->currentPage() == MissionFlow::PageWritePassword;
     if (passwords) {
         widget<QCheckBox>("cb_passwordW_enable")->setChecked(true);
         widget<QLineEdit>("ed_passwordW_input1")->setText(QStringLiteral("full1"));
@@ -353,7 +353,7 @@ void tst_SequenceForm::fullRunOnEachFamily()
         widget<QLineEdit>("ed_passwordR_input2")->setText(QStringLiteral("read1"));
         next();
     }
-    QCOMPARE(m_form->currentPage(), int(SequenceForm::PageEnd));
+    QCOMPARE(m_form->currentPage(), int(MissionFlow::PageEnd));
     QVERIFY2(m_messages.messages().isEmpty(), qPrintable(m_messages.messages().value(0).text));
 
     // The logger is read afresh in the progress window before the start.
