@@ -1,6 +1,7 @@
 #pragma once
 
-#include "loggers/PagedMemoryReader.h"
+#include "loggers/Ds1921Image.h"
+#include "loggers/Ds1921Protocol.h"
 #include "onewire/TabletDevice.h"
 
 #include <QByteArray>
@@ -11,18 +12,19 @@
 #include <QVector>
 
 /// The DS1921G/H/Z temperature loggers (family 0x21, series KV-1): reads the 8 KB memory page
-/// by page, decodes clock, mission registers, the 2048-sample log, the 64-bin histogram and
-/// the alarm periods, and programs, stops and comments the logger.
+/// by page and decodes it (Ds1921Image: clock, mission registers, the 2048-sample log, the
+/// 64-bin histogram and the alarm periods), and programs, stops and comments the logger over
+/// its protocol (Ds1921Protocol).
 class TabletDevice_DS1921 : public TabletDevice
 {
 public:
     static constexpr int familyCode = 0x21;
-    static constexpr int imageSize = 8192;
+    static constexpr int imageSize = Ds1921Image::size;
 
     TabletDevice_DS1921(const RomCode& rom, OneWireSession* session);
 
     static TabletDevice* create(const RomCode& rom, OneWireSession* session);
-    /// Null when the model cannot be named from the ROM or the image is shorter than the memory.
+    /// Null when the ROM is not a DS1921's or the image is shorter than the memory.
     static TabletDevice* create(const RomCode& rom, const QByteArray& memoryImage);
     static int requiredImageSize(const QByteArray&) { return imageSize; }
 
@@ -98,86 +100,21 @@ public:
     QString writeComment(const QString& text) override;
 
 private:
-    /// Control register 0x20E as seven flags (bit 7 first; bit 5 unused).
-    struct ControlRecord
-    {
-        bool oscillatorEnabled = false;
-        bool memoryClearEnable = false;
-        bool missionDisabled = false;
-        bool rollover = false;
-        bool lowAlarmSearch = false;
-        bool highAlarmSearch = false;
-        bool timerAlarmSearch = false;
-    };
-
-    /// Status register 0x214 as seven flags (bit 7 first; bit 3 unused).
-    struct StatusRecord
-    {
-        bool converterBusy = false;
-        bool memoryCleared = false;
-        bool missionInProgress = false;
-        bool sampleInProgress = false;
-        bool lowAlarm = false;
-        bool highAlarm = false;
-        bool timerAlarm = false;
-    };
-
-    struct AlarmPeriod
-    {
-        QDateTime start;
-        QDateTime end;
-    };
-
     void identifyFromRom();
-    void decodeRegisters();
-    void decodeLog();
-    void decodeAlarmPeriods();
-    QVector<AlarmPeriod> alarmPeriods(int recordsAddress) const;
-
-    void buildBins();
-    PagedMemoryReader reader();
-    bool readBlock(int address, int length, QByteArray* bytes);
-    bool sendBytes(const QByteArray& bytes);
-    bool writeMemory(int address, const QByteArray& bytes);
-    bool writeMemoryOnce(int address, const QByteArray& bytes);
+    /// Keeps and decodes a stored image; nothing when it is shorter than the memory.
+    void loadImage(const QByteArray& memoryImage);
     bool writeControl();
     bool writeStatus();
     bool clearMemory();
     bool stopMissionRecords();
 
-    quint8 controlByte() const;
-    quint8 statusByte() const;
-
+    Ds1921Protocol m_protocol;
     QString m_family;
     QString m_model;
     Range m_range;
     QByteArray m_image;
-
-    // Decoded registers.
-    QDateTime m_clockReading;
-    QDateTime m_clock;
-    QDateTime m_missionStamp;
-    ControlRecord m_control;
-    StatusRecord m_status;
-    Thresholds m_thresholds{0, 0};
-    double m_latestTemperature = 0.0;
-    int m_interval = 0;
-    int m_delay = 0;
-    int m_missionSamples = 0;
-    int m_deviceSamples = 0;
-    bool m_overflowed = false;
-    QDateTime m_firstTime;
-    QDateTime m_lastTime;
-    QString m_commentText;
-    QString m_stateText;
-
-    // Decoded log.
-    Channel m_temperatures;
-    QVector<double> m_histogramCounts;
-    QVector<QPair<double, double>> m_bins;
-    QVector<AlarmPeriod> m_lowPeriods;
-    QVector<AlarmPeriod> m_highPeriods;
-    QStringList m_alarmTable;
+    Ds1921Registers m_registers;
+    Ds1921Log m_log;
 
     // Settings of the next mission.
     Thresholds m_nextThresholds;

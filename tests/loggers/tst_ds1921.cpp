@@ -58,6 +58,8 @@ struct Logger
     TabletDevice_DS1921* device = nullptr;
 };
 
+enum class Operation { FullRead, RegisterRead, MissionStart, Comment };
+
 double celsius(Variant variant, int code)
 {
     return Ds1921Chip::codeTemperature(variant, code);
@@ -75,6 +77,8 @@ private slots:
     void fullReadReproducesTheChipMemory();
     void crcErrorIsRetried();
     void liftedLoggerFailsTheRead();
+    void failureCauses_data();
+    void failureCauses();
     void programmedMissionReadsBackAsLogged();
     void rolloverKeepsTheNewest2048();
     void storedImageDecodesLikeTheLiveLogger();
@@ -148,6 +152,50 @@ void TestDs1921::liftedLoggerFailsTheRead()
     QCOMPARE(logger.device->missionSampleCount(), 0);
     // Eight attempts, each followed by its pause.
     QCOMPARE(logger.line.bus().clock().nowMs() - before, 800);
+}
+
+void TestDs1921::failureCauses_data()
+{
+    // The logger leaves the line after that many bytes of its commands; -1: it stays, and
+    // every page it sends has a wrong CRC.
+    QTest::addColumn<int>("liftAfterBytes");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full read, bad CRCs") << -1 << int(Operation::FullRead) << "CRC error";
+    QTest::newRow("register read, bad CRCs") << -1 << int(Operation::RegisterRead) << "CRC error";
+    QTest::newRow("full read, logger lifted") << 2000 << int(Operation::FullRead) << "no device";
+    QTest::newRow("mission start, logger lifted") << 20 << int(Operation::MissionStart) << "no device";
+    // Lifted inside the scratchpad write: the read-back fails, then the logger is not found.
+    QTest::newRow("comment, logger lifted") << 5 << int(Operation::Comment) << "no device";
+}
+
+void TestDs1921::failureCauses()
+{
+    QFETCH(int, liftAfterBytes);
+    QFETCH(int, operation);
+    QFETCH(QString, cause);
+    Logger logger;
+    if (liftAfterBytes < 0)
+        logger.chip->injectCrcErrorEvery(1);
+    else
+        logger.line.bus().liftAfterBytes(logger.index, liftAfterBytes);
+    bool done = true;
+    switch (Operation(operation)) {
+    case Operation::FullRead:
+        done = logger.readAll();
+        break;
+    case Operation::RegisterRead:
+        done = logger.device->readRegisters();
+        break;
+    case Operation::MissionStart:
+        done = logger.device->startMission();
+        break;
+    case Operation::Comment:
+        done = logger.device->writeComment(QStringLiteral("Склад 3")).isEmpty();
+        break;
+    }
+    QVERIFY(!done);
+    QCOMPARE(QString::fromLatin1(deviceFailureName(logger.device->lastFailure())), cause);
 }
 
 void TestDs1921::programmedMissionReadsBackAsLogged()
