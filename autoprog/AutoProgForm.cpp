@@ -22,7 +22,9 @@ AutoProgForm::AutoProgForm(QWidget* parent)
     , m_commentForm(new CommentProgForm)
     , m_sounds(new ResultSounds(this))
     , m_wrapping(new WrappingDelegate(this))
-    , m_processor({[this](TabletDevice* device) { return m_loadingForm->loadDevice(device); },
+    , m_processor({[this](TabletDevice& device, const OneWireSession::Operation& operation) {
+                       return m_loadingForm->loadDevice(device, operation);
+                   },
                    [this](const QString& text) { m_msgForm->showWaitText(text); },
                    [this] { m_msgForm->hideWaitText(); },
                    [this](TabletDevice* device) { m_commentForm->showFor(device); }, &m_loadingForm->progress()})

@@ -4,6 +4,7 @@
 #include "core/LocalPath.h"
 #include "core/Settings.h"
 #include "kvltool/MissionPasswords.h"
+#include "onewire/FailureText.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 
@@ -13,12 +14,10 @@ namespace {
 
 const QString dateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm");
 
-/// The "write failed" text of a refused command, as the logger view words it.
-QString refusedText(const TabletDevice& device)
+/// The "write failed" text of a command refused with `cause`, as the logger view words it.
+QString refusedText(const TabletDevice& device, DeviceFailure cause)
 {
-    return device.supportsPasswords() && device.isPasswordEnabled()
-        ? QStringLiteral("Ошибка: Возможно защищено паролем")
-        : QStringLiteral("Ошибка записи на регистратор");
+    return FailureText::of(cause, device, QStringLiteral("Ошибка записи на регистратор"));
 }
 
 /// `text` as a number within [min, max]; nullopt when it is not one.
@@ -74,7 +73,7 @@ int MissionCommand::run(const QStringList& arguments)
     Settings::instance().setPassword(m_accessPassword.isEmpty()
                                          ? std::nullopt
                                          : std::optional<QByteArray>(TabletDevice::passwordBytes(m_accessPassword)));
-    OneWireSession session;
+    OneWireSession session(adapterSource());
     if (!openLine(session))
         return Failure;
     const QString wanted = parser.value(rom).toUpper();
@@ -203,7 +202,7 @@ bool MissionCommand::process(TabletDevice& device, QString* text)
     // A line fault is named as such; only answers that fail their check point at a password.
     if (!device.readIdentity()) {
         const QString fault = lineFault(device);
-        *text = fault.isEmpty() ? QStringLiteral("Ошибка: Возможно защищено паролем")
+        *text = fault.isEmpty() ? FailureText::passwordSuspected()
                                 : QStringLiteral("Ошибка связи с регистратором (%1)").arg(fault);
         return false;
     }
@@ -219,24 +218,28 @@ bool MissionCommand::process(TabletDevice& device, QString* text)
     switch (m_operation) {
     case Start:
         return startMission(device, text);
-    case Stop:
-        if (!device.stopMission()) {
-            *text = refusedText(device);
+    case Stop: {
+        const CommandResult stopped = MissionWriter(device).stop();
+        if (!stopped.ok) {
+            *text = refusedText(device, stopped.failure);
             return false;
         }
         *text = QStringLiteral("Миссия остановлена");
         return true;
-    case Store:
+    }
+    case Store: {
         if (!device.canStopClock()) {
             *text = QStringLiteral("Регистратор не поддерживает консервацию");
             return false;
         }
-        if (!device.setClockStopped(true)) {
-            *text = refusedText(device);
+        const CommandResult stored = MissionWriter(device).setClockStopped(true);
+        if (!stored.ok) {
+            *text = refusedText(device, stored.failure);
             return false;
         }
         *text = QStringLiteral("Консервация выполнена");
         return true;
+    }
     }
     return false;
 }

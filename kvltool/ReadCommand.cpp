@@ -88,7 +88,7 @@ int ReadCommand::run(const QStringList& arguments)
         return Failure;
     }
 
-    OneWireSession session;
+    OneWireSession session(adapterSource());
     if (!openLine(session))
         return Failure;
 
@@ -116,10 +116,10 @@ bool ReadCommand::readFully(TabletDevice& device)
     m_err << "Reading " << name << '\n';
     m_err.flush();
     ProgressPrinter progress(m_err, name);
-    switch (DeviceLoader::load(&device, progress)) {
-    case DeviceLoader::Done:
+    switch (DeviceLoader::load(&device, progress).status) {
+    case DeviceLoader::Status::Done:
         return true;
-    case DeviceLoader::IdentityFailed:
+    case DeviceLoader::Status::IdentityFailed:
         // A line fault is named as such; only answers that fail their check point at a password.
         if (lineFault(device).isEmpty())
             m_err << name

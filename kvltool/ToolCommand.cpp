@@ -25,24 +25,30 @@ int ToolCommand::reportBadArguments(QTextStream& err, const QString& message)
 
 QString ToolCommand::choosePort(const QCommandLineParser& parser, const QCommandLineOption& port)
 {
-    if (parser.isSet(port)) {
-        if (!OneWirePort::isSupported(parser.value(port)))
-            return QStringLiteral("unknown port '%1'").arg(parser.value(port));
-        qputenv("KVMORVANE_PORT", parser.value(port).toUtf8());
-    } else if (OneWirePort::configuredText().isEmpty()) {
+    m_portGiven = parser.isSet(port);
+    m_port = m_portGiven ? parser.value(port) : OneWirePort::configuredText();
+    if (m_portGiven && !OneWirePort::isSupported(m_port))
+        return QStringLiteral("unknown port '%1'").arg(m_port);
+    if (m_port.isEmpty())
         return QStringLiteral("no port: give --port (for example --port sim) or set KVMORVANE_PORT");
-    }
     return QString();
+}
+
+OneWireSession::AdapterSource ToolCommand::adapterSource() const
+{
+    if (!m_portGiven)
+        return {};
+    return [port = m_port] { return OneWirePort::open(port); };
 }
 
 bool ToolCommand::openLine(OneWireSession& session)
 {
     session.poll();
-    if (session.adapterState() != OneWireSession::AdapterFound) {
+    if (session.adapterState() != OneWireSession::AdapterState::AdapterFound) {
         // A port that failed to open says why, e.g. a scenario file's error.
-        const QString reason = OneWirePort::openError(OneWirePort::configuredText());
+        const QString reason = OneWirePort::openError(m_port);
         if (reason.isEmpty())
-            m_err << "kvltool: no 1-Wire adapter on port " << OneWirePort::configuredText() << '\n';
+            m_err << "kvltool: no 1-Wire adapter on port " << m_port << '\n';
         else
             m_err << "kvltool: " << reason << '\n';
     } else if (session.deviceCount() == 0) {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "onewire/OneWireSession.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QTextStream>
 
-class OneWireSession;
 class TabletDevice;
 
 /// One subcommand of kvltool: parses its own arguments and writes results to `out`, progress
@@ -31,7 +32,10 @@ protected:
     bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments);
     int badArguments(const QString& message) { return reportBadArguments(m_err, message); }
     /// Chooses the port given by `port`, or the configured one; the error text, empty when done.
-    static QString choosePort(const QCommandLineParser& parser, const QCommandLineOption& port);
+    QString choosePort(const QCommandLineParser& parser, const QCommandLineOption& port);
+    /// The adapters of the port given with --port; without it, none: the session then opens the
+    /// configured port, the automatic choice included.
+    OneWireSession::AdapterSource adapterSource() const;
     /// Polls `session`; false (told on `err`) without an adapter or without loggers.
     bool openLine(OneWireSession& session);
     /// Why the last line call for `device` failed ("adapter timeout", "no presence"); empty when
@@ -40,4 +44,7 @@ protected:
 
     QTextStream& m_out;
     QTextStream& m_err;
+    /// The port the line is opened on, as given or configured.
+    QString m_port;
+    bool m_portGiven = false;
 };

@@ -5,6 +5,7 @@
 #include "mission/MissionPlan.h"
 #include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
+#include "onewire/FailureText.h"
 #include "onewire/TabletDevice.h"
 #include "report/SnapshotReport.h"
 
@@ -64,6 +65,13 @@ void AutoProcessor::processDevice(TabletDevice* device)
         return;
     m_device = device;
     m_result = ResultNone;
+    // Held until the logger is finished, its comment question included.
+    m_operation = std::make_unique<OneWireSession::Operation>(device->session);
+    if (!m_operation->granted()) {
+        fail(FailureText::lineBusy());
+        finish();
+        return;
+    }
     if (!read() || !save()) {
         m_result = ResultFailure;
         finish();
@@ -88,22 +96,21 @@ void AutoProcessor::fail(const QString& status)
 bool AutoProcessor::read()
 {
     if (anyFormat()) {
-        switch (DeviceLoader::Result(m_hooks.loadDevice(m_device))) {
-        case DeviceLoader::Done:
+        switch (m_hooks.loadDevice(*m_device, *m_operation).status) {
+        case DeviceLoader::Status::Done:
             return true;
-        case DeviceLoader::IdentityFailed:
+        case DeviceLoader::Status::IdentityFailed:
             addRow(QStringLiteral("Ошибка! Возможно регистратор защищён паролем"));
             return false;
-        case DeviceLoader::MemoryFailed:
+        case DeviceLoader::Status::MemoryFailed:
             addRow(QStringLiteral("Ошибка чтения!"));
             return false;
-        case DeviceLoader::Cancelled:
+        case DeviceLoader::Status::Cancelled:
             addRow(QStringLiteral("Чтение было отменено"));
             return false;
-        default:
-            addRow(QStringLiteral("Внутренняя программная ошибка!"));
-            return false;
         }
+        addRow(QStringLiteral("Внутренняя программная ошибка!"));
+        return false;
     }
     if (m_prog.progMode <= ProgNone) {
         addRow(QStringLiteral("Задача обработки не назначена"));
@@ -116,7 +123,7 @@ bool AutoProcessor::read()
     }
     if (!m_device->readIdentity()) {
         m_hooks.hideWaitText();
-        addRow(QStringLiteral("Ошибка: Возможно защищено паролем"));
+        addRow(FailureText::passwordSuspected());
         return false;
     }
     const bool registersRead = m_device->readRegisters();
@@ -212,11 +219,9 @@ void AutoProcessor::cancelProgramming()
     finish();
 }
 
-QString AutoProcessor::writeRefusedText() const
+QString AutoProcessor::writeRefusedText(DeviceFailure cause) const
 {
-    return m_device->supportsPasswords() && m_device->isPasswordEnabled()
-        ? QStringLiteral("Ошибка: Возможно защищено паролем")
-        : QStringLiteral("Ошибка записи на регистратор");
+    return FailureText::of(cause, *m_device, QStringLiteral("Ошибка записи на регистратор"));
 }
 
 MissionPlan AutoProcessor::missionPlan(const AutoProgSettings& prog, const TabletDevice& device,
@@ -259,7 +264,7 @@ void AutoProcessor::startMission(const QString* enteredComment)
     MissionFeedback feedback;
     feedback.readProgress = m_hooks.readProgress;
     feedback.writing = [this] { m_hooks.showWaitText(kWritingText); };
-    const MissionResult result = MissionWriter(*m_device, feedback).start(settings);
+    const MissionResult result = MissionWriter(*m_device, *m_operation, feedback).start(settings);
     m_hooks.hideWaitText();
     switch (result.status) {
     case MissionResult::Started:
@@ -278,7 +283,7 @@ void AutoProcessor::startMission(const QString* enteredComment)
         fail(QStringLiteral("Ошибка записи на регистратор"));
         break;
     case MissionResult::WriteFailed:
-        fail(writeRefusedText());
+        fail(writeRefusedText(result.failure));
         break;
     case MissionResult::NotRunning:
         fail(QStringLiteral("Неизвестная ошибка при работе с регистратором"));
@@ -289,13 +294,13 @@ void AutoProcessor::startMission(const QString* enteredComment)
 void AutoProcessor::stopMission()
 {
     m_hooks.showWaitText(kWritingText);
-    const bool stopped = m_device->stopMission();
+    const CommandResult stopped = MissionWriter(*m_device, *m_operation).stop();
     m_hooks.hideWaitText();
-    if (stopped) {
+    if (stopped.ok) {
         m_result = ResultSuccess;
         addRow(QStringLiteral("Миссия остановлена"));
     } else {
-        fail(writeRefusedText());
+        fail(writeRefusedText(stopped.failure));
     }
 }
 
@@ -307,13 +312,13 @@ void AutoProcessor::storeDevice()
         fail(QStringLiteral("Регистратор не поддерживает консервацию"));
         return;
     }
-    const bool stored = m_device->setClockStopped(true);
+    const CommandResult stored = MissionWriter(*m_device, *m_operation).setClockStopped(true);
     m_hooks.hideWaitText();
-    if (stored) {
+    if (stored.ok) {
         m_result = ResultSuccess;
         addRow(QStringLiteral("Консервация выполнена"));
     } else {
-        fail(writeRefusedText());
+        fail(writeRefusedText(stored.failure));
     }
 }
 
@@ -322,6 +327,7 @@ void AutoProcessor::finish()
     TabletDevice* device = m_device;
     const bool success = m_result == ResultSuccess;
     device->clearData();
+    m_operation.reset();
     m_device = nullptr;
     m_result = ResultNone;
     emit deviceFinished(success);

@@ -3,16 +3,20 @@
 #include "core/AutoProgSettings.h"
 #include "core/AutoSaveSettings.h"
 #include "mission/MissionPlan.h"
+#include "onewire/DeviceFailure.h"
 #include "onewire/DeviceLoader.h"
+#include "onewire/OneWireSession.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TabletDevice;
 
 /// Automatic processing of one touched logger: read, save in the chosen formats, then the preset
-/// operation (new mission, stop, storage). Every step reports a status row; the caller shows
+/// operation (new mission, stop, storage), all with the logger's line held, so no poll comes in
+/// between, not even while the comment is asked. Every step reports a status row; the caller shows
 /// the rows and plays the sound of the result. No widgets: the caller hands in the full read,
 /// the waiting window and the comment question.
 class AutoProcessor : public QObject
@@ -25,8 +29,8 @@ public:
 
     struct Hooks
     {
-        /// Full read with progress; a DeviceLoader::Result.
-        std::function<int(TabletDevice*)> loadDevice;
+        /// Full read with progress within the operation the processor holds.
+        std::function<DeviceLoader::Result(TabletDevice&, const OneWireSession::Operation&)> loadDevice;
         std::function<void(const QString&)> showWaitText;
         std::function<void()> hideWaitText;
         /// Asks for the logger's comment; the answer comes through executeProgramming() or
@@ -79,13 +83,14 @@ private:
     void finish();
     void addRow(const QString& status);
     void fail(const QString& status);
-    /// The row of a refused write: a password is the likely cause on a protected logger.
-    QString writeRefusedText() const;
+    /// The row of a write refused with `cause`.
+    QString writeRefusedText(DeviceFailure cause) const;
     bool anyFormat() const { return m_save.saveKvl || m_save.savePdf || m_save.saveCsv; }
 
     Hooks m_hooks;
     AutoProgSettings m_prog;
     AutoSaveSettings m_save;
     TabletDevice* m_device = nullptr;
+    std::unique_ptr<OneWireSession::Operation> m_operation;
     Result m_result = ResultNone;
 };

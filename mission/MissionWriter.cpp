@@ -5,6 +5,7 @@
 #include "data/SaveFileNames.h"
 #include "data/TabletDevice_Data.h"
 #include "onewire/DeviceLoader.h"
+#include "onewire/FailureText.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TMDriver.h"
 #include "onewire/TabletDevice.h"
@@ -81,10 +82,13 @@ QString MissionWriter::successText(const MissionResult& result)
     return text;
 }
 
-MissionResult MissionWriter::fail(MissionResult result, MissionResult::Status status, const QString& error)
+MissionResult MissionWriter::fail(MissionResult result, MissionResult::Status status, const QString& error,
+                                  DeviceFailure cause)
 {
     result.status = status;
     result.error = error;
+    if (cause != DeviceFailure::None)
+        result.failure = cause;
     if (status != MissionResult::BackupFailed)
         m_device.clearData();
     return result;
@@ -101,6 +105,7 @@ MissionResult::Status MissionWriter::backUp(const MissionSettings& settings, con
         // A sample logged since the read is in no file: read again.
         const int saved = m_device.missionSampleCount();
         if (!m_device.readRegisters()) {
+            result.failure = m_device.lastFailure();
             result.error = QStringLiteral("Не удалось считать регистратор перед запуском миссии.") + notStarted;
             return MissionResult::ReadFailed;
         }
@@ -119,14 +124,12 @@ MissionResult::Status MissionWriter::readAndSave(const QString& folder, const On
 {
     FullRead silent;
     DeviceLoader::Observer& progress = m_feedback.readProgress ? *m_feedback.readProgress : silent;
-    switch (DeviceLoader::reload(m_device, progress, operation)) {
-    case DeviceLoader::Done:
-        break;
-    case DeviceLoader::Cancelled:
-        result.error = QStringLiteral("Чтение регистратора перед запуском миссии отменено.") + notStarted;
-        return MissionResult::ReadFailed;
-    default:
-        result.error = QStringLiteral("Не удалось считать регистратор перед запуском миссии.") + notStarted;
+    const DeviceLoader::Result read = DeviceLoader::reload(m_device, progress, operation);
+    if (!read.done()) {
+        result.failure = read.failure;
+        result.error = read.status == DeviceLoader::Status::Cancelled
+            ? QStringLiteral("Чтение регистратора перед запуском миссии отменено.") + notStarted
+            : QStringLiteral("Не удалось считать регистратор перед запуском миссии.") + notStarted;
         return MissionResult::ReadFailed;
     }
     if (!holdsSamples(m_device))
@@ -179,12 +182,52 @@ void MissionWriter::waitSeconds(int seconds)
     }
 }
 
+bool MissionWriter::holdLine(std::optional<OneWireSession::Operation>& own) const
+{
+    if (m_held)
+        return m_held->granted();
+    return own.emplace(m_device.session).granted();
+}
+
+CommandResult MissionWriter::command(const std::function<bool()>& write)
+{
+    std::optional<OneWireSession::Operation> own;
+    if (!holdLine(own))
+        return {false, DeviceFailure::LineBusy, FailureText::lineBusy()};
+    if (write())
+        return {};
+    return {false, m_device.lastFailure(), QString()};
+}
+
+CommandResult MissionWriter::stop()
+{
+    return command([this] { return m_device.stopMission(); });
+}
+
+CommandResult MissionWriter::setClockStopped(bool stop)
+{
+    return command([this, stop] { return m_device.setClockStopped(stop); });
+}
+
+CommandResult MissionWriter::writeComment(const QString& comment)
+{
+    QString error;
+    CommandResult result = command([this, &comment, &error] {
+        error = m_device.writeComment(comment);
+        return error.isEmpty();
+    });
+    if (!error.isEmpty())
+        result.error = error;
+    return result;
+}
+
 MissionResult MissionWriter::start(const MissionSettings& settings)
 {
     MissionResult result;
-    const OneWireSession::Operation operation(m_device.session);
-    if (!operation.granted())
-        return fail(result, MissionResult::BackupFailed, QStringLiteral("Линия занята другой операцией.") + notStarted);
+    std::optional<OneWireSession::Operation> own;
+    if (!holdLine(own))
+        return fail(result, MissionResult::BackupFailed, FailureText::lineBusy() + notStarted, DeviceFailure::LineBusy);
+    const OneWireSession::Operation& operation = m_held ? *m_held : *own;
     if (!settings.backupFolder.isEmpty()) {
         const MissionResult::Status status = backUp(settings, operation, result);
         if (status != MissionResult::Started)
@@ -196,7 +239,7 @@ MissionResult MissionWriter::start(const MissionSettings& settings)
     if (settings.comment && m_device.isWritable()) {
         const QString error = m_device.writeComment(*settings.comment);
         if (!error.isEmpty())
-            return fail(result, MissionResult::CommentFailed, error);
+            return fail(result, MissionResult::CommentFailed, error, m_device.lastFailure());
     }
 
     // Away from the minute's turn, so that the clock and the delay in minutes agree.
@@ -214,11 +257,10 @@ MissionResult MissionWriter::start(const MissionSettings& settings)
     if (m_device.supportsPasswords())
         m_device.setPasswords(settings.readPassword, settings.fullPassword);
 
-    const bool passwordSuspected = m_device.supportsPasswords() && m_device.isPasswordEnabled();
     if (!m_device.startMission()) {
+        const DeviceFailure cause = m_device.lastFailure();
         return fail(result, MissionResult::WriteFailed,
-                    passwordSuspected ? QStringLiteral("Ошибка: Возможно защищено паролем")
-                                      : QStringLiteral("Ошибка записи на регистратор"));
+                    FailureText::of(cause, m_device, QStringLiteral("Ошибка записи на регистратор")), cause);
     }
     if (!m_device.isMissionRunning())
         return fail(result, MissionResult::NotRunning, QStringLiteral("Неизвестная ошибка при запуске миссии"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onewire/DeviceFailure.h"
 #include "onewire/DeviceLoader.h"
 
 #include <QDateTime>
@@ -43,10 +44,23 @@ struct MissionResult
     bool ok() const { return status == Started; }
 
     Status status = Started;
+    /// Why the logger or the line failed (`LineBusy`: another operation held the line); None
+    /// when the failure was not the logger's (a backup that could not be saved).
+    DeviceFailure failure = DeviceFailure::None;
     /// The text for the user on failure: the device's own message where it gave one.
     QString error;
     /// The KVL file the previous samples were saved to; empty when nothing needed saving.
     QString backupFile;
+};
+
+/// How one write to a logger went (stop, clock, comment).
+struct CommandResult
+{
+    bool ok = true;
+    /// Why it failed; `LineBusy` when another operation held the line.
+    DeviceFailure failure = DeviceFailure::None;
+    /// The device's own text of a refused comment, or the line-busy text; empty otherwise.
+    QString error;
 };
 
 /// What the writer shows while it works.
@@ -63,7 +77,8 @@ struct MissionFeedback
 /// the checks, all in one operation on the line, so that no poll comes between the read and the
 /// start. The wizard, automatic processing and kvltool only gather the settings and show the
 /// result. Waits keep the event loop running; on a line whose time is virtual they move the
-/// line's clock.
+/// line's clock. Every write to a logger goes through here, each holding the line for itself
+/// or within an operation its caller already holds (the wizard, automatic processing).
 class MissionWriter
 {
 public:
@@ -71,8 +86,20 @@ public:
         : m_device(device)
         , m_feedback(std::move(feedback))
     { }
+    /// A writer that works within `held`, which its caller holds on the device's line for
+    /// longer than one write; a `held` that was not granted refuses every write.
+    MissionWriter(TabletDevice& device, const OneWireSession::Operation& held, MissionFeedback feedback = {})
+        : m_device(device)
+        , m_feedback(std::move(feedback))
+        , m_held(&held)
+    { }
 
     MissionResult start(const MissionSettings& settings);
+    /// Stops the running mission.
+    CommandResult stop();
+    /// Stops the logger's clock (storage) or lets it run again.
+    CommandResult setClockStopped(bool stop);
+    CommandResult writeComment(const QString& comment);
 
     /// The computer's time as the writer sees it: moved on by the waits it made on a virtual line.
     QDateTime now() const;
@@ -112,10 +139,16 @@ private:
     void waitForSafeSecond(const MissionSettings& settings);
     /// Waits until the computer's clock has passed now + `seconds`.
     void waitSeconds(int seconds);
-    MissionResult fail(MissionResult result, MissionResult::Status status, const QString& error);
+    MissionResult fail(MissionResult result, MissionResult::Status status, const QString& error,
+                       DeviceFailure cause = DeviceFailure::None);
+    /// Holds the line for one write in `own` unless the caller holds it; false when refused.
+    bool holdLine(std::optional<OneWireSession::Operation>& own) const;
+    /// One write through `write` (false: refused) while the line is held.
+    CommandResult command(const std::function<bool()>& write);
 
     TabletDevice& m_device;
     MissionFeedback m_feedback;
+    const OneWireSession::Operation* m_held = nullptr;
     /// Time the writer waited on a line whose clock is virtual.
     qint64 m_virtualMs = 0;
 };

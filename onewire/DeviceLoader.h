@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onewire/DeviceFailure.h"
 #include "onewire/OneWireSession.h"
 
 class TabletDevice;
@@ -10,7 +11,17 @@ class TabletDevice;
 class DeviceLoader
 {
 public:
-    enum Result { IdentityFailed = 0, MemoryFailed = 1, Cancelled = 3, Done = 4 };
+    enum class Status { IdentityFailed = 0, MemoryFailed = 1, Cancelled = 3, Done = 4 };
+
+    /// How a read ended and, when it did not end done, why: `Cancelled` when the observer
+    /// cancelled, `LineBusy` when another operation held the line, else the device's cause.
+    struct Result
+    {
+        Status status = Status::Done;
+        DeviceFailure failure = DeviceFailure::None;
+
+        bool done() const { return status == Status::Done; }
+    };
 
     class Observer
     {
@@ -33,6 +44,11 @@ public:
     /// line (refused when not granted); the settings chosen for the next mission stay.
     static Result reload(TabletDevice& device, Observer& observer, const OneWireSession::Operation& operation);
 
+    /// Reads `device` within `operation`, which its caller holds on the device's line (refused
+    /// when not granted), keeping what was read before.
+    static Result load(TabletDevice& device, Observer& observer, const OneWireSession::Operation& operation);
+
 private:
+    static Result failed(TabletDevice& device, Observer& observer, Status status, DeviceFailure cause);
     static Result read(TabletDevice& device, Observer& observer, const OneWireSession::Operation& operation);
 };

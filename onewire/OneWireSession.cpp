@@ -50,7 +50,7 @@ bool OneWireSession::poll()
 
     std::vector<RomCode> found;
     if (handle <= 0) {
-        m_adapterState = NoAdapter;
+        m_adapterState = AdapterState::NoAdapter;
     } else {
         if (!search(found))
             return false;
@@ -63,7 +63,7 @@ bool OneWireSession::poll()
             m_adapterRom.clear();
         } else {
             clearDevices();
-            m_adapterState = UnknownAdapter;
+            m_adapterState = AdapterState::UnknownAdapter;
             return true;
         }
     }
@@ -106,13 +106,13 @@ bool OneWireSession::search(std::vector<RomCode>& found)
 {
     if (TMFirst(handle, &state) < 1) {
         const QString why = lineStatusText();
-        m_adapterState = LineShort;
+        m_adapterState = AdapterState::LineShort;
         TMEndSession(handle);
         handle = 0;
         qCDebug(kvOneWire).noquote() << "Device not found:" << why;
         return false;
     }
-    m_adapterState = AdapterFound;
+    m_adapterState = AdapterState::AdapterFound;
     RomCode buffer(8, 0);
     if (TMRom(handle, &state, buffer.data()) <= 0) {
         qCDebug(kvOneWire).noquote() << "Fail on read ROM";
@@ -157,7 +157,7 @@ bool OneWireSession::reconcile(std::vector<RomCode> found)
 
 QString OneWireSession::adapterSerial() const
 {
-    if (m_adapterState != AdapterFound)
+    if (m_adapterState != AdapterState::AdapterFound)
         return QString();
     return m_adapterRom.empty() ? adapterDescription() : Rom::toText(m_adapterRom, true);
 }
@@ -182,7 +182,7 @@ QString OneWireSession::adapterDescription() const
         return reason.isEmpty() ? QString() : QStringLiteral("Порт %1 не открыт: %2").arg(chosen, reason);
     }
     QStringList offered = OneWirePort::offered();
-    if (m_adapterState != NoAdapter || offered.isEmpty())
+    if (m_adapterState != AdapterState::NoAdapter || offered.isEmpty())
         return QString();
     for (QString& port : offered)
         port = port.section(QLatin1Char(':'), 1);

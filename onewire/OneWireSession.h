@@ -18,7 +18,8 @@ class TabletDevice;
 class OneWireSession
 {
 public:
-    enum AdapterState { NoAdapter = 0, LineShort = 1, UnknownAdapter = 2, AdapterFound = 3 };
+    /// The numbers are those the state has always been shown and compared with.
+    enum class AdapterState { NoAdapter = 0, LineShort = 1, UnknownAdapter = 2, AdapterFound = 3 };
 
     /// Gives the adapter to open a session on, or null when there is none now. Asked at every
     /// opening, so an adapter that went away is opened afresh once it is back.
@@ -61,7 +62,7 @@ public:
     /// True when the last line call failed because the adapter went away.
     bool isAdapterGone() const;
 
-    int adapterState() const { return m_adapterState; }
+    AdapterState adapterState() const { return m_adapterState; }
     /// While the adapter is found: its identification chip's ROM, word 7 first, or, for an
     /// adapter identified without one, its description ("DS2480B, /dev/ttyUSB0"). Otherwise empty.
     QString adapterSerial() const;
@@ -100,5 +101,5 @@ private:
     RomCode m_adapterRom;
     std::vector<std::unique_ptr<TabletDevice>> m_devices;
     int m_cursor = -1;
-    int m_adapterState = NoAdapter;
+    AdapterState m_adapterState = AdapterState::NoAdapter;
 };

@@ -4,12 +4,14 @@
 #include "core/Settings.h"
 #include "mission/MissionSchedule.h"
 #include "mission/MissionWriter.h"
+#include "onewire/FailureText.h"
 #include "onewire/TabletDevice.h"
 #include "programming/CalendarForm.h"
 #include "widgets/Messages.h"
 #include "widgets/MsgForm.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDebug>
@@ -297,11 +299,18 @@ void SequenceForm::buildForm()
 
 void SequenceForm::setDevice(TabletDevice* device)
 {
-    m_device = device;
-    if (!m_device) {
-        finish();
+    finish();
+    if (!device)
+        return;
+    // The line stays held while the wizard is open: no poll drops the logger and no other
+    // command reaches it until the wizard closes.
+    m_operation = std::make_unique<OneWireSession::Operation>(device->session);
+    if (!m_operation->granted()) {
+        m_operation.reset();
+        showMessage(FailureText::lineBusy(), MessageCritical);
         return;
     }
+    m_device = device;
     m_utcOffset->setValue(QDateTime::currentDateTime().offsetFromUtc() / 3600);
     m_syncClock->setChecked(true);
     m_startAtOnce->setChecked(true);
@@ -340,12 +349,19 @@ void SequenceForm::setDevice(TabletDevice* device)
 void SequenceForm::finish()
 {
     m_device = nullptr;
+    m_operation.reset();
     if (m_timerId) {
         killTimer(m_timerId);
         m_timerId = 0;
     }
     m_calendarForm->hide();
     hide();
+}
+
+void SequenceForm::closeEvent(QCloseEvent* event)
+{
+    finish();
+    QWidget::closeEvent(event);
 }
 
 void SequenceForm::timerEvent(QTimerEvent* event)
@@ -539,7 +555,7 @@ void SequenceForm::on_bt_com_start_clicked()
     feedback.readProgress = m_readProgress;
     feedback.writing
         = [this] { m_msgForm->showWaitText(QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите")); };
-    const MissionResult result = MissionWriter(*device, feedback).start(settings);
+    const MissionResult result = MissionWriter(*device, *m_operation, feedback).start(settings);
     m_msgForm->hideWaitText();
     if (result.ok()) {
         showMessage(MissionWriter::successText(result), MessageInformation);
@@ -552,8 +568,9 @@ void SequenceForm::on_bt_com_start_clicked()
     // or try again. After a failed read the logger is read afresh, as after a failed write.
     if (result.status == MissionResult::BackupFailed)
         return;
-    emit sg_unselectDevice();
+    // The line is let go first: the device view reads afresh.
     finish();
+    emit sg_unselectDevice();
 }
 
 void SequenceForm::showThreshold(QLineEdit* edit, int position, bool humidity)

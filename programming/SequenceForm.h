@@ -3,9 +3,12 @@
 #include "mission/MissionFlow.h"
 #include "mission/MissionPlan.h"
 #include "onewire/DeviceLoader.h"
+#include "onewire/OneWireSession.h"
 
 #include <QDateTime>
 #include <QWidget>
+
+#include <memory>
 
 class CalendarForm;
 class MsgForm;
@@ -33,7 +36,8 @@ public:
     explicit SequenceForm(QWidget* parent = nullptr);
     ~SequenceForm() override;
 
-    /// Opens the wizard on `device` at the first page; null hides it.
+    /// Opens the wizard on `device` at the first page, holding its line until the wizard closes
+    /// (refused with a message when another operation holds it); null hides it.
     void setDevice(TabletDevice* device);
     /// The progress window of the read before the start's backup (borrowed; null: not shown).
     void setReadProgress(DeviceLoader::Observer* progress) { m_readProgress = progress; }
@@ -77,6 +81,8 @@ private slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    /// Closed by its window frame: lets the line go as "Отмена" does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     /// One alarm quantity's edits, scroll bars and conversions.
@@ -107,10 +113,11 @@ private:
     void showThreshold(QLineEdit* edit, int position, bool humidity);
     void readThreshold(QLineEdit* edit, QScrollBar* bar, bool humidity);
     void fillResolution(QComboBox* combo, QLabel* label, bool logs, const QStringList& names, bool high);
-    /// Hides the wizard and forgets the device.
+    /// Hides the wizard, forgets the device and lets the line go.
     void finish();
 
     TabletDevice* m_device = nullptr;
+    std::unique_ptr<OneWireSession::Operation> m_operation;
     int m_page = 0;
     int m_timerId = 0;
     MsgForm* m_msgForm;

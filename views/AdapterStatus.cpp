@@ -1,44 +1,39 @@
 #include "views/AdapterStatus.h"
 
 #include "core/Formatting.h"
-#include "onewire/OneWireSession.h"
 
-bool AdapterStatus::isKnown(int adapterState)
-{
-    return adapterState >= OneWireSession::NoAdapter && adapterState <= OneWireSession::AdapterFound;
-}
-
-QString AdapterStatus::text(int adapterState)
+QString AdapterStatus::text(State adapterState)
 {
     switch (adapterState) {
-    case OneWireSession::NoAdapter:
+    case State::NoAdapter:
         return QStringLiteral("Адаптер не найден");
-    case OneWireSession::LineShort:
+    case State::LineShort:
         return QStringLiteral("Замыкание линии");
-    case OneWireSession::UnknownAdapter:
+    case State::UnknownAdapter:
         return QStringLiteral("Неизвестный адаптер");
-    case OneWireSession::AdapterFound:
+    case State::AdapterFound:
         return QStringLiteral("Адаптер найден");
-    default:
-        return QString();
     }
+    return QString();
 }
 
-int AdapterStatus::styleState(int adapterState)
+int AdapterStatus::styleState(State adapterState)
 {
     switch (adapterState) {
-    case OneWireSession::LineShort:
+    case State::LineShort:
         return StateAttention;
-    case OneWireSession::AdapterFound:
+    case State::AdapterFound:
         return StateGood;
-    default:
-        return StateFault;
+    case State::NoAdapter:
+    case State::UnknownAdapter:
+        break;
     }
+    return StateFault;
 }
 
-QString AdapterStatus::serialText(int adapterState, const QString& adapterSerial)
+QString AdapterStatus::serialText(State adapterState, const QString& adapterSerial)
 {
-    if (adapterState < OneWireSession::UnknownAdapter)
+    if (adapterState == State::NoAdapter || adapterState == State::LineShort)
         return QStringLiteral("Не определено");
     return adapterSerial;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onewire/OneWireSession.h"
+
 #include <QString>
 
 /// How the device view shows the adapter session's state: the text of the state field,
@@ -7,10 +9,10 @@
 class AdapterStatus
 {
 public:
-    /// False for a state value the view does not know; the field then keeps what it shows.
-    static bool isKnown(int adapterState);
-    static QString text(int adapterState);
-    static int styleState(int adapterState);
+    using State = OneWireSession::AdapterState;
+
+    static QString text(State adapterState);
+    static int styleState(State adapterState);
     /// "Не определено" while no adapter answers, else the adapter serial as the session gives it.
-    static QString serialText(int adapterState, const QString& adapterSerial);
+    static QString serialText(State adapterState, const QString& adapterSerial);
 };

@@ -1,5 +1,6 @@
 #include "views/DeviceCommandRules.h"
 
+#include "onewire/FailureText.h"
 #include "onewire/TabletDevice.h"
 
 namespace {
@@ -9,7 +10,7 @@ std::optional<UserMessage> readFirst(TabletDevice* device, const QString& notRea
     if (!device)
         return DeviceCommandRules::noDeviceMessage();
     if (!device->isMemoryComplete())
-        return UserMessage{notReadText, 2};
+        return UserMessage{notReadText, MessageWarning};
     return std::nullopt;
 }
 
@@ -17,13 +18,15 @@ std::optional<UserMessage> readFirst(TabletDevice* device, const QString& notRea
 
 UserMessage DeviceCommandRules::readFailureMessage(DeviceLoader::Result result, bool supportsPasswords)
 {
-    switch (result) {
-    case DeviceLoader::IdentityFailed:
+    if (result.failure == DeviceFailure::LineBusy)
+        return {FailureText::lineBusy(), MessageCritical};
+    switch (result.status) {
+    case DeviceLoader::Status::IdentityFailed:
         return {supportsPasswords ? QStringLiteral("Не удаётся прочитать регистратор. Возможно он защищён паролем.")
                                   : QStringLiteral("Ошибка! Не удаётся прочитать регистратор."),
-                3};
-    case DeviceLoader::MemoryFailed:
-        return {QStringLiteral("Ошибка при чтении данных с регистратора!"), 3};
+                MessageCritical};
+    case DeviceLoader::Status::MemoryFailed:
+        return {QStringLiteral("Ошибка при чтении данных с регистратора!"), MessageCritical};
     default:
         return {};
     }
@@ -31,12 +34,12 @@ UserMessage DeviceCommandRules::readFailureMessage(DeviceLoader::Result result, 
 
 UserMessage DeviceCommandRules::noDeviceMessage()
 {
-    return {QStringLiteral("Регистратор не выбран"), 0};
+    return {QStringLiteral("Регистратор не выбран"), MessageNote};
 }
 
 UserMessage DeviceCommandRules::passwordMessage()
 {
-    return {QStringLiteral("Ошибка! Возможно регистратор защищён паролем"), 3};
+    return {QStringLiteral("Ошибка! Возможно регистратор защищён паролем"), MessageCritical};
 }
 
 std::optional<UserMessage> DeviceCommandRules::startBlocker(TabletDevice* device)
@@ -63,7 +66,7 @@ std::optional<UserMessage> DeviceCommandRules::stopBlocker(TabletDevice* device)
     if (auto message = readFirst(device, QStringLiteral("Перед остановкой необходимо считать данные регистратора")))
         return message;
     if (!device->isMissionRunning())
-        return UserMessage{QStringLiteral("Регистратор уже остановлен"), 0};
+        return UserMessage{QStringLiteral("Регистратор уже остановлен"), MessageNote};
     if (!device->attachSettingsPasswords())
         return passwordMessage();
     return std::nullopt;
@@ -74,13 +77,12 @@ QString DeviceCommandRules::stopQuestion()
     return QStringLiteral("Выполнение миссии будет прервано. Продолжить?");
 }
 
-UserMessage DeviceCommandRules::stopResult(TabletDevice* device, bool stopped)
+UserMessage DeviceCommandRules::stopResult(const TabletDevice& device, const CommandResult& result)
 {
-    if (stopped)
-        return {QStringLiteral("Миссия успешно остановлена"), 1};
-    if (device->supportsPasswords() && device->isPasswordEnabled())
-        return {QStringLiteral("Ошибка: Возможно защищено паролем"), 3};
-    return {QStringLiteral("Ошибка при работе с регистратором"), 3};
+    if (result.ok)
+        return {QStringLiteral("Миссия успешно остановлена"), MessageInformation};
+    return {FailureText::of(result.failure, device, QStringLiteral("Ошибка при работе с регистратором")),
+            MessageCritical};
 }
 
 std::optional<UserMessage> DeviceCommandRules::clockWindowBlocker(TabletDevice* device)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
 #include "views/UserMessage.h"
 
@@ -21,12 +22,13 @@ public:
     /// Stop of the mission; attaches the program's password to the logger on the way.
     static std::optional<UserMessage> stopBlocker(TabletDevice* device);
     static QString stopQuestion();
-    static UserMessage stopResult(TabletDevice* device, bool stopped);
+    static UserMessage stopResult(const TabletDevice& device, const CommandResult& result);
 
     static std::optional<UserMessage> clockWindowBlocker(TabletDevice* device);
     static std::optional<UserMessage> saveBlocker(TabletDevice* device);
 
-    /// What the device view tells the user about a full read's result; an empty text for none.
+    /// What the device view tells the user about a full read's result; an empty text for none
+    /// (a cancelled or finished read).
     static UserMessage readFailureMessage(DeviceLoader::Result result, bool supportsPasswords);
     static UserMessage noDeviceMessage();
     static UserMessage passwordMessage();

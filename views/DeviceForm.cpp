@@ -8,6 +8,7 @@
 #include "core/Formatting.h"
 #include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
+#include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/TabletDevice.h"
 #include "programming/SequenceForm.h"
@@ -159,7 +160,7 @@ QMenu* DeviceForm::adapterMenu()
 
 void DeviceForm::sl_reopenAdapter()
 {
-    if (m_busy)
+    if (m_session.isBusy())
         return;
     m_session.close();
     pollAdapter();
@@ -167,8 +168,9 @@ void DeviceForm::sl_reopenAdapter()
 
 void DeviceForm::pollAdapter()
 {
-    // The wizard works on the device object: the list must not change under it.
-    if (m_page == PageDetached || m_busy || m_sequenceForm->isVisible() || autoProcessingBusy())
+    // A read, a write, the open wizard or automatic processing holds the line: the list must not
+    // change under it (the session refuses the poll too).
+    if (m_page == PageDetached || m_session.isBusy() || autoProcessingBusy())
         return;
     const RomCode selectedRom = m_currentDevice ? m_currentDevice->rom : RomCode();
     const bool changed = m_session.poll();
@@ -189,7 +191,7 @@ void DeviceForm::pollAdapter()
                 m_sequenceForm->setDevice(nullptr);
                 readDevice(nullptr);
                 if (m_page != PageAutoProg)
-                    showMessage(QStringLiteral("Выбранный регистратор был отключен"), 0);
+                    showMessage(QStringLiteral("Выбранный регистратор был отключен"), MessageNote);
             }
         }
     }
@@ -204,11 +206,9 @@ void DeviceForm::pollAdapter()
 
 void DeviceForm::showAdapterState()
 {
-    const int state = m_session.adapterState();
-    if (AdapterStatus::isKnown(state)) {
-        m_ui->ed_adapterState->setText(AdapterStatus::text(state));
-        m_ui->ed_adapterState->setStyleSheet(stateStyleSheet(AdapterStatus::styleState(state)));
-    }
+    const OneWireSession::AdapterState state = m_session.adapterState();
+    m_ui->ed_adapterState->setText(AdapterStatus::text(state));
+    m_ui->ed_adapterState->setStyleSheet(stateStyleSheet(AdapterStatus::styleState(state)));
     m_ui->ed_adapterSn->setText(AdapterStatus::serialText(state, m_session.adapterSerial()));
     // The simulated line says so where the adapter is shown.
     const QString description = m_session.adapterDescription();
@@ -262,13 +262,13 @@ void DeviceForm::on_list_deviceList_clicked(const QModelIndex& index)
 
 void DeviceForm::readDevice(TabletDevice* device)
 {
-    if (m_busy)
+    // A click on the list while a read shows its progress waits for that read.
+    if (m_session.isBusy())
         return;
-    m_busy = true;
     // The main window hears of the new logger once it is read (or dropped), not before.
     m_currentDevice = device;
-    const auto result = DeviceLoader::Result(m_loadingForm->loadDevice(device));
-    if (result == DeviceLoader::Done) {
+    const DeviceLoader::Result result = m_loadingForm->loadDevice(device);
+    if (result.done()) {
         rebuildFamilyFilter();
         rebuildDeviceList();
     } else {
@@ -277,7 +277,6 @@ void DeviceForm::readDevice(TabletDevice* device)
         if (!message.text.isEmpty())
             message.show();
     }
-    m_busy = false;
     emit sg_currentDeviceChanged();
     markCurrentRow();
     showPage(PageKeep);
@@ -326,10 +325,14 @@ void DeviceForm::sl_stopCurrentDevice()
     if (!askYesNo(DeviceCommandRules::stopQuestion()) || !m_currentDevice)
         return;
     TabletDevice* device = m_currentDevice;
-    m_msgForm->showWaitText(kWritingText);
-    const bool stopped = m_currentDevice == device && device->stopMission();
-    m_msgForm->hideWaitText();
-    const UserMessage result = DeviceCommandRules::stopResult(device, stopped);
+    UserMessage result;
+    {
+        // Held across the wait text's painting too, so no poll drops the logger meanwhile.
+        const OneWireSession::Operation operation(device->session);
+        m_msgForm->showWaitText(kWritingText);
+        result = DeviceCommandRules::stopResult(*device, MissionWriter(*device, operation).stop());
+        m_msgForm->hideWaitText();
+    }
     device->clearData();
     readDevice(nullptr);
     result.show();
@@ -353,7 +356,7 @@ void DeviceForm::sl_saveCurrentDevice()
     // The snapshot holds copies, so the logger may leave the line while the dialog is open.
     const auto snapshot = std::make_unique<TabletDevice_Data>(m_currentDevice);
     if (snapshot->modelName().isEmpty()) {
-        showMessage(QStringLiteral("Сохранение не выполнено"), 3);
+        showMessage(QStringLiteral("Сохранение не выполнено"), MessageCritical);
         return;
     }
     const QString fileName
@@ -375,7 +378,7 @@ void DeviceForm::sl_saveCurrentDevice()
         break;
     }
     if (error.isEmpty())
-        showMessage(QStringLiteral("Сохранение завершено"), 0);
+        showMessage(QStringLiteral("Сохранение завершено"), MessageNote);
     else
-        showMessage(error, 3);
+        showMessage(error, MessageCritical);
 }

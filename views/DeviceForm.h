@@ -115,7 +115,6 @@ private:
     TabletDevice* m_currentDevice = nullptr;
     OneWireSession m_session;
     AdapterMenu* m_adapterMenu = nullptr;
-    bool m_busy = false;
     DeviceListFilter m_listFilter;
     int m_timerId = 0;
 };

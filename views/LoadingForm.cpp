@@ -17,9 +17,14 @@ LoadingForm::~LoadingForm()
     delete m_ui;
 }
 
-int LoadingForm::loadDevice(TabletDevice* device)
+DeviceLoader::Result LoadingForm::loadDevice(TabletDevice* device)
 {
     return DeviceLoader::load(device, *this);
+}
+
+DeviceLoader::Result LoadingForm::loadDevice(TabletDevice& device, const OneWireSession::Operation& operation)
+{
+    return DeviceLoader::load(device, *this, operation);
 }
 
 void LoadingForm::closeEvent(QCloseEvent* event)

@@ -18,8 +18,10 @@ public:
     explicit LoadingForm(QWidget* parent = nullptr);
     ~LoadingForm() override;
 
-    /// Reads `device` in full (null reads nothing); a DeviceLoader::Result.
-    int loadDevice(TabletDevice* device);
+    /// Reads `device` in full (null reads nothing).
+    DeviceLoader::Result loadDevice(TabletDevice* device);
+    /// Reads `device` in full within `operation`, which the caller holds on its line.
+    DeviceLoader::Result loadDevice(TabletDevice& device, const OneWireSession::Operation& operation);
     /// The window as the progress of a read that another part of the program runs.
     DeviceLoader::Observer& progress() { return *this; }
 

@@ -29,7 +29,7 @@ void RealTimeForm::setDevice(TabletDevice* device)
     const bool running = !device->canStopClock() || !device->isClockStopped();
     m_clock.emplace(deviceTime, device->readTime(), running);
     if (!deviceTime.isValid()) {
-        showMessage(QStringLiteral("Ошибка чтения времени"), 3);
+        showMessage(QStringLiteral("Ошибка чтения времени"), MessageCritical);
         stop();
         return;
     }

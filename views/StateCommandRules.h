@@ -1,5 +1,6 @@
 #pragma once
 
+#include "onewire/DeviceFailure.h"
 #include "views/UserMessage.h"
 
 #include <QString>
@@ -20,7 +21,8 @@ public:
     static std::optional<UserMessage> commentBlocker(const QString& comment, int maxLength);
 
     static QString clockStopQuestion();
-    static UserMessage clockResult(bool stop, bool done);
+    /// `failure` is the cause of a failed change, None when it was done.
+    static UserMessage clockResult(bool stop, bool done, DeviceFailure failure = DeviceFailure::None);
 
     /// The most characters a password may have.
     static constexpr int kPasswordLength = 8;

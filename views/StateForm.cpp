@@ -4,6 +4,8 @@
 
 #include "core/Formatting.h"
 #include "core/Settings.h"
+#include "mission/MissionWriter.h"
+#include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceCommandRules.h"
 #include "views/StateCommandRules.h"
@@ -195,15 +197,19 @@ void StateForm::sl_commentComplite(QString comment)
 {
     if (!m_device || !m_device->isWritable())
         return;
-    m_msgForm->showWaitText(kWritingText);
-    const QString error = m_device ? m_device->writeComment(comment) : QString();
-    m_msgForm->hideWaitText();
-    if (!m_device)
-        return;
-    if (error.isEmpty())
-        setDevice(m_device);
+    TabletDevice* device = m_device;
+    CommandResult result;
+    {
+        // Held across the wait text's painting too, so no poll drops the logger meanwhile.
+        const OneWireSession::Operation operation(device->session);
+        m_msgForm->showWaitText(kWritingText);
+        result = MissionWriter(*device, operation).writeComment(comment);
+        m_msgForm->hideWaitText();
+    }
+    if (result.ok)
+        setDevice(device);
     else
-        showMessage(error, 3);
+        showMessage(result.error, MessageCritical);
 }
 
 void StateForm::on_bt_hibernate_off_clicked()
@@ -229,12 +235,17 @@ void StateForm::changeClock(bool stop)
     // The question's event loop may have let the device view drop a logger that left the line.
     if (!m_device)
         return;
-    m_msgForm->showWaitText(kWritingText);
-    const bool done = m_device && m_device->setClockStopped(stop);
-    m_msgForm->hideWaitText();
+    TabletDevice* device = m_device;
+    CommandResult result;
+    {
+        // Held across the wait text's painting too, so no poll drops the logger meanwhile.
+        const OneWireSession::Operation operation(device->session);
+        m_msgForm->showWaitText(kWritingText);
+        result = MissionWriter(*device, operation).setClockStopped(stop);
+        m_msgForm->hideWaitText();
+    }
     // The logger changed: its data must be read again before it is shown.
-    if (m_device)
-        m_device->clearData();
+    device->clearData();
     emit sg_unselectDevice();
-    StateCommandRules::clockResult(stop, done).show();
+    StateCommandRules::clockResult(stop, result.ok, result.failure).show();
 }

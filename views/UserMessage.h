@@ -1,13 +1,14 @@
 #pragma once
 
+#include "widgets/Messages.h"
+
 #include <QString>
 
-/// A message for the user: its text and its level for showMessage (0/1 information,
-/// 2 warning, 3 error).
+/// A message for the user: its text and its level for showMessage.
 struct UserMessage
 {
     QString text;
-    int level = 0;
+    MessageLevel level = MessageNote;
 
     /// Shows the message through showMessage.
     void show() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/Messages.h"
+
 #include <QString>
 
 /// Receives every message and question the program puts to the user. The default shows
@@ -8,7 +10,7 @@ class MessageHandler
 {
 public:
     virtual ~MessageHandler() = default;
-    virtual void showMessage(const QString& text, int level) = 0;
+    virtual void showMessage(const QString& text, MessageLevel level) = 0;
     virtual bool askYesNo(const QString& text) = 0;
 };
 

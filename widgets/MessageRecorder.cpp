@@ -16,7 +16,7 @@ void MessageRecorder::clear()
     m_questions.clear();
 }
 
-void MessageRecorder::showMessage(const QString& text, int level)
+void MessageRecorder::showMessage(const QString& text, MessageLevel level)
 {
     m_messages.append({text, level});
 }

@@ -14,7 +14,7 @@ public:
     struct Message
     {
         QString text;
-        int level;
+        MessageLevel level;
     };
 
     MessageRecorder();
@@ -29,7 +29,7 @@ public:
     const QStringList& questions() const { return m_questions; }
     void clear();
 
-    void showMessage(const QString& text, int level) override;
+    void showMessage(const QString& text, MessageLevel level) override;
     bool askYesNo(const QString& text) override;
 
 private:

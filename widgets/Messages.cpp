@@ -10,7 +10,7 @@ namespace {
 class MessageBoxHandler : public MessageHandler
 {
 public:
-    void showMessage(const QString& text, int level) override
+    void showMessage(const QString& text, MessageLevel level) override
     {
         QMessageBox::Icon icon = QMessageBox::Information;
         QString title = QStringLiteral("Сообщение");
@@ -66,7 +66,7 @@ MessageHandler* setMessageHandler(MessageHandler* handler)
     return previous;
 }
 
-void showMessage(const QString& text, int level)
+void showMessage(const QString& text, MessageLevel level)
 {
     currentHandler()->showMessage(text, level);
 }

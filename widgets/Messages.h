@@ -2,7 +2,8 @@
 
 #include <QString>
 
-/// How serious a message is; it picks the box's icon and title.
+/// How serious a message is; it picks the box's icon and title. The numbers are those the
+/// levels have always had.
 enum MessageLevel : int {
     MessageNote = 0,
     MessageInformation = 1,
@@ -11,6 +12,6 @@ enum MessageLevel : int {
 };
 
 /// Shows `text` to the user in a modal box with one OK button.
-void showMessage(const QString& text, int level = MessageInformation);
+void showMessage(const QString& text, MessageLevel level = MessageInformation);
 /// Asks the user a yes/no question; true only when "Да" was chosen.
 bool askYesNo(const QString& text);

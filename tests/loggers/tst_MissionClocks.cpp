@@ -48,7 +48,7 @@ struct ReadLine : ScenarioLine
             void progressed(int, bool) override { }
         } observer;
         for (int i = 0; i < session.deviceCount(); ++i)
-            if (DeviceLoader::load(session.device(i), observer) == DeviceLoader::Done)
+            if (DeviceLoader::load(session.device(i), observer).status == DeviceLoader::Status::Done)
                 devices.append(session.device(i));
     }
 

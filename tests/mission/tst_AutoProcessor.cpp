@@ -22,14 +22,14 @@ const QByteArray kScenario = R"({
 const QString writingText = QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите");
 
 // Reads on to the end without a window.
-int loadInFull(TabletDevice* device)
+DeviceLoader::Result loadInFull(TabletDevice& device, const OneWireSession::Operation& operation)
 {
     struct : DeviceLoader::Observer
     {
         bool mayContinue() override { return true; }
         void progressed(int, bool) override { }
     } observer;
-    return DeviceLoader::load(device, observer);
+    return DeviceLoader::load(device, observer, operation);
 }
 
 // The progress window of the read before a start: notes when it shows, may cancel.
@@ -208,11 +208,15 @@ void tst_AutoProcessor::askedCommentWaitsAndCancels()
     QCOMPARE(p.askedComment, device);
     QVERIFY(!p.processor.isIdle());
     QVERIFY(p.results.isEmpty());
+    // The logger waiting for its comment keeps the line: no poll may drop it meanwhile.
+    QVERIFY(line.session->isBusy());
+    QVERIFY(!line.session->poll());
 
     p.processor.cancelProgramming();
     QCOMPARE(p.rows, QStringList{QStringLiteral("Прервано пользователем")});
     QCOMPARE(p.results, QList<bool>{false});
     QVERIFY(p.processor.isIdle());
+    QVERIFY(!line.session->isBusy());
     TabletDevice* reread = line.readLogger();
     QVERIFY(reread && reread->missionSampleCount() > 0);
 }

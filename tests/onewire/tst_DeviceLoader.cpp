@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(DeviceLoader::Status)
+Q_DECLARE_METATYPE(DeviceFailure)
+
 namespace {
 
 // One shared journal of the device's and the observer's calls, so their order shows.
@@ -20,14 +23,15 @@ public:
         , m_memoryComplete(memoryComplete)
     { }
 
-    bool readIdentity() override { return m_identityReads; }
+    // A failing read names its cause, as the models do.
+    bool readIdentity() override { return m_identityReads || setFailure(DeviceFailure::NoDevice); }
     bool isMemoryComplete() const override { return m_memoryComplete; }
     bool readNext(bool* finished, int* percent) override
     {
         ++m_chunksRead;
         if (m_chunksRead == m_failingChunk) {
             m_journal << QStringLiteral("read failed");
-            return false;
+            return setFailure(DeviceFailure::Crc);
         }
         *percent = m_chunksRead * 25;
         *finished = m_chunksRead == 4;
@@ -90,18 +94,22 @@ private slots:
         QTest::addColumn<bool>("memoryComplete");
         QTest::addColumn<int>("failingChunk");
         QTest::addColumn<int>("cancelBeforeChunk");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<DeviceLoader::Status>("status");
+        QTest::addColumn<DeviceFailure>("failure");
         QTest::addColumn<QStringList>("journal");
-        QTest::newRow("whole read") << true << false << 0 << 0 << int(DeviceLoader::Done)
+        QTest::newRow("whole read") << true << false << 0 << 0 << DeviceLoader::Status::Done << DeviceFailure::None
                                     << split("started, may, read, 25%, may, read, 50%, may, read, 75%, "
                                              "may, read, 100% complete, decode, finished");
-        QTest::newRow("cancelled") << true << false << 0 << 3 << int(DeviceLoader::Cancelled)
+        QTest::newRow("cancelled") << true << false << 0 << 3 << DeviceLoader::Status::Cancelled
+                                   << DeviceFailure::Cancelled
                                    << split("started, may, read, 25%, may, read, 50%, may not, clear, finished");
-        QTest::newRow("memory failed") << true << false << 2 << 0 << int(DeviceLoader::MemoryFailed)
+        QTest::newRow("memory failed") << true << false << 2 << 0 << DeviceLoader::Status::MemoryFailed
+                                       << DeviceFailure::Crc
                                        << split("started, may, read, 25%, may, read failed, clear, finished");
-        QTest::newRow("identity failed") << false << false << 0 << 0 << int(DeviceLoader::IdentityFailed)
-                                         << split("finished");
-        QTest::newRow("memory already read") << true << true << 0 << 0 << int(DeviceLoader::Done) << split("finished");
+        QTest::newRow("identity failed") << false << false << 0 << 0 << DeviceLoader::Status::IdentityFailed
+                                         << DeviceFailure::NoDevice << split("finished");
+        QTest::newRow("memory already read")
+            << true << true << 0 << 0 << DeviceLoader::Status::Done << DeviceFailure::None << split("finished");
     }
 
     void load()
@@ -110,12 +118,15 @@ private slots:
         QFETCH(bool, memoryComplete);
         QFETCH(int, failingChunk);
         QFETCH(int, cancelBeforeChunk);
-        QFETCH(int, result);
+        QFETCH(DeviceLoader::Status, status);
+        QFETCH(DeviceFailure, failure);
         QFETCH(QStringList, journal);
         Journal written;
         ChunkedDevice device(written, identityReads, failingChunk, memoryComplete);
         JournalObserver observer(written, cancelBeforeChunk);
-        QCOMPARE(int(DeviceLoader::load(&device, observer)), result);
+        const DeviceLoader::Result result = DeviceLoader::load(&device, observer);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.failure, failure);
         QCOMPARE(written, journal);
     }
 
@@ -123,7 +134,7 @@ private slots:
     {
         Journal written;
         JournalObserver observer(written, 0);
-        QCOMPARE(DeviceLoader::load(nullptr, observer), DeviceLoader::Done);
+        QVERIFY(DeviceLoader::load(nullptr, observer).done());
         QCOMPARE(written, split("finished"));
     }
 };

@@ -45,7 +45,7 @@ void TestOneWireSession::adapterAloneIsFound()
     LogCapture log;
     SimTestLine test;
     OneWireSession& session = test.session();
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QCOMPARE(session.deviceCount(), 0);
     // CRC first, then the serial, family code last.
     QCOMPARE(session.adapterSerial(), QStringLiteral("1200000A1B2C3D81"));
@@ -137,14 +137,14 @@ void TestOneWireSession::unpluggedAdapterFirstShortThenNoAdapter()
     LogCapture log;
     test.line().setConnected(false);
     QVERIFY(!session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::LineShort);
     QCOMPARE(session.deviceCount(), 1);
     QCOMPARE(session.handle, 0);
     QCOMPARE(log.lines(), QStringList{QStringLiteral("Device not found: adapter gone")});
 
     log.clear();
     QVERIFY(session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::NoAdapter);
     QCOMPARE(session.deviceCount(), 0);
     QCOMPARE(session.adapterSerial(), QString());
     QCOMPARE(log.lines(), QStringList{QStringLiteral("Adapter not found: adapter gone")});
@@ -157,12 +157,16 @@ void TestOneWireSession::openingFailures_data()
     QTest::addColumn<bool>("shorted");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("no default port") << QString() << true << false << int(OneWireSession::NoAdapter) << QString();
+    QTest::newRow("no default port") << QString() << true << false << int(OneWireSession::AdapterState::NoAdapter)
+                                     << QString();
     QTest::newRow("session not started") << QStringLiteral("sim:/nonexistent/line.json") << true << false
-                                         << int(OneWireSession::NoAdapter) << QStringLiteral("Error setup driver port");
-    QTest::newRow("setup not answered") << QStringLiteral("test") << false << false << int(OneWireSession::NoAdapter)
+                                         << int(OneWireSession::AdapterState::NoAdapter)
+                                         << QStringLiteral("Error setup driver port");
+    QTest::newRow("setup not answered") << QStringLiteral("test") << false << false
+                                        << int(OneWireSession::AdapterState::NoAdapter)
                                         << QStringLiteral("Adapter not found: adapter timeout");
-    QTest::newRow("shorted line") << QStringLiteral("test") << true << true << int(OneWireSession::LineShort)
+    QTest::newRow("shorted line") << QStringLiteral("test") << true << true
+                                  << int(OneWireSession::AdapterState::LineShort)
                                   << QStringLiteral("Device not found: line short");
 }
 
@@ -183,7 +187,7 @@ void TestOneWireSession::openingFailures()
     LogCapture log;
     OneWireSession session;
     session.poll();
-    QCOMPARE(session.adapterState(), state);
+    QCOMPARE(int(session.adapterState()), state);
     QCOMPARE(session.handle, 0);
     QCOMPARE(session.deviceCount(), 0);
     if (logLine.isEmpty())
@@ -199,7 +203,7 @@ void TestOneWireSession::lineWithoutIdentificationChip()
     LogCapture log;
     OneWireSession session;
     QVERIFY(session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::UnknownAdapter));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::UnknownAdapter);
     QCOMPARE(session.deviceCount(), 0);
     QCOMPARE(session.adapterSerial(), QString());
     QVERIFY(session.handle > 0);

@@ -124,13 +124,13 @@ private slots:
         QVERIFY(fake.opens.isEmpty());
         OneWireSession session;
         session.poll();
-        QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+        QCOMPARE(session.adapterState(), OneWireSession::AdapterState::NoAdapter);
         QVERIFY(fake.opens.isEmpty());
         // The adapter field's tooltip says how to choose it.
         QVERIFY(session.adapterDescription().contains(QStringLiteral("«Параметры → Адаптер»: bridge")));
         settings.port = QStringLiteral("fake:bridge");
         session.poll();
-        QCOMPARE(session.adapterState(), int(OneWireSession::LineShort)); // opened; its line is empty
+        QCOMPARE(session.adapterState(), OneWireSession::AdapterState::LineShort); // opened; its line is empty
         QCOMPARE(fake.opens.value(QStringLiteral("fake:bridge")), 1);
     }
 
@@ -142,7 +142,7 @@ private slots:
         settings.port = QStringLiteral("serial:/dev/does-not-exist");
         for (int poll = 0; poll < 3; ++poll)
             session.poll();
-        QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+        QCOMPARE(session.adapterState(), OneWireSession::AdapterState::NoAdapter);
         const QString missing = QStringLiteral("cannot open /dev/does-not-exist: No such file or directory");
         QCOMPARE(session.adapterDescription(), QStringLiteral("Порт %1 не открыт: %2").arg(settings.port, missing));
         QCOMPARE(warnings(),

@@ -103,7 +103,7 @@ void TestTabletDevice::selectMatchesTheCheckedRom()
     const int index = line->bus().addChip(std::move(owned));
     OneWireSession session([line] { return line; });
     session.poll();
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     TestDevice device(Rom::fromBytes(chip.rom()), &session);
     QVERIFY(device.select());
     quint8 read = 0;

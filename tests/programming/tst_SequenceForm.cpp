@@ -53,7 +53,15 @@ class tst_SequenceForm : public QObject
     Q_OBJECT
 
     MessageRecorder m_messages;
+    // The line outlives the wizard, which holds it while open.
+    std::unique_ptr<MissionLine> m_line;
     std::unique_ptr<SequenceForm> m_form;
+
+    MissionLine& openLine(const QByteArray& scenario)
+    {
+        m_line = std::make_unique<MissionLine>(scenario);
+        return *m_line;
+    }
 
     template <typename T>
     T* widget(const char* name)
@@ -101,7 +109,11 @@ private slots:
         Settings::instance().setPassword(std::nullopt);
         m_form = std::make_unique<SequenceForm>();
     }
-    void cleanup() { m_form.reset(); }
+    void cleanup()
+    {
+        m_form.reset();
+        m_line.reset();
+    }
 
     void skipsPagesTheLoggerDoesNotOffer_data();
     void skipsPagesTheLoggerDoesNotOffer();
@@ -112,6 +124,7 @@ private slots:
     void delayedStartLimits();
     void fullRunOnEachFamily_data();
     void fullRunOnEachFamily();
+    void holdsTheLineWhileOpen();
 };
 
 void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer_data()
@@ -136,7 +149,7 @@ void tst_SequenceForm::skipsPagesTheLoggerDoesNotOffer()
     QFETCH(bool, passwordEnabled);
     QFETCH(bool, writePassword);
     QFETCH(Pages, pages);
-    MissionLine line(oneLogger(model));
+    MissionLine& line = openLine(oneLogger(model));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     Settings::instance().setPasswordEnabled(passwordEnabled);
@@ -173,7 +186,7 @@ void tst_SequenceForm::skipsLogPagesWithoutAValidLog()
 // wizard's width, so "Вперёд ->" stays where it was.
 void tst_SequenceForm::widthStaysOnEveryPage()
 {
-    MissionLine line(oneLogger(QStringLiteral("DS1922L")));
+    MissionLine& line = openLine(oneLogger(QStringLiteral("DS1922L")));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     Settings::instance().setPasswordEnabled(true);
@@ -197,7 +210,7 @@ void tst_SequenceForm::widthStaysOnEveryPage()
 
 void tst_SequenceForm::passwordRules()
 {
-    MissionLine line(oneLogger(QStringLiteral("DS1925")));
+    MissionLine& line = openLine(oneLogger(QStringLiteral("DS1925")));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     Settings::instance().setPasswordEnabled(true);
@@ -238,7 +251,7 @@ void tst_SequenceForm::passwordRules()
 
 void tst_SequenceForm::shortIntervalAsks()
 {
-    MissionLine line(oneLogger(QStringLiteral("DS1922L")));
+    MissionLine& line = openLine(oneLogger(QStringLiteral("DS1922L")));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     m_form->setDevice(device);
@@ -258,7 +271,7 @@ void tst_SequenceForm::shortIntervalAsks()
 
 void tst_SequenceForm::delayedStartLimits()
 {
-    MissionLine line(oneLogger(QStringLiteral("DS1925")));
+    MissionLine& line = openLine(oneLogger(QStringLiteral("DS1925")));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     m_form->setDevice(device);
@@ -304,7 +317,7 @@ void tst_SequenceForm::fullRunOnEachFamily()
 {
     QFETCH(QString, model);
     QFETCH(QString, extra);
-    MissionLine line(oneLogger(model, extra));
+    MissionLine& line = openLine(oneLogger(model, extra));
     TabletDevice* device = line.readLogger();
     QVERIFY(device);
     const bool heldSamples = device->missionSampleCount() > 0;
@@ -397,6 +410,36 @@ void tst_SequenceForm::fullRunOnEachFamily()
         QVERIFY(qAbs(humidity.toValue(reread->humidityThresholds().high << humidity.thresholdShift) - 80.0)
                 <= humidity.step);
     }
+}
+
+// While the wizard is open no poll changes the list under it and no other command reaches the
+// line; "Отмена" and the window's frame let it go, and a line held elsewhere keeps it shut.
+void tst_SequenceForm::holdsTheLineWhileOpen()
+{
+    MissionLine& line = openLine(oneLogger(QStringLiteral("DS1922L")));
+    TabletDevice* device = line.readLogger();
+    QVERIFY(device);
+    OneWireSession& session = *line.session;
+    m_form->setDevice(device);
+    QVERIFY(session.isBusy());
+    QVERIFY(!session.poll());
+    widget<QPushButton>("bt_com_close")->click();
+    QVERIFY(!session.isBusy());
+
+    m_form->setDevice(device);
+    QVERIFY(session.isBusy());
+    m_form->close();
+    QVERIFY(!session.isBusy());
+    QVERIFY(m_messages.messages().isEmpty());
+
+    {
+        const OneWireSession::Operation read(&session);
+        m_form->setDevice(device);
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_messages.messages().size(), 1);
+        QCOMPARE(m_messages.messages().at(0).text, QStringLiteral("Линия занята другой операцией."));
+    }
+    QVERIFY(!session.isBusy());
 }
 
 QTEST_MAIN(tst_SequenceForm)

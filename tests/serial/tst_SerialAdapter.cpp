@@ -291,7 +291,7 @@ void TestSerialAdapter::identifiedAdapterCountsAsFound()
     AdapterRig rig = AdapterRigs::ds2480b(line->sharedBus());
     OneWireSession serial([&rig] { return rig.adapter; });
     QVERIFY(serial.poll());
-    QCOMPARE(serial.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(serial.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QCOMPARE(serial.adapterSerial(), QStringLiteral("DS2480B, emulator"));
     QCOMPARE(serial.deviceCount(), 1);
 
@@ -305,7 +305,7 @@ void TestSerialAdapter::identifiedAdapterCountsAsFound()
     bare->bus().addChip(std::make_unique<SimIdChip>(bare->bus().clock(), 5, SimIdChip::serialNumberFamily));
     OneWireSession simulated([&bare] { return bare; });
     simulated.poll();
-    QCOMPARE(simulated.adapterState(), int(OneWireSession::UnknownAdapter));
+    QCOMPARE(simulated.adapterState(), OneWireSession::AdapterState::UnknownAdapter);
 }
 
 void TestSerialAdapter::ptyDetectionAndLiftedLogger()
@@ -324,17 +324,17 @@ void TestSerialAdapter::ptyDetectionAndLiftedLogger()
     qputenv("KVMORVANE_PORT", (QStringLiteral("serial:") + emulator.path).toUtf8());
     OneWireSession session;
     QVERIFY(session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QCOMPARE(session.adapterDescription(), QStringLiteral("DS2480B, ") + emulator.path);
     QCOMPARE(session.deviceCount(), 2);
 
     LogCapture log;
     Observer observer;
-    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::MemoryFailed);
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer).status, DeviceLoader::Status::MemoryFailed);
     QVERIFY(logHas(log, QStringLiteral("no presence")));
     QVERIFY(session.poll());
     QCOMPARE(session.deviceCount(), 1);
-    QCOMPARE(DeviceLoader::load(session.device(0), observer), DeviceLoader::Done);
+    QCOMPARE(DeviceLoader::load(session.device(0), observer).status, DeviceLoader::Status::Done);
     qunsetenv("KVMORVANE_PORT");
 }
 
@@ -355,20 +355,20 @@ void TestSerialAdapter::ptyEmulatorKilledMidReadAndBack()
         if (chunk == 3)
             emulator->kill();
     };
-    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x53), observer), DeviceLoader::MemoryFailed);
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x53), observer).status, DeviceLoader::Status::MemoryFailed);
     QVERIFY2(logHas(log, QStringLiteral("adapter gone")), qPrintable(log.lines().join(QLatin1Char('\n'))));
     QVERIFY(!session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::LineShort);
     QVERIFY(session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::NoAdapter);
     QCOMPARE(session.deviceCount(), 0);
 
     emulator = std::make_unique<EmulatorProcess>();
     QVERIFY(QFile::remove(link) && QFile::link(emulator->path, link));
     QVERIFY(session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QCOMPARE(session.deviceCount(), 5);
-    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x21), observer), DeviceLoader::Done);
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x21), observer).status, DeviceLoader::Status::Done);
 }
 
 void TestSerialAdapter::ptyEmulatorSilentMidRead()
@@ -390,13 +390,13 @@ void TestSerialAdapter::ptyEmulatorSilentMidRead()
             silence.start();
         }
     };
-    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::MemoryFailed);
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer).status, DeviceLoader::Status::MemoryFailed);
     QVERIFY2(silence.elapsed() < 4000, qPrintable(QString::number(silence.elapsed())));
     QVERIFY(session.isAdapterGone());
     QVERIFY(logHas(log, QStringLiteral("failed; adapter gone")));
     // Every other logger fails at once.
     silence.restart();
-    QVERIFY(DeviceLoader::load(deviceOfFamily(session, 0x21), observer) != DeviceLoader::Done);
+    QVERIFY(DeviceLoader::load(deviceOfFamily(session, 0x21), observer).status != DeviceLoader::Status::Done);
     QVERIFY(silence.elapsed() < 500);
 
     ::kill(pid_t(emulator.process.processId()), SIGCONT);
@@ -405,8 +405,9 @@ void TestSerialAdapter::ptyEmulatorSilentMidRead()
     // (a pseudo-terminal carries no break that would reset it).
     QThread::msleep(300);
     session.poll();
-    QVERIFY2(session.adapterState() == OneWireSession::AdapterFound, qPrintable(OneWirePort::openError(port)));
-    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer), DeviceLoader::Done);
+    QVERIFY2(session.adapterState() == OneWireSession::AdapterState::AdapterFound,
+             qPrintable(OneWirePort::openError(port)));
+    QCOMPARE(DeviceLoader::load(deviceOfFamily(session, 0x41), observer).status, DeviceLoader::Status::Done);
 }
 
 void TestSerialAdapter::portChoiceOverFakeSysfs()

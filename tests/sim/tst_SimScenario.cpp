@@ -239,7 +239,7 @@ void TestSimScenario::builtInLineThroughThePort()
     qputenv("KVMORVANE_PORT", "sim");
     OneWireSession session;
     session.poll();
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QVERIFY(session.adapterDescription().contains(QStringLiteral("Симулятор")));
     qunsetenv("KVMORVANE_PORT");
 }
@@ -256,7 +256,7 @@ void TestSimScenario::scenarioFileThroughThePort()
     qputenv("KVMORVANE_PORT", ("sim:" + file).toUtf8());
     OneWireSession session;
     session.poll();
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QVERIFY(session.adapterSerial().endsWith(QLatin1String("00000000004281")));
     QCOMPARE(session.deviceCount(), 0); // a serial number chip is no logger
     qunsetenv("KVMORVANE_PORT");
@@ -272,7 +272,7 @@ void TestSimScenario::scenarioFileThroughThePort()
         qputenv("KVMORVANE_PORT", badPort.toUtf8());
         OneWireSession failed;
         failed.poll();
-        QCOMPARE(failed.adapterState(), int(OneWireSession::NoAdapter));
+        QCOMPARE(failed.adapterState(), OneWireSession::AdapterState::NoAdapter);
         QCOMPARE(failed.adapterDescription(),
                  QStringLiteral("Порт %1 не открыт: %2#bad: DS1922L 5: \"mission.rate\": must be a whole number from 1 "
                                 "to 16383")
@@ -283,7 +283,7 @@ void TestSimScenario::scenarioFileThroughThePort()
     qputenv("KVMORVANE_PORT", "serial:/dev/ttyUSB0");
     OneWireSession unsupported;
     unsupported.poll();
-    QCOMPARE(unsupported.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(unsupported.adapterState(), OneWireSession::AdapterState::NoAdapter);
     QCOMPARE(log.lines(),
              QStringList{QStringLiteral("Warning: TMReadDefaultPort: port not supported: serial:/dev/ttyUSB0")});
     qunsetenv("KVMORVANE_PORT");

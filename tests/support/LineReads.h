@@ -43,7 +43,7 @@ inline QMap<QString, QByteArray> readAll(OneWireSession& session)
     for (int i = 0; i < session.deviceCount(); ++i) {
         TabletDevice* device = session.device(i);
         Observer observer;
-        if (DeviceLoader::load(device, observer) == DeviceLoader::Done)
+        if (DeviceLoader::load(device, observer).status == DeviceLoader::Status::Done)
             images.insert(Rom::toText(device->rom, false), device->memoryImage());
     }
     return images;

@@ -38,7 +38,7 @@ struct MissionLine : ScenarioLine
             bool mayContinue() override { return true; }
             void progressed(int, bool) override { }
         } observer;
-        return DeviceLoader::load(device, observer) == DeviceLoader::Done ? device : nullptr;
+        return DeviceLoader::load(device, observer).status == DeviceLoader::Status::Done ? device : nullptr;
     }
 
     std::unique_ptr<OneWireSession> session;

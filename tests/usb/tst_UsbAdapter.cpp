@@ -291,7 +291,7 @@ void TestUsbAdapter::unpluggedDuringAReadAndBack()
     auto adapter = std::make_shared<Ds2490Adapter>(std::move(owned), QStringLiteral("emulator"));
     OneWireSession session([&adapter] { return adapter; });
     QVERIFY(session.poll());
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     const int loggers = session.deviceCount();
     QVERIFY(loggers >= 5);
 
@@ -301,20 +301,20 @@ void TestUsbAdapter::unpluggedDuringAReadAndBack()
         if (chunk == 3)
             emulator.unplug();
     };
-    QCOMPARE(DeviceLoader::load(session.device(0), observer), DeviceLoader::MemoryFailed);
+    QCOMPARE(DeviceLoader::load(session.device(0), observer).status, DeviceLoader::Status::MemoryFailed);
     QCOMPARE(adapter->status(), OneWireAdapter::Status::AdapterGone);
     session.poll();
-    QCOMPARE(session.adapterState(), int(OneWireSession::LineShort));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::LineShort);
     QCOMPARE(session.deviceCount(), loggers);
     // ...the next finds no adapter and clears it.
     session.poll();
-    QCOMPARE(session.adapterState(), int(OneWireSession::NoAdapter));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::NoAdapter);
     QCOMPARE(session.deviceCount(), 0);
 
     // Plugged in again, it is found at a later poll.
     emulator.plugIn();
     session.poll();
-    QCOMPARE(session.adapterState(), int(OneWireSession::AdapterFound));
+    QCOMPARE(session.adapterState(), OneWireSession::AdapterState::AdapterFound);
     QCOMPARE(session.deviceCount(), loggers);
 }
 

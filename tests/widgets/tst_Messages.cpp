@@ -60,7 +60,7 @@ private slots:
                 buttons = box->buttons().size();
             },
             [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
-        showMessage(QStringLiteral("Сохранение завершено"), level);
+        showMessage(QStringLiteral("Сохранение завершено"), MessageLevel(level));
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownIcon, icon);
         QCOMPARE(shownText, QStringLiteral("Сохранение завершено"));
