@@ -1,5 +1,6 @@
 #include "loggers/Ds1925Protocol.h"
 
+#include "loggers/Ds1925Image.h"
 #include "loggers/ImageBytes.h"
 #include "loggers/LineRetry.h"
 #include "onewire/TMDriver.h"
@@ -75,6 +76,13 @@ bool Ds1925Protocol::readPage(QByteArray& data)
     m_skip = 0;
     m_readAddress += length;
     return true;
+}
+
+bool Ds1925Protocol::readIdentification(const QByteArray& password, QByteArray* registerPage)
+{
+    return m_device.selectRetry()
+        && readBlock(Ds1925Image::registerPage, Ds1925Image::registersEnd - Ds1925Image::registerPage, password,
+                     registerPage);
 }
 
 bool Ds1925Protocol::readBlock(int address, int length, const QByteArray& password, QByteArray* data)

@@ -45,6 +45,8 @@ public:
     /// Notes the line's reason for a failed transfer or selection; always false.
     bool lineFailed();
 
+    /// The identification: the register page after selectRetry().
+    bool readIdentification(const QByteArray& password, QByteArray* registerPage);
     /// `length` bytes from `address` after reselect(); up to 8 attempts 100 ms apart.
     bool readBlock(int address, int length, const QByteArray& password, QByteArray* data);
     /// Writes through the scratchpad (written, read back and checked, then copied with the

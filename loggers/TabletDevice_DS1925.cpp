@@ -71,7 +71,7 @@ TabletDevice_DS1925::TabletDevice_DS1925(const RomCode& rom, OneWireSession* ses
     m_next.thresholds = {range(false).rawMin, range(false).rawMax};
     m_next.interval = intervalLimits.minutesMinimum;
     m_temperature.name = QStringLiteral("Температурные замеры");
-    m_temperature.kind = 1;
+    m_temperature.kind = ChannelKind::Temperature;
     m_temperature.hasThresholds = true;
     readIdentity();
 }
@@ -95,8 +95,7 @@ bool TabletDevice_DS1925::readIdentity()
     for (LoggerPasswords::Source source : {LoggerPasswords::Source::Blank, LoggerPasswords::Source::Settings}) {
         m_passwords.setReadSource(source);
         QByteArray page;
-        if (selectRetry()
-            && m_protocol.readBlock(registerPage, registersEnd - registerPage, m_passwords.readAccess(), &page)) {
+        if (m_protocol.readIdentification(m_passwords.readAccess(), &page)) {
             setNames();
             return true;
         }
