@@ -16,9 +16,9 @@ QString fixed(double value, int decimals)
 QString formatValue(double value, ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind:
+    case ChannelKind::Temperature:
         return temperatureFormat().text(value);
-    case kHumidityKind:
+    case ChannelKind::Humidity:
         return humidityFormat().text(value);
     default:
         return fixed(value, kGenericDecimals);
@@ -28,9 +28,9 @@ QString formatValue(double value, ChannelKind kind)
 QString formatDelta(double value, ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind:
+    case ChannelKind::Temperature:
         return temperatureFormat().deltaText(value);
-    case kHumidityKind:
+    case ChannelKind::Humidity:
         return humidityFormat().text(value);
     default:
         return fixed(value, kGenericDecimals);
@@ -40,9 +40,9 @@ QString formatDelta(double value, ChannelKind kind)
 QString formatPlain(double value, ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind:
+    case ChannelKind::Temperature:
         return fixed(value, temperatureFormat().decimals());
-    case kHumidityKind:
+    case ChannelKind::Humidity:
         return fixed(value, humidityFormat().decimals());
     default:
         return fixed(value, kGenericDecimals);
@@ -51,15 +51,15 @@ QString formatPlain(double value, ChannelKind kind)
 
 double toDisplayUnit(double value, ChannelKind kind)
 {
-    return kind == kTemperatureKind ? temperatureFormat().toUnit(value) : value;
+    return kind == ChannelKind::Temperature ? temperatureFormat().toUnit(value) : value;
 }
 
 QString unitSuffix(ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind:
+    case ChannelKind::Temperature:
         return temperatureFormat().unitText();
-    case kHumidityKind:
+    case ChannelKind::Humidity:
         return humidityFormat().unitText();
     default:
         return QString();
@@ -69,9 +69,9 @@ QString unitSuffix(ChannelKind kind)
 QString kindCaption(ChannelKind kind)
 {
     switch (kind) {
-    case kTemperatureKind:
+    case ChannelKind::Temperature:
         return QStringLiteral("Температура");
-    case kHumidityKind:
+    case ChannelKind::Humidity:
         return QStringLiteral("Влажность");
     default:
         return QStringLiteral("Единицы");

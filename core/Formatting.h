@@ -3,10 +3,8 @@
 #include <QString>
 
 /// What a logged value is: 1 temperature (°C), 2 humidity (%), anything else a generic
-/// quantity without unit.
-using ChannelKind = int;
-inline constexpr ChannelKind kTemperatureKind = 1;
-inline constexpr ChannelKind kHumidityKind = 2;
+/// quantity without unit. The numbers are those written wherever a kind is stored or shown.
+enum class ChannelKind : int { Generic = 0, Temperature = 1, Humidity = 2 };
 
 /// A stored value converted into the display unit and written with the display decimals.
 QString formatValue(double value, ChannelKind kind);

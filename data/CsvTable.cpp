@@ -68,9 +68,9 @@ QString CsvTable::write(const QDateTime& saveTime)
     if (m_s.isLogValid())
         logInformation();
     if (m_s.logsTemperature())
-        quantity(kTemperatureKind, 0);
+        quantity(ChannelKind::Temperature, 0);
     if (m_s.logsHumidity())
-        quantity(kHumidityKind, m_s.logsTemperature() ? 1 : 0);
+        quantity(ChannelKind::Humidity, m_s.logsTemperature() ? 1 : 0);
     if (m_s.hasStatistics()) {
         for (int i = 0; i < m_s.channelCount(); ++i)
             graphData(*m_s.channel(i));
@@ -140,9 +140,9 @@ void CsvTable::logInformation()
     line();
 }
 
-void CsvTable::quantity(int kind, int channelIndex)
+void CsvTable::quantity(ChannelKind kind, int channelIndex)
 {
-    const bool temperature = kind == kTemperatureKind;
+    const bool temperature = kind == ChannelKind::Temperature;
     const TabletDevice::Range& range = temperature ? m_s.temperatureRange() : m_s.humidityRange();
     const TabletDevice::Thresholds thresholds = temperature ? m_s.temperatureThresholds() : m_s.humidityThresholds();
     const QString unit = unitSuffix(kind);
@@ -175,7 +175,8 @@ void CsvTable::statistics(const TabletDevice::Channel& channel)
             ? QStringLiteral("-")
             : QStringLiteral("%1 / %2 %3")
                   .arg(formatValue(channel.minimum, channel.kind), formatValue(channel.maximum, channel.kind), unit));
-    row(channel.kind == kTemperatureKind ? QStringLiteral("Средняя температура") : QStringLiteral("Средняя влажность"),
+    row(channel.kind == ChannelKind::Temperature ? QStringLiteral("Средняя температура")
+                                                 : QStringLiteral("Средняя влажность"),
         channel.values.isEmpty() ? QStringLiteral("-")
                                  : QStringLiteral("%1 %2").arg(formatValue(channel.average, channel.kind), unit));
     row(QStringLiteral("Нарушение порога"),

@@ -29,7 +29,7 @@ private:
     void logger();
     void mission();
     void logInformation();
-    void quantity(int kind, int channelIndex);
+    void quantity(ChannelKind kind, int channelIndex);
     void statistics(const TabletDevice::Channel& channel);
     void graphData(const TabletDevice::Channel& channel);
 

@@ -72,7 +72,7 @@ QJsonArray describe(const QStringList* list)
 QJsonObject channel(const TabletDevice::Channel& c)
 {
     return {{QStringLiteral("name"), c.name},
-            {QStringLiteral("kind"), c.kind},
+            {QStringLiteral("kind"), int(c.kind)},
             {QStringLiteral("values"), numbers(c.values)},
             {QStringLiteral("hasThresholds"), c.hasThresholds},
             {QStringLiteral("lowThreshold"), c.lowThreshold},

@@ -123,7 +123,7 @@ quint8 Ds1921Registers::Status::byte() const
 Ds1921Log::Ds1921Log()
 {
     temperatures.name = QStringLiteral("Температурные замеры");
-    temperatures.kind = 1;
+    temperatures.kind = ChannelKind::Temperature;
     temperatures.hasThresholds = true;
 }
 

@@ -77,10 +77,10 @@ void TabletDevice_DS1922::loadImage(const QByteArray& memoryImage)
 void TabletDevice_DS1922::setUpChannels()
 {
     m_temperature.name = QStringLiteral("Температурные замеры");
-    m_temperature.kind = 1;
+    m_temperature.kind = ChannelKind::Temperature;
     m_temperature.hasThresholds = true;
     m_humidity.name = QStringLiteral("Замеры влажности");
-    m_humidity.kind = 2;
+    m_humidity.kind = ChannelKind::Humidity;
 }
 
 bool TabletDevice_DS1922::setModel(const Ds1922Model* model)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Formatting.h"
 #include "onewire/DeviceFailure.h"
 #include "onewire/RomCode.h"
 
@@ -64,8 +65,7 @@ public:
     struct Channel
     {
         QString name;
-        /// 1 temperature, 2 humidity.
-        int kind = 0;
+        ChannelKind kind = ChannelKind::Generic;
         /// Samples in physical units, oldest first, logInterval() apart from logStartTime().
         QVector<double> values;
         bool hasThresholds = false;

@@ -24,9 +24,6 @@ namespace MyPdf {
 
 namespace {
 
-constexpr int kTemperature = 1;
-constexpr int kHumidity = 2;
-
 constexpr int pageWidth = 5940;
 constexpr int pageHeight = 8410;
 constexpr int left = 300;
@@ -102,21 +99,21 @@ const Captions& captions()
 }
 
 // The value formatters of a quantity: one fraction digit, four fraction digits.
-const VT_Double& oneDigit(int kind)
+const VT_Double& oneDigit(ChannelKind kind)
 {
     static const VT_Temperature1 temperature;
     static const VT_Humidity1 humidity;
-    return kind == kTemperature ? static_cast<const VT_Double&>(temperature) : humidity;
+    return kind == ChannelKind::Temperature ? static_cast<const VT_Double&>(temperature) : humidity;
 }
 
-const VT_Double& fourDigits(int kind)
+const VT_Double& fourDigits(ChannelKind kind)
 {
     static const VT_Temperature4 temperature;
     static const VT_Humidity4 humidity;
-    return kind == kTemperature ? static_cast<const VT_Double&>(temperature) : humidity;
+    return kind == ChannelKind::Temperature ? static_cast<const VT_Double&>(temperature) : humidity;
 }
 
-QByteArray withUnit(int kind, double value)
+QByteArray withUnit(ChannelKind kind, double value)
 {
     const QByteArray number = fourDigits(kind).text(value);
     return number.isEmpty() ? number : number + fourDigits(kind).suffix();
@@ -407,16 +404,16 @@ int MissionReport::drawMissionDetails(int y)
                text(c.start), dateTime(start)});
     table.row(
         {text(c.overflow), yesNo(m_device.isLogOverflowed()), text(c.finish), dateTime(m_device.lastSampleTime())});
-    const auto rangeRow = [&](int kind, const TabletDevice::Range& range, const VTLText& rangeCaption,
+    const auto rangeRow = [&](ChannelKind kind, const TabletDevice::Range& range, const VTLText& rangeCaption,
                               const VTLText& accuracyCaption) {
         const QByteArray unit = oneDigit(kind).suffix();
         table.row({text(rangeCaption), oneDigit(kind).text(range.min) + " / " + oneDigit(kind).text(range.max) + unit,
                    text(accuracyCaption), fourDigits(kind).text(range.step) + unit});
     };
     if (m_device.logsTemperature())
-        rangeRow(kTemperature, m_device.temperatureRange(), c.temperatureRange, c.temperatureAccuracy);
+        rangeRow(ChannelKind::Temperature, m_device.temperatureRange(), c.temperatureRange, c.temperatureAccuracy);
     if (m_device.logsHumidity())
-        rangeRow(kHumidity, m_device.humidityRange(), c.humidityRange, c.humidityAccuracy);
+        rangeRow(ChannelKind::Humidity, m_device.humidityRange(), c.humidityRange, c.humidityAccuracy);
     table.drawColumnRules();
     // The rules between the two caption/value pairs and at the right edge are drawn twice.
     for (int column : {2, 4}) {
@@ -430,28 +427,29 @@ int MissionReport::drawMissionDetails(int y)
     return commentTop + (1 + int(comment.count('\n'))) * m_document.fontSize();
 }
 
-const TabletDevice::Channel* MissionReport::summaryChannel(int kind) const
+const TabletDevice::Channel* MissionReport::summaryChannel(ChannelKind kind) const
 {
     if (!m_device.hasStatistics())
         return nullptr;
-    const int index = kind == kHumidity && m_device.logsTemperature() ? 1 : 0;
+    const int index = kind == ChannelKind::Humidity && m_device.logsTemperature() ? 1 : 0;
     const TabletDevice::Channel* channel = m_device.channel(index);
     return channel && channel->kind == kind ? channel : nullptr;
 }
 
-void MissionReport::drawChannelSummary(int kind)
+void MissionReport::drawChannelSummary(ChannelKind kind)
 {
     const Captions& c = captions();
     const int resultsTop = startSummaryPage() + 100;
-    writeHeading(resultsTop, text(kind == kTemperature ? c.temperatureResults : c.humidityResults));
+    writeHeading(resultsTop, text(kind == ChannelKind::Temperature ? c.temperatureResults : c.humidityResults));
 
     DynamicPdf::Table table(m_document, left, resultsTop + 130, 3, 1335, {2670});
     table.start();
     table.row({QByteArray(), text(c.down), text(c.up)});
 
     const TabletDevice::Thresholds thresholds
-        = kind == kTemperature ? m_device.temperatureThresholds() : m_device.humidityThresholds();
-    const TabletDevice::Range& range = kind == kTemperature ? m_device.temperatureRange() : m_device.humidityRange();
+        = kind == ChannelKind::Temperature ? m_device.temperatureThresholds() : m_device.humidityThresholds();
+    const TabletDevice::Range& range
+        = kind == ChannelKind::Temperature ? m_device.temperatureRange() : m_device.humidityRange();
     table.row({text(c.alarmLimit), withUnit(kind, thresholdValue(range, thresholds.low)),
                withUnit(kind, thresholdValue(range, thresholds.high))});
 
@@ -464,13 +462,13 @@ void MissionReport::drawChannelSummary(int kind)
 
     const int averageTop = table.rowTop() + 30;
     writeText(left, averageTop,
-              text(kind == kTemperature ? c.averageTemperature : c.averageHumidity) + ' '
+              text(kind == ChannelKind::Temperature ? c.averageTemperature : c.averageHumidity) + ' '
                   + (channel->values.isEmpty() ? QByteArray("-") : withUnit(kind, channel->average)));
     if (!channel->values.isEmpty())
         drawGraph(kind, *channel, averageTop + 200);
 }
 
-void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind, const TabletDevice::Channel& channel)
+void MissionReport::drawResultRows(DynamicPdf::Table& table, ChannelKind kind, const TabletDevice::Channel& channel)
 {
     const Captions& c = captions();
     const qint64 interval = m_device.sampleInterval();
@@ -489,7 +487,7 @@ void MissionReport::drawResultRows(DynamicPdf::Table& table, int kind, const Tab
                duration(channel.totalHighRun * interval) + share(channel.totalHighRun)});
 }
 
-void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, int top)
+void MissionReport::drawGraph(ChannelKind kind, const TabletDevice::Channel& channel, int top)
 {
     const Captions& c = captions();
     constexpr double valueScale = 10000;
@@ -508,7 +506,7 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
     DynamicPdf::Chart chart(m_document, left, top, graphRight, graphBottom);
     chart.setRanges(first, last, chartValue(lowest * valueScale), chartValue(highest * valueScale));
     chart.drawAxes(LocalTimeLabels(VTDDMMhhmm(), startUtc - first), VT_Dat1(),
-                   text(kind == kTemperature ? c.temperatureAxis : c.humidityAxis), valueLabel);
+                   text(kind == ChannelKind::Temperature ? c.temperatureAxis : c.humidityAxis), valueLabel);
 
     const DynamicPdf::Document::VTColor percent;
     const auto strokeColour = [&](int red, int green, int blue) {
@@ -522,7 +520,7 @@ void MissionReport::drawGraph(int kind, const TabletDevice::Channel& channel, in
     strokeColour(50, 0, 0);
     chart.drawHorizontalLine(channel.highThreshold * valueScale);
     m_document << "[] 0 d\n";
-    if (kind == kTemperature)
+    if (kind == ChannelKind::Temperature)
         strokeColour(100, 50, 0);
     else
         strokeColour(0, 0, 100);
@@ -541,11 +539,13 @@ void MissionReport::drawMeasurementPages()
     const int lastColumnWidth = twoChannels ? 383 : 317;
     const int groupWidth = offsets.last() + lastColumnWidth;
     const int lastGroupStart = twoChannels ? 3841 : 4290;
-    const QByteArray unitOf[3] = {QByteArray(), oneDigit(kTemperature).suffix(), oneDigit(kHumidity).suffix()};
-    const auto unit
-        = [&](const TabletDevice::Channel* channel) { return unitOf[channel->kind == kTemperature ? 1 : 2]; };
+    const QByteArray unitOf[3]
+        = {QByteArray(), oneDigit(ChannelKind::Temperature).suffix(), oneDigit(ChannelKind::Humidity).suffix()};
+    const auto unit = [&](const TabletDevice::Channel* channel) {
+        return unitOf[channel->kind == ChannelKind::Temperature ? 1 : 2];
+    };
     const auto& formatterOf = [](const TabletDevice::Channel* channel) -> const VT_Double& {
-        return fourDigits(channel->kind == kTemperature ? kTemperature : kHumidity);
+        return fourDigits(channel->kind == ChannelKind::Temperature ? ChannelKind::Temperature : ChannelKind::Humidity);
     };
     RowValues values[2] = {RowValues(formatterOf(channels[0])), RowValues(formatterOf(channels[twoChannels ? 1 : 0]))};
 
@@ -609,9 +609,9 @@ void MissionReport::draw()
         return;
     }
     if (m_device.logsTemperature())
-        drawChannelSummary(kTemperature);
+        drawChannelSummary(ChannelKind::Temperature);
     if (m_device.logsHumidity())
-        drawChannelSummary(kHumidity);
+        drawChannelSummary(ChannelKind::Humidity);
     if (m_measurementRows > 0)
         drawMeasurementPages();
 }

@@ -48,11 +48,11 @@ private:
     void drawTitle(int y, bool bold);
     int drawLoggerDetails(int y);
     int drawMissionDetails(int y);
-    void drawChannelSummary(int kind);
-    void drawResultRows(DynamicPdf::Table& table, int kind, const TabletDevice::Channel& channel);
-    void drawGraph(int kind, const TabletDevice::Channel& channel, int top);
+    void drawChannelSummary(ChannelKind kind);
+    void drawResultRows(DynamicPdf::Table& table, ChannelKind kind, const TabletDevice::Channel& channel);
+    void drawGraph(ChannelKind kind, const TabletDevice::Channel& channel, int top);
     void drawMeasurementPages();
-    const TabletDevice::Channel* summaryChannel(int kind) const;
+    const TabletDevice::Channel* summaryChannel(ChannelKind kind) const;
     QByteArray duration(qint64 seconds) const;
     QByteArray dateTime(const QDateTime& moment) const;
     QByteArray yesNo(bool yes) const;

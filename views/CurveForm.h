@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Formatting.h"
+
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -63,7 +65,7 @@ private:
     Ui::CurveForm* m_ui;
     QVector<double> m_values;
     QString m_unit;
-    int m_kind = 0;
+    ChannelKind m_kind = ChannelKind::Generic;
     /// The x axis range; the axis itself takes it only on the next replot.
     double m_xFrom = 0.0;
     double m_xTo = 100.0;

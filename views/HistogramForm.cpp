@@ -93,7 +93,7 @@ void HistogramForm::fill()
 
     QStringList labels;
     QStringList ranges;
-    const int kind = m_device->histogramKind();
+    const auto kind = ChannelKind(m_device->histogramKind());
     if (const QVector<QPair<double, double>>* bins = m_device->histogramBins()) {
         for (const QPair<double, double>& bin : *bins) {
             const QString from = formatValue(bin.first, kind);

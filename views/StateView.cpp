@@ -127,10 +127,10 @@ StateView StateView::of(TabletDevice* device, bool passwordAccess)
     }
 
     if (device->logsTemperature())
-        view.temperature = quantityView(kTemperatureKind, device->temperatureRange(), device->temperatureThresholds(),
-                                        statisticsChannel(device, 0), log);
+        view.temperature = quantityView(ChannelKind::Temperature, device->temperatureRange(),
+                                        device->temperatureThresholds(), statisticsChannel(device, 0), log);
     if (device->logsHumidity())
-        view.humidity = quantityView(kHumidityKind, device->humidityRange(), device->humidityThresholds(),
+        view.humidity = quantityView(ChannelKind::Humidity, device->humidityRange(), device->humidityThresholds(),
                                      statisticsChannel(device, device->logsTemperature() ? 1 : 0), log);
 
     view.hibernateVisible = device->canStopClock();

@@ -60,30 +60,30 @@ private slots:
         humidityFormat().setDecimals(decimals);
 
         if (function == QLatin1String("value"))
-            QCOMPARE(formatValue(value, kind), expected);
+            QCOMPARE(formatValue(value, ChannelKind(kind)), expected);
         else if (function == QLatin1String("delta"))
-            QCOMPARE(formatDelta(value, kind), expected);
+            QCOMPARE(formatDelta(value, ChannelKind(kind)), expected);
         else
-            QCOMPARE(formatPlain(value, kind), expected);
+            QCOMPARE(formatPlain(value, ChannelKind(kind)), expected);
     }
 
     void unitsAndConversions()
     {
         temperatureFormat().setUnit(1);
-        QCOMPARE(unitSuffix(1), QStringLiteral("°F"));
-        QCOMPARE(unitSuffix(2), QStringLiteral("%"));
-        QCOMPARE(unitSuffix(0), QString());
-        QCOMPARE(toDisplayUnit(100.0, 1), 212.0);
-        QCOMPARE(toDisplayUnit(100.0, 2), 100.0);
+        QCOMPARE(unitSuffix(ChannelKind(1)), QStringLiteral("°F"));
+        QCOMPARE(unitSuffix(ChannelKind(2)), QStringLiteral("%"));
+        QCOMPARE(unitSuffix(ChannelKind(0)), QString());
+        QCOMPARE(toDisplayUnit(100.0, ChannelKind(1)), 212.0);
+        QCOMPARE(toDisplayUnit(100.0, ChannelKind(2)), 100.0);
         QCOMPARE(temperatureFormat().fromUnit(212.0), 100.0);
         temperatureFormat().setUnit(2);
-        QCOMPARE(unitSuffix(1), QStringLiteral("K"));
+        QCOMPARE(unitSuffix(ChannelKind(1)), QStringLiteral("K"));
         QCOMPARE(temperatureFormat().fromUnit(273.15), 0.0);
         temperatureFormat().setUnit(0);
-        QCOMPARE(unitSuffix(1), QStringLiteral("°C"));
-        QCOMPARE(kindCaption(1), QStringLiteral("Температура"));
-        QCOMPARE(kindCaption(2), QStringLiteral("Влажность"));
-        QCOMPARE(kindCaption(3), QStringLiteral("Единицы"));
+        QCOMPARE(unitSuffix(ChannelKind(1)), QStringLiteral("°C"));
+        QCOMPARE(kindCaption(ChannelKind(1)), QStringLiteral("Температура"));
+        QCOMPARE(kindCaption(ChannelKind(2)), QStringLiteral("Влажность"));
+        QCOMPARE(kindCaption(ChannelKind(3)), QStringLiteral("Единицы"));
     }
 
     void durations_data()

@@ -257,7 +257,7 @@ private slots:
                 continue;
             const TabletDevice::Channel* channel = device->channel(next++);
             QVERIFY(channel);
-            QCOMPARE(channel->kind, expected == &temperatures ? 1 : 2);
+            QCOMPARE(int(channel->kind), expected == &temperatures ? 1 : 2);
             QCOMPARE(channel->values.size(), expected->size());
             for (int i = 0; i < expected->size(); ++i)
                 QVERIFY2(near(channel->values[i], expected->at(i)),

@@ -82,7 +82,7 @@ public:
         fields.logInterval = fields.sampleInterval;
         Channel t;
         t.name = QStringLiteral("Температурные замеры");
-        t.kind = 1;
+        t.kind = ChannelKind::Temperature;
         t.values = {23.5, 24.0, 31.0};
         t.hasThresholds = true;
         t.lowThreshold = 2.0;
@@ -90,7 +90,7 @@ public:
         computeStatistics(t);
         Channel h;
         h.name = QStringLiteral("Замеры влажности");
-        h.kind = 2;
+        h.kind = ChannelKind::Humidity;
         h.values = {45.5, 50.0, 55.0};
         h.lowThreshold = 20.0;
         h.highThreshold = 80.0;
@@ -160,9 +160,9 @@ public:
         fields.logInterval = fields.sampleInterval;
         channels.clear();
         if (withTemperature)
-            channels << sineChannel(1, count, 21.5, 4.0, 20.0, 25.0);
+            channels << sineChannel(ChannelKind::Temperature, count, 21.5, 4.0, 20.0, 25.0);
         if (withHumidity)
-            channels << sineChannel(2, count, 45.0, 20.0, 30.0, 60.0);
+            channels << sineChannel(ChannelKind::Humidity, count, 45.0, 20.0, 30.0, 60.0);
         fields.hasStatistics = !channels.isEmpty();
     }
 
@@ -216,11 +216,12 @@ public:
     int missingChannels = 0;
 
 private:
-    static Channel sineChannel(int kind, int count, double middle, double swing, double low, double high)
+    static Channel sineChannel(ChannelKind kind, int count, double middle, double swing, double low, double high)
     {
         Channel channel;
         channel.kind = kind;
-        channel.name = kind == 1 ? QStringLiteral("Температурные замеры") : QStringLiteral("Замеры влажности");
+        channel.name = kind == ChannelKind::Temperature ? QStringLiteral("Температурные замеры")
+                                                        : QStringLiteral("Замеры влажности");
         for (int i = 0; i < count; ++i)
             channel.values << middle + swing * std::sin(i / 40.0);
         channel.hasThresholds = true;

@@ -95,8 +95,8 @@ private slots:
         // The thresholds 2 and 30 widen the y axis beyond the data.
         QCOMPARE(axis(form, QwtPlot::yLeft).minValue(), 0.0);
         QCOMPARE(axis(form, QwtPlot::yLeft).maxValue(), 32.0);
-        QCOMPARE(text(form, "ed_info_lim_l"), QStringLiteral("%1 °C").arg(formatPlain(2.0, 1)));
-        QCOMPARE(text(form, "ed_info_lim_h"), QStringLiteral("%1 °C").arg(formatPlain(30.0, 1)));
+        QCOMPARE(text(form, "ed_info_lim_l"), QStringLiteral("%1 °C").arg(formatPlain(2.0, ChannelKind::Temperature)));
+        QCOMPARE(text(form, "ed_info_lim_h"), QStringLiteral("%1 °C").arg(formatPlain(30.0, ChannelKind::Temperature)));
     }
 
     void pickerTruncatesTowardZero()
@@ -106,12 +106,14 @@ private slots:
         form.setDevice(&logger);
         form.do_pickerClick(QPointF(-0.7, 5.0));
         QCOMPARE(text(form, "ed_info_get_dt"), start(logger, 0));
-        QCOMPARE(text(form, "ed_info_get_val"), QStringLiteral("%1 °C").arg(formatPlain(23.5, 1)));
+        QCOMPARE(text(form, "ed_info_get_val"),
+                 QStringLiteral("%1 °C").arg(formatPlain(23.5, ChannelKind::Temperature)));
         form.do_pickerClick(QPointF(-1.2, 5.0));
         QCOMPARE(text(form, "ed_info_get_dt"), start(logger, -1));
         QCOMPARE(text(form, "ed_info_get_val"), QStringLiteral("--- °C"));
         form.do_pickerClick(QPointF(2.9, 5.0));
-        QCOMPARE(text(form, "ed_info_get_val"), QStringLiteral("%1 °C").arg(formatPlain(31.0, 1)));
+        QCOMPARE(text(form, "ed_info_get_val"),
+                 QStringLiteral("%1 °C").arg(formatPlain(31.0, ChannelKind::Temperature)));
         form.do_pickerClick(QPointF(3.0, 5.0));
         QCOMPARE(text(form, "ed_info_get_val"), QStringLiteral("--- °C"));
     }
@@ -212,7 +214,7 @@ private slots:
         QVERIFY(dataCurve(form)->dataSize() <= size_t(4 * width + 8));
         form.do_pickerClick(QPointF(77777.9, 0.0));
         QCOMPARE(text(form, "ed_info_get_val"),
-                 QStringLiteral("%1 °C").arg(formatPlain(logger.channels[0].values[77777], 1)));
+                 QStringLiteral("%1 °C").arg(formatPlain(logger.channels[0].values[77777], ChannelKind::Temperature)));
 
         QTest::qWait(1100);
         const QwtSeriesData<QPointF>* settled = dataCurve(form)->data();
@@ -356,9 +358,12 @@ private slots:
         QCOMPARE(axis(form, QwtPlot::xBottom), QwtInterval(-1.55, 3.5));
         QCOMPARE(axis(form, QwtPlot::yLeft), QwtInterval(0.0, 17.0));
         QCOMPARE(plotOf(form)->axisScaleDraw(QwtPlot::xBottom)->label(2.0).text(),
-                 QStringLiteral("от %1\nдо %2").arg(formatValue(4.0, 1), formatValue(6.0, 1)));
+                 QStringLiteral("от %1\nдо %2")
+                     .arg(formatValue(4.0, ChannelKind::Temperature), formatValue(6.0, ChannelKind::Temperature)));
 
-        const QString range2 = QStringLiteral("от %1 до %2 °C").arg(formatValue(4.0, 1), formatValue(6.0, 1));
+        const QString range2
+            = QStringLiteral("от %1 до %2 °C")
+                  .arg(formatValue(4.0, ChannelKind::Temperature), formatValue(6.0, ChannelKind::Temperature));
         const struct
         {
             double x;
@@ -366,7 +371,10 @@ private slots:
             QString value;
         } picks[] = {
             {2.49, range2, "7"},
-            {-0.6, QStringLiteral("от %1 до %2 °C").arg(formatValue(0.0, 1), formatValue(2.0, 1)), "4"},
+            {-0.6,
+             QStringLiteral("от %1 до %2 °C")
+                 .arg(formatValue(0.0, ChannelKind::Temperature), formatValue(2.0, ChannelKind::Temperature)),
+             "4"},
             {-1.6, QString(), "---"},
             {3.6, QString(), "---"},
         };
@@ -442,7 +450,8 @@ private slots:
         auto* series = form->findChild<QComboBox*>();
         QCOMPARE(series->count(), 2);
         QVERIFY(updateButtonShown(*form, "bt_view_update"));
-        QCOMPARE(text(*form, "ed_info_lim_l"), QStringLiteral("%1 °C").arg(formatPlain(18.0, 1)));
+        QCOMPARE(text(*form, "ed_info_lim_l"),
+                 QStringLiteral("%1 °C").arg(formatPlain(18.0, ChannelKind::Temperature)));
         form->do_pickerClick(QPointF(0.0, 0.0));
         QVERIFY(text(*form, "ed_info_get_val").endsWith(QStringLiteral(" °C")));
 
