@@ -157,11 +157,12 @@ QString MissionCommand::readStartOptions(const QCommandLineParser& parser, Missi
         plan->writer.startImmediately = false;
     }
     if (isSet("channels")) {
+        // In the order of TabletDevice::ChannelMode.
         const QStringList names = {QStringLiteral("both"), QStringLiteral("temperature"), QStringLiteral("humidity")};
         const int mode = int(names.indexOf(value("channels")));
         if (mode < 0)
             return QStringLiteral("--channels takes temperature, humidity or both");
-        plan->channelMode = mode;
+        plan->channelMode = TabletDevice::ChannelMode(mode);
     }
     if (isSet("high-resolution")) {
         plan->temperatureHighResolution = true;

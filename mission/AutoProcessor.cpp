@@ -229,7 +229,10 @@ MissionPlan AutoProcessor::missionPlan(const AutoProgSettings& prog, const Table
 {
     MissionPlan plan;
     // Modes of a logger with both quantities: 0 both, 1 temperature only, 2 humidity only.
-    plan.channelMode = prog.temperatureMode == 0 ? 2 : prog.humidityMode == 0 ? 1 : 0;
+    using Mode = TabletDevice::ChannelMode;
+    plan.channelMode = prog.temperatureMode == 0 ? Mode::Humidity
+        : prog.humidityMode == 0                 ? Mode::Temperature
+                                                 : Mode::Both;
     plan.temperatureHighResolution = prog.temperatureMode > 1;
     plan.humidityHighResolution = prog.humidityMode > 1;
     plan.temperature.low = prog.temperatureLow;

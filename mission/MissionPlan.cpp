@@ -56,10 +56,10 @@ MissionPlan::Verdict MissionPlan::check(Step step, TabletDevice& device, const Q
         QString refusal;
         // A logger without channel modes logs temperature; its resolution is still chosen.
         if (channelMode && device.channelModeNames().isEmpty()) {
-            if (*channelMode != 1)
+            if (*channelMode != TabletDevice::ChannelMode::Temperature)
                 refusal = QStringLiteral("Регистратор измеряет только температуру");
         } else if (channelMode) {
-            device.setNewChannelMode(*channelMode);
+            device.setNewChannelMode(int(*channelMode));
         }
         if (temperatureHighResolution && device.newLogsTemperature())
             device.setNewTemperatureHighResolution(*temperatureHighResolution ? 1 : 0);

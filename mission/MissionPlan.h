@@ -51,8 +51,8 @@ public:
     };
 
     /// A missing choice keeps the device's own next-mission value.
-    /// Index into channelModeNames(); a logger without channel modes logs temperature only.
-    std::optional<int> channelMode;
+    /// The channels of a logger with channel modes; one without them logs temperature only.
+    std::optional<TabletDevice::ChannelMode> channelMode;
     std::optional<bool> temperatureHighResolution;
     std::optional<bool> humidityHighResolution;
     Limits temperature;

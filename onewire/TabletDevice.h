@@ -54,6 +54,10 @@ public:
         int thresholdCode(double value, bool low) const;
     };
 
+    /// What the next mission logs, numbered as the entries of channelModeNames() of a logger
+    /// that has channel modes.
+    enum class ChannelMode { Both = 0, Temperature = 1, Humidity = 2 };
+
     /// A pair of raw alarm threshold codes (threshold units of the Range).
     struct Thresholds
     {

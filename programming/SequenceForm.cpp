@@ -395,7 +395,7 @@ MissionPlan SequenceForm::plan() const
 {
     MissionPlan plan;
     if (m_modeCombo->count() > 0)
-        plan.channelMode = m_modeCombo->currentIndex();
+        plan.channelMode = TabletDevice::ChannelMode(m_modeCombo->currentIndex());
     if (!m_temperatureModeCombo->isHidden())
         plan.temperatureHighResolution = m_temperatureModeCombo->currentIndex() == 1;
     if (!m_humidityModeCombo->isHidden())

@@ -164,7 +164,7 @@ Outcome throughWizard(const Choices& c, const QDateTime& now, PlanLogger& device
 {
     MissionPlan plan;
     if (!device.channelModeNames().isEmpty())
-        plan.channelMode = c.channels;
+        plan.channelMode = TabletDevice::ChannelMode(c.channels);
     plan.temperatureHighResolution = c.highResolution;
     plan.humidityHighResolution = c.highResolution;
     plan.intervalSeconds = c.interval;
