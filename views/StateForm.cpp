@@ -5,6 +5,7 @@
 #include "core/Formatting.h"
 #include "core/Settings.h"
 #include "mission/MissionWriter.h"
+#include "onewire/FailureText.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
 #include "views/DeviceCommandRules.h"
@@ -171,13 +172,20 @@ void StateForm::on_bt_state_getVoltage_clicked()
         StateCommandRules::voltageUnsupported().show();
         return;
     }
-    m_msgForm->showWaitText(kReadingText);
+    TabletDevice* device = m_device;
     QString error;
-    // The device may have left the line while the wait text was painted.
-    const double volts = m_device ? m_device->readVoltage(&error) : 0.0;
-    m_msgForm->hideWaitText();
-    if (!m_device)
-        return;
+    double volts = 0.0;
+    {
+        // Held across the wait text's painting too, so no poll drops the logger meanwhile.
+        const OneWireSession::Operation operation(device->session);
+        if (!operation.granted()) {
+            showMessage(FailureText::lineBusy(), MessageCritical);
+            return;
+        }
+        m_msgForm->showWaitText(kReadingText);
+        volts = device->readVoltage(&error);
+        m_msgForm->hideWaitText();
+    }
     StateCommandRules::voltageResult(volts, error).show();
 }
 
