@@ -1,7 +1,9 @@
 // The device and state views' decisions that need no display: list filter, save format,
-// clock window arithmetic and the input checks of the small windows.
+// clock window arithmetic, the input checks of the small windows and the texts of failed commands.
 #include "core/Formatting.h"
+#include "tests/support/TestDevice.h"
 #include "views/ClockComparison.h"
+#include "views/DeviceCommandRules.h"
 #include "views/DeviceListFilter.h"
 #include "views/SaveFormat.h"
 #include "views/StateCommandRules.h"
@@ -179,6 +181,32 @@ private slots:
         const UserMessage bad = StateCommandRules::voltageResult(0.0, QStringLiteral("Ошибка"));
         QCOMPARE(bad.text, QStringLiteral("Ошибка"));
         QCOMPARE(bad.level, 3);
+    }
+
+    // A command refused because another operation holds the line says so; other failures keep
+    // the texts the views have always shown.
+    void failedCommandsNameTheBusyLine()
+    {
+        const QString busy = QStringLiteral("Линия занята другой операцией.");
+        using Status = DeviceLoader::Status;
+        const UserMessage refused
+            = DeviceCommandRules::readFailureMessage({Status::IdentityFailed, DeviceFailure::LineBusy}, true);
+        QCOMPARE(refused.text, busy);
+        QCOMPARE(refused.level, MessageCritical);
+        QCOMPARE(DeviceCommandRules::readFailureMessage({Status::IdentityFailed, DeviceFailure::Crc}, true).text,
+                 QStringLiteral("Не удаётся прочитать регистратор. Возможно он защищён паролем."));
+        QVERIFY(
+            DeviceCommandRules::readFailureMessage({Status::Cancelled, DeviceFailure::Cancelled}, true).text.isEmpty());
+
+        const TestDevice device(RomCode(), nullptr);
+        QCOMPARE(DeviceCommandRules::stopResult(device, {false, DeviceFailure::LineBusy, busy}).text, busy);
+        QCOMPARE(DeviceCommandRules::stopResult(device, {false, DeviceFailure::NoDevice, QString()}).text,
+                 QStringLiteral("Ошибка при работе с регистратором"));
+        QCOMPARE(DeviceCommandRules::stopResult(device, {}).level, MessageInformation);
+
+        QCOMPARE(StateCommandRules::clockResult(true, false, DeviceFailure::LineBusy).text, busy);
+        QCOMPARE(StateCommandRules::clockResult(true, false, DeviceFailure::PasswordRefused).text,
+                 QStringLiteral("Ошибка записи"));
     }
 };
 
