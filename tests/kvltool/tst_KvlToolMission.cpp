@@ -57,6 +57,7 @@ private slots:
     void refusedPasswordFiles();
     void passwordFileIsReadWhole();
     void lineFaultIsNamed();
+    void portIsGivenToTheSession();
 };
 
 void tst_KvlToolMission::startsOneLoggerAsAsked()
@@ -282,6 +283,21 @@ void tst_KvlToolMission::lineFaultIsNamed()
     const KvlToolRun run = runKvlTool({"stop", "--port", "sim", "--all"});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.out.endsWith(QStringLiteral(": Ошибка связи с регистратором (no presence)\n")), qPrintable(run.out));
+}
+
+// --port names the line of this run only: the session opens it, nothing goes into the environment.
+void tst_KvlToolMission::portIsGivenToTheSession()
+{
+    MissionLine line(twoLoggers);
+    qunsetenv("KVMORVANE_PORT");
+    const KvlToolRun stored = runKvlTool({"store", "--port", "sim", "--all"});
+    QCOMPARE(stored.status, 0);
+    QCOMPARE(stored.out.count(QStringLiteral("Консервация выполнена")), 2);
+    QVERIFY(!qEnvironmentVariableIsSet("KVMORVANE_PORT"));
+
+    const KvlToolRun unnamed = runKvlTool({"store", "--all"});
+    QCOMPARE(unnamed.status, 2);
+    QVERIFY(unnamed.err.contains(QStringLiteral("no port")));
 }
 
 QTEST_GUILESS_MAIN(tst_KvlToolMission)
