@@ -19,7 +19,8 @@ OneWireSession::Operation::Operation(OneWireSession* session)
     if (session && m_granted)
         session->m_busy = true;
     else if (session)
-        qWarning().noquote() << "Warning: OneWireSession: the line is busy with another operation";
+        // The caller tells the user; every command now asks for the line, so this is routine.
+        qCDebug(kvOneWire).noquote() << "The line is busy with another operation";
 }
 
 OneWireSession::Operation::~Operation()
