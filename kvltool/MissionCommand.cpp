@@ -253,11 +253,9 @@ bool MissionCommand::startMission(TabletDevice& device, QString* text)
         return false;
     }
     // Said before the writes, so the user sees what the logger will hold.
-    const QStringList adjusted = m_plan.adjustedLimits(device);
+    const QString adjusted = m_plan.adjustedLimitsText(device);
     if (!adjusted.isEmpty()) {
-        m_out << device.romString() << " (" << device.modelName()
-              << "): пределы тревоги округлены внутрь диапазона до шага регистратора: "
-              << adjusted.join(QStringLiteral(", ")) << '\n';
+        m_out << device.romString() << " (" << device.modelName() << "): " << adjusted << '\n';
         m_out.flush();
     }
     const MissionResult result = MissionWriter(device).start(m_plan.writer);

@@ -262,12 +262,15 @@ void AutoProcessor::startMission(const QString* enteredComment)
     const MissionPlan plan = missionPlan(m_prog, *m_device, enteredComment);
     // The logger's own limits apply: its refusals of thresholds, interval or buffer mode are not shown.
     plan.apply(*m_device, QDateTime::currentDateTime(), MissionPlan::Never);
-    const MissionSettings& settings = plan.writer;
+    // Which limits the logger holds as other values is said beside the start, as kvltool says it.
+    QString adjusted = plan.adjustedLimitsText(*m_device);
+    if (!adjusted.isEmpty())
+        adjusted[0] = adjusted.at(0).toUpper();
 
     MissionFeedback feedback;
     feedback.readProgress = m_hooks.readProgress;
     feedback.writing = [this] { m_hooks.showWaitText(kWritingText); };
-    const MissionResult result = MissionWriter(*m_device, *m_operation, feedback).start(settings);
+    const MissionResult result = MissionWriter(*m_device, *m_operation, feedback).start(plan.writer);
     m_hooks.hideWaitText();
     switch (result.status) {
     case MissionResult::Started:
@@ -276,6 +279,8 @@ void AutoProcessor::startMission(const QString* enteredComment)
         if (!result.backupFile.isEmpty())
             addRow(
                 QStringLiteral("Прежние данные сохранены в файл %1").arg(QDir::toNativeSeparators(result.backupFile)));
+        if (!adjusted.isEmpty())
+            addRow(adjusted);
         addRow(QStringLiteral("Миссия запущена"));
         break;
     case MissionResult::BackupFailed:

@@ -144,7 +144,7 @@ QStringList MissionPlan::apply(TabletDevice& device, const QDateTime& now, Stop 
     return refusals;
 }
 
-QStringList MissionPlan::adjustedLimits(const TabletDevice& device) const
+QString MissionPlan::adjustedLimitsText(const TabletDevice& device) const
 {
     QStringList texts;
     const auto compare = [&texts](const QString& name, const std::optional<double>& asked,
@@ -168,5 +168,8 @@ QStringList MissionPlan::adjustedLimits(const TabletDevice& device) const
         compare(QStringLiteral("нижний предел влажности"), humidity.low, range, stored.low, QStringLiteral("%"));
         compare(QStringLiteral("верхний предел влажности"), humidity.high, range, stored.high, QStringLiteral("%"));
     }
-    return texts;
+    if (texts.isEmpty())
+        return QString();
+    return QStringLiteral("пределы тревоги округлены внутрь диапазона до шага регистратора: ")
+        + texts.join(QStringLiteral(", "));
 }

@@ -74,10 +74,11 @@ public:
     /// Every step in order; the refusal texts, stopping after the first when asked to.
     QStringList apply(TabletDevice& device, const QDateTime& now, Stop stop) const;
 
-    /// After the limit steps: each limit asked for in degrees or per cent that the logger holds
-    /// as another value (limits round toward the inside of the band to the logger's step), as
-    /// "нижний предел температуры 23.4 → 23.5 °C".
-    QStringList adjustedLimits(const TabletDevice& device) const;
+    /// After the limit steps: the limits asked for in degrees or per cent that the logger holds
+    /// as other values (limits round toward the inside of the band to the logger's step), as
+    /// "пределы тревоги округлены внутрь диапазона до шага регистратора: нижний предел
+    /// температуры 23.4 → 23.5 °C"; an empty text when it holds them as asked.
+    QString adjustedLimitsText(const TabletDevice& device) const;
 
     /// Puts `device` in seconds sampling and tells whether it counts `interval` seconds that way
     /// (else the interval is counted in minutes).

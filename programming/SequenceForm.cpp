@@ -549,13 +549,12 @@ void SequenceForm::on_bt_com_start_clicked()
     TabletDevice* device = m_device;
     // The pages have handed the plan's choices to the device; the writer does the rest.
     const MissionPlan plan = this->plan();
-    const MissionSettings& settings = plan.writer;
 
     MissionFeedback feedback;
     feedback.readProgress = m_readProgress;
     feedback.writing
         = [this] { m_msgForm->showWaitText(QStringLiteral("Идёт запись в регистратор...\nПожалуйста подождите")); };
-    const MissionResult result = MissionWriter(*device, *m_operation, feedback).start(settings);
+    const MissionResult result = MissionWriter(*device, *m_operation, feedback).start(plan.writer);
     m_msgForm->hideWaitText();
     if (result.ok()) {
         showMessage(MissionWriter::successText(result), MessageInformation);

@@ -100,6 +100,7 @@ private slots:
     void savesInEveryFormatWithFreeNames();
     void nothingToDoFails();
     void startsTheMissionOfThePreset();
+    void namesTheLimitsTheLoggerRounds();
     void cancelledReadStartsNothing();
     void askedCommentWaitsAndCancels();
     void storageNeedsAClockThatStops();
@@ -177,6 +178,29 @@ void tst_AutoProcessor::startsTheMissionOfThePreset()
     QCOMPARE(reread->temperatureThresholds().high, range.toRaw(8.0) >> range.thresholdShift);
     // Started at once: the start lies within the minute after the logger's clock was set.
     QVERIFY(qAbs(reread->missionStartTime().secsTo(reread->deviceTime())) < 180);
+}
+
+// The logger's own step applies to the preset's limits; a row beside the start says so.
+void tst_AutoProcessor::namesTheLimitsTheLoggerRounds()
+{
+    MissionLine line(kScenario);
+    Processing p;
+    AutoProgSettings prog = preset(AutoProcessor::ProgStart);
+    prog.temperatureLow = 2.3;
+    prog.temperatureHigh = 7.9;
+    p.processor.setSettings(prog, saveIn(QString(), false));
+    p.processor.processDevice(line.session->device(0));
+    QCOMPARE(p.results, QList<bool>{true});
+    QCOMPARE(p.rows.mid(1),
+             (QStringList{QStringLiteral("Пределы тревоги округлены внутрь диапазона до шага "
+                                         "регистратора: нижний предел температуры 2.3 → 2.5 °C, "
+                                         "верхний предел температуры 7.9 → 7.5 °C"),
+                          QStringLiteral("Миссия запущена")}));
+    TabletDevice* reread = line.readLogger();
+    QVERIFY(reread);
+    const TabletDevice::Range& range = reread->temperatureRange();
+    QCOMPARE(range.thresholdValue(reread->temperatureThresholds().low), 2.5);
+    QCOMPARE(range.thresholdValue(reread->temperatureThresholds().high), 7.5);
 }
 
 void tst_AutoProcessor::cancelledReadStartsNothing()
