@@ -41,7 +41,7 @@ public:
     int nextAddress() const { return m_readAddress; }
     bool readsLogPages() const { return m_pageLength == 64; }
     /// Why the last transfer failed ("CRC error", "no presence"), for the debug log.
-    const QString& lastFailure() const { return m_failure; }
+    const QString& failureText() const { return m_failure; }
     /// Notes the line's reason for a failed transfer or selection; always false.
     bool lineFailed();
 

@@ -144,7 +144,7 @@ bool TabletDevice_DS1925::readNext(bool* finished, int* percent)
         if (!done) {
             qWarning().noquote() << QStringLiteral("Warning: TabletDevice_DS1925::readNext: 0x%1 failed;")
                                         .arg(m_image.size(), 5, 16, QLatin1Char('0'))
-                                 << m_protocol.lastFailure();
+                                 << m_protocol.failureText();
             return false;
         }
     }
