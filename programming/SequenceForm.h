@@ -11,18 +11,14 @@
 #include <memory>
 
 class CalendarForm;
+namespace Ui {
+class SequenceForm;
+}
 class MsgForm;
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QScrollBar;
-class QSpinBox;
-class QStackedWidget;
-class QTimeEdit;
 class TabletDevice;
 
 /// The page-by-page window that sets up a new mission on one logger: the pages fill a mission
@@ -94,7 +90,6 @@ private:
         QScrollBar* highBar;
     };
 
-    void buildForm();
     QDateTime deviceNow() const;
     /// The choices the pages hold, as the plan of the new mission.
     MissionPlan plan() const;
@@ -116,6 +111,7 @@ private:
     /// Hides the wizard, forgets the device and lets the line go.
     void finish();
 
+    std::unique_ptr<Ui::SequenceForm> m_ui;
     TabletDevice* m_device = nullptr;
     std::unique_ptr<OneWireSession::Operation> m_operation;
     int m_page = 0;
@@ -123,28 +119,5 @@ private:
     MsgForm* m_msgForm;
     CalendarForm* m_calendarForm;
     DeviceLoader::Observer* m_readProgress = nullptr;
-
-    QStackedWidget* m_stack;
-    QPushButton *m_closeButton, *m_prevButton, *m_nextButton, *m_startButton;
-    QLineEdit *m_deviceTimeEdit, *m_pcTimeEdit;
-    QSpinBox* m_utcOffset;
-    QCheckBox* m_syncClock;
-    QLabel *m_modeLabel, *m_temperatureModeLabel, *m_humidityModeLabel;
-    QComboBox *m_modeCombo, *m_temperatureModeCombo, *m_humidityModeCombo;
-    AlarmBoxes m_temperatureAlarm, m_humidityAlarm;
-    QCheckBox* m_startAtOnce;
-    QDateEdit* m_startDate;
-    QTimeEdit* m_startTime;
-    QPushButton* m_calendarButton;
-    QSpinBox *m_intervalDays, *m_intervalHours, *m_intervalMinutes, *m_intervalSeconds;
-    QSpinBox *m_durationDays, *m_durationHours, *m_durationMinutes;
-    QComboBox* m_rolloverCombo;
-    QPlainTextEdit* m_rolloverInfo;
-    QLineEdit *m_summaryNow, *m_summaryStart, *m_summaryOverflow;
-    QLineEdit* m_comment;
-    QCheckBox* m_writePasswordEnable;
-    QLabel *m_writeWarningCaption, *m_writeWarningText;
-    QLineEdit *m_writePassword1, *m_writePassword2;
-    QCheckBox* m_readPasswordEnable;
-    QLineEdit *m_readPassword1, *m_readPassword2;
+    AlarmBoxes m_temperatureAlarm{}, m_humidityAlarm{};
 };
