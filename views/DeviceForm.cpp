@@ -10,6 +10,7 @@
 #include "data/TabletDevice_Data.h"
 #include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
+#include "onewire/FailureText.h"
 #include "onewire/TabletDevice.h"
 #include "programming/SequenceForm.h"
 #include "report/SnapshotReport.h"
@@ -286,6 +287,11 @@ void DeviceForm::sl_reloadDevice()
 {
     if (!m_currentDevice)
         return;
+    // The data stay while the open wizard or another command holds the line.
+    if (m_session.isBusy()) {
+        showMessage(FailureText::lineBusy(), MessageCritical);
+        return;
+    }
     m_currentDevice->clearData();
     readDevice(m_currentDevice);
 }
@@ -325,17 +331,20 @@ void DeviceForm::sl_stopCurrentDevice()
     if (!askYesNo(DeviceCommandRules::stopQuestion()) || !m_currentDevice)
         return;
     TabletDevice* device = m_currentDevice;
-    UserMessage result;
+    CommandResult stopped;
     {
         // Held across the wait text's painting too, so no poll drops the logger meanwhile.
         const OneWireSession::Operation operation(device->session);
         m_msgForm->showWaitText(kWritingText);
-        result = DeviceCommandRules::stopResult(*device, MissionWriter(*device, operation).stop());
+        stopped = MissionWriter(*device, operation).stop();
         m_msgForm->hideWaitText();
     }
-    device->clearData();
-    readDevice(nullptr);
-    result.show();
+    // Refused before a byte was written: the logger and what was read of it stay as they are.
+    if (stopped.failure != DeviceFailure::LineBusy) {
+        device->clearData();
+        readDevice(nullptr);
+    }
+    DeviceCommandRules::stopResult(*device, stopped).show();
 }
 
 void DeviceForm::sl_showRealTime()

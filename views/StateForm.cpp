@@ -252,8 +252,11 @@ void StateForm::changeClock(bool stop)
         result = MissionWriter(*device, operation).setClockStopped(stop);
         m_msgForm->hideWaitText();
     }
-    // The logger changed: its data must be read again before it is shown.
-    device->clearData();
-    emit sg_unselectDevice();
+    // The logger changed: its data must be read again before it is shown. Refused before a byte
+    // was written, it did not.
+    if (result.failure != DeviceFailure::LineBusy) {
+        device->clearData();
+        emit sg_unselectDevice();
+    }
     StateCommandRules::clockResult(stop, result.ok, result.failure).show();
 }

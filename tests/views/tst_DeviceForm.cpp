@@ -286,9 +286,19 @@ private slots:
         sim.line->bus().lift(2);
         form.pollAdapter();
         QCOMPARE(form.currentDevice(), device);
+        QVERIFY(sim.messages.messages().isEmpty());
+        // Nor does another read reach it: a click reads nothing, a reread is refused and the logger
+        // keeps what was read of it.
+        clickRow(form, rowOf(form, QStringLiteral("KV-1")));
+        QCOMPARE(form.currentDevice(), device);
+        form.sl_reloadDevice();
+        QCOMPARE(texts(sim.messages), QStringList{QStringLiteral("Линия занята другой операцией.")});
+        QCOMPARE(form.currentDevice(), device);
+        QVERIFY(device->isMemoryComplete());
+
         wizard->findChild<QPushButton*>(QStringLiteral("bt_com_close"))->click();
         QVERIFY(!wizard->isVisible());
-        QVERIFY(sim.messages.messages().isEmpty());
+        QVERIFY(!form.session().isBusy());
     }
 
     void commandsNeedAReadLogger()

@@ -353,6 +353,28 @@ private slots:
         QVERIFY(device->isMissionRunning());
     }
 
+    // A stop or clock change while another operation holds the line is refused before a byte is
+    // written: the user is told, the logger stays selected with what was read of it.
+    void commandsWhileTheLineIsHeldLeaveTheLogger()
+    {
+        SimLineFixture sim(kLoggers);
+        DeviceForm form;
+        TabletDevice* device = readLogger(form, QStringLiteral("KV-2L"));
+        QVERIFY(device->attachSettingsPasswords());
+        QVERIFY(device->startMission());
+        form.sl_reloadDevice();
+        const OneWireSession::Operation held(device->session);
+        sim.messages.answer(true);
+        child<QPushButton>(form, "bt_mission_stop")->click();
+        sim.messages.answer(true);
+        child<QPushButton>(form, "bt_hibernate_on")->click();
+        const QString busy = QStringLiteral("Линия занята другой операцией.");
+        QCOMPARE(texts(sim.messages), (QStringList{busy, busy}));
+        QCOMPARE(form.currentDevice(), device);
+        QVERIFY(device->isMemoryComplete());
+        QVERIFY(device->isMissionRunning());
+    }
+
     void commentIsWritten_data()
     {
         QTest::addColumn<QString>("model");
