@@ -334,7 +334,9 @@ void AutoProcessor::finish()
 {
     TabletDevice* device = m_device;
     const bool success = m_result == ResultSuccess;
-    device->clearData();
+    // Dropped so that the next touch reads it afresh; not while another operation works on it.
+    if (m_operation->granted())
+        device->clearData();
     m_operation.reset();
     m_device = nullptr;
     m_result = ResultNone;

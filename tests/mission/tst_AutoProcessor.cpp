@@ -103,6 +103,7 @@ private slots:
     void namesTheLimitsTheLoggerRounds();
     void cancelledReadStartsNothing();
     void askedCommentWaitsAndCancels();
+    void loggerOfAHeldLineIsLeftAlone();
     void storageNeedsAClockThatStops();
     void headTexts();
 };
@@ -243,6 +244,25 @@ void tst_AutoProcessor::askedCommentWaitsAndCancels()
     QVERIFY(!line.session->isBusy());
     TabletDevice* reread = line.readLogger();
     QVERIFY(reread && reread->missionSampleCount() > 0);
+}
+
+// A logger whose line another operation holds fails with the line-busy row and keeps its data.
+void tst_AutoProcessor::loggerOfAHeldLineIsLeftAlone()
+{
+    MissionLine line(kScenario);
+    TabletDevice* device = line.readLogger();
+    QVERIFY(device);
+    Processing p;
+    p.processor.setSettings(preset(AutoProcessor::ProgStop), saveIn(QString(), true));
+    {
+        const OneWireSession::Operation read(line.session.get());
+        p.processor.processDevice(device);
+    }
+    QCOMPARE(p.rows, QStringList{QStringLiteral("Линия занята другой операцией.")});
+    QCOMPARE(p.results, QList<bool>{false});
+    QVERIFY(p.processor.isIdle());
+    QVERIFY(device->isMemoryComplete());
+    QVERIFY(!line.session->isBusy());
 }
 
 void tst_AutoProcessor::storageNeedsAClockThatStops()
