@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -45,6 +46,7 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     , m_ui(new Ui::MainForm)
     , m_deviceView(deviceView)
     , m_fileView(fileView)
+    , m_archiveState(new QLabel)
 {
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("KV") + QLatin1Char(' ') + QStringLiteral("Morvane") + QStringLiteral(" v")
@@ -63,7 +65,8 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
 
     m_viewActions = {m_ui->a_device_short,   m_ui->a_device_state,    m_ui->a_device_curve,    m_ui->a_device_histogram,
                      m_ui->a_device_table,   m_ui->a_device_autoProg, m_ui->a_file_info,       m_ui->a_file_curve,
-                     m_ui->a_file_histogram, m_ui->a_file_table,      m_ui->a_file_processing, m_ui->a_file_validation};
+                     m_ui->a_file_histogram, m_ui->a_file_table,      m_ui->a_file_processing, m_ui->a_file_validation,
+                     m_ui->a_file_archive};
     m_deviceActions = {m_ui->a_device_newMission, m_ui->a_device_stopMission, m_ui->a_device_save};
     m_unitActions = {m_ui->a_temperature_d1, m_ui->a_temperature_d2, m_ui->a_temperature_d3};
     m_temperaturePrecisionActions
@@ -77,8 +80,11 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
         connect(m_deviceView, &DeviceView::sg_showStateForm, this, &MainForm::on_a_device_state_triggered);
         connect(m_deviceView, &DeviceView::sg_currentDeviceChanged, this, &MainForm::updateViewEntries);
     }
-    if (m_fileView)
+    if (m_fileView) {
         connect(m_fileView, &FileView::sg_currentFileChanged, this, &MainForm::updateViewEntries);
+        connect(m_fileView, &FileView::sg_showFileInfo, this, [this] { on_a_file_info_triggered(false); });
+        connect(m_fileView, &FileView::sg_archiveStateChanged, this, &MainForm::updateArchiveState);
+    }
     if (QMenu* adapterMenu = m_deviceView ? m_deviceView->adapterMenu() : nullptr) {
         m_ui->m_settings->addSeparator();
         m_ui->m_settings->addMenu(adapterMenu);
@@ -86,6 +92,9 @@ MainForm::MainForm(DeviceView* deviceView, FileView* fileView, QWidget* password
     m_ui->a_password_set->setEnabled(Settings::instance().passwordEnabled() && m_passwordForm);
     // Present from the start, so a notice does not change the height of the pages.
     statusBar()->setSizeGripEnabled(true);
+    m_archiveState->setObjectName(QStringLiteral("lb_archiveState"));
+    statusBar()->addPermanentWidget(m_archiveState);
+    updateArchiveState();
     disableMissingParts();
 }
 
@@ -119,6 +128,16 @@ void MainForm::disableMissingParts()
     }
     if (!m_passwordForm)
         m_ui->a_password_enable->setEnabled(false);
+    if (!m_fileView || !m_fileView->hasArchive())
+        m_ui->a_archive_enable->setEnabled(false);
+}
+
+void MainForm::updateArchiveState()
+{
+    const bool archive = m_fileView && m_fileView->hasArchive();
+    m_ui->a_archive_enable->setChecked(archive && m_fileView->archiveEnabled());
+    m_archiveState->setText(archive ? m_fileView->archiveState() : QString());
+    m_archiveState->setVisible(archive);
 }
 
 // A view entry is enabled only while its page has something to show for the current logger or
@@ -275,6 +294,10 @@ void MainForm::on_a_file_validation_triggered(bool)
 {
     showView(ViewAction::FileValidation);
 }
+void MainForm::on_a_file_archive_triggered(bool)
+{
+    showView(ViewAction::FileArchive);
+}
 
 void MainForm::on_a_sensType_kv_triggered(bool checked)
 {
@@ -362,6 +385,14 @@ void MainForm::on_a_autoiSave_addComment_triggered(bool)
 void MainForm::on_a_backupBeforeStart_triggered(bool checked)
 {
     ProgramSettings().setBackupBeforeStart(checked);
+}
+
+// The view answers whether the switch took (an archive that cannot be reached stays off).
+void MainForm::on_a_archive_enable_triggered(bool checked)
+{
+    if (m_fileView)
+        m_fileView->setArchiveEnabled(checked);
+    updateArchiveState();
 }
 
 void MainForm::on_a_password_enable_triggered(bool checked)

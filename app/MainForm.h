@@ -13,6 +13,7 @@ class FileView;
 class MeasurementForm;
 class ProgVersionForm;
 class QAction;
+class QLabel;
 class SupportedListForm;
 class VendorForm;
 
@@ -56,6 +57,7 @@ public slots:
     void on_a_file_export_triggered(bool checked = false);
     void on_a_file_processing_triggered(bool checked = false);
     void on_a_file_validation_triggered(bool checked = false);
+    void on_a_file_archive_triggered(bool checked = false);
 
     void on_a_sensType_kv_triggered(bool checked);
     void on_a_temperature_d1_triggered(bool checked = false);
@@ -71,6 +73,7 @@ public slots:
     void on_a_humidity_p4_triggered(bool checked = false);
     void on_a_autoiSave_addComment_triggered(bool checked = false);
     void on_a_backupBeforeStart_triggered(bool checked = false);
+    void on_a_archive_enable_triggered(bool checked);
     void on_a_password_enable_triggered(bool checked);
     void on_a_password_set_triggered(bool checked = false);
     void on_a_pdf_black_triggered(bool checked = false);
@@ -95,6 +98,7 @@ private:
     void applyStoredSettings();
     void disableMissingParts();
     void updateViewEntries();
+    void updateArchiveState();
 
     std::unique_ptr<Ui::MainForm> m_ui;
     DeviceView* m_deviceView;
@@ -105,6 +109,8 @@ private:
     std::unique_ptr<VendorForm> m_vendorForm;
     std::unique_ptr<CompatibilityForm> m_compatibilityForm;
     std::unique_ptr<QWidget> m_passwordForm;
+    /// The archive's state, kept in the status bar beside passing notices.
+    QLabel* m_archiveState;
 
     QList<QAction*> m_viewActions;
     QList<QAction*> m_deviceActions;

@@ -32,6 +32,8 @@ ViewSwitch ViewSwitch::to(ViewAction action)
         return {kDeviceViewDetached, 6, false, false};
     case ViewAction::FileValidation:
         return {kDeviceViewDetached, 7, false, false};
+    case ViewAction::FileArchive:
+        return {kDeviceViewDetached, 8, false, false};
     }
     return {2, kNoFilePage, true, false};
 }

@@ -15,6 +15,7 @@ enum class ViewAction {
     FileTable,
     FileProcessing,
     FileValidation,
+    FileArchive,
 };
 
 /// What the main window does when the user picks a view entry.

@@ -29,7 +29,20 @@ public slots:
     /// Saves the open file as a PDF report or a CSV table.
     virtual void exportFile() = 0;
 
+public:
+    /// Whether the view has the archive of readings; without it its entries stay disabled.
+    virtual bool hasArchive() const { return false; }
+    /// Whether saved readings go to the archive ("Архив замеров").
+    virtual bool archiveEnabled() const { return false; }
+    virtual void setArchiveEnabled(bool enabled) { Q_UNUSED(enabled); }
+    /// The archive's state in one line for the status bar ("Архив: …"); empty without an archive.
+    virtual QString archiveState() const { return {}; }
+
 signals:
     /// Another file was opened: pageAvailable may answer differently.
     void sg_currentFileChanged();
+    /// A file was opened from inside the view (a reading of the archive): show its information.
+    void sg_showFileInfo();
+    /// archiveEnabled or archiveState answer differently.
+    void sg_archiveStateChanged();
 };

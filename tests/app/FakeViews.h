@@ -55,4 +55,27 @@ public:
     }
     void openFile() override { calls.append(QStringLiteral("open")); }
     void exportFile() override { calls.append(QStringLiteral("export")); }
+
+    /// An archive that switches on unless refused.
+    bool archive = false;
+    bool enabled = false;
+    bool refuse = false;
+    QString state;
+    bool hasArchive() const override { return archive; }
+    bool archiveEnabled() const override { return enabled; }
+    QString archiveState() const override { return state; }
+    void setArchiveEnabled(bool on) override
+    {
+        calls.append(on ? QStringLiteral("archive on") : QStringLiteral("archive off"));
+        enabled = on && !refuse;
+        if (enabled)
+            state = QStringLiteral("Архив: работает");
+    }
+    void turnOff(const QString& why)
+    {
+        enabled = false;
+        state = why;
+        emit sg_archiveStateChanged();
+    }
+    void openFromInside() { emit sg_showFileInfo(); }
 };

@@ -19,9 +19,10 @@
 
 namespace {
 
-const QStringList kViewActions = {"a_device_short",   "a_device_state",    "a_device_curve",    "a_device_histogram",
-                                  "a_device_table",   "a_device_autoProg", "a_file_info",       "a_file_curve",
-                                  "a_file_histogram", "a_file_table",      "a_file_processing", "a_file_validation"};
+const QStringList kViewActions
+    = {"a_device_short",    "a_device_state",    "a_device_curve", "a_device_histogram", "a_device_table",
+       "a_device_autoProg", "a_file_info",       "a_file_curve",   "a_file_histogram",   "a_file_table",
+       "a_file_processing", "a_file_validation", "a_file_archive"};
 const QStringList kDeviceActions = {"a_device_newMission", "a_device_stopMission", "a_device_save"};
 
 QWidget* topLevel(const char* className)
@@ -94,10 +95,10 @@ private slots:
                               "a_device_save", "a_device_autoProg"}));
         QCOMPARE(entries("m_file"),
                  QStringList({"a_file_open", "a_file_info", "a_file_curve", "a_file_histogram", "a_file_table", "-",
-                              "a_file_export", "-", "a_file_processing", "a_file_validation"}));
+                              "a_file_export", "-", "a_file_processing", "a_file_validation", "a_file_archive"}));
         QCOMPARE(entries("m_settings"),
                  QStringList({"m_sensType", "m_temperature", "m_humidity", "m_autoSave", "a_backupBeforeStart",
-                              "m_password", "-", "m_pdfColor", "m_pdfLeng"}));
+                              "a_archive_enable", "m_password", "-", "m_pdfColor", "m_pdfLeng"}));
         QCOMPARE(entries("m_info"),
                  QStringList({"a_info_progVersion", "a_info_supportedDevice", "a_info_measurement", "a_info_vendor",
                               "a_info_compatibility"}));
@@ -121,6 +122,7 @@ private slots:
         QTest::newRow("file table") << "a_file_table" << true << 5 << true;
         QTest::newRow("conversion") << "a_file_processing" << true << 6 << false;
         QTest::newRow("validation") << "a_file_validation" << true << 7 << false;
+        QTest::newRow("archive") << "a_file_archive" << true << 8 << false;
     }
 
     void switchingChecksExactlyOneView()
@@ -348,13 +350,53 @@ private slots:
         }
     }
 
+    // "Архив замеров" and the status bar follow what the file view says of its archive; a reading
+    // opened from the archive page brings the file's information.
+    void archiveSwitchAndState()
+    {
+        auto* state = m_window->findChild<QLabel*>("lb_archiveState");
+        QVERIFY(!action("a_archive_enable")->isEnabled());
+        QVERIFY(state->isHidden());
+
+        auto* file = new FakeFileView;
+        file->archive = true;
+        file->state = QStringLiteral("Архив: выключен");
+        MainForm window(nullptr, file, nullptr);
+        QAction* archiveSwitch = window.findChild<QAction*>("a_archive_enable");
+        auto* label = window.findChild<QLabel*>("lb_archiveState");
+        QVERIFY(archiveSwitch->isEnabled());
+        QVERIFY(!archiveSwitch->isChecked());
+        QCOMPARE(label->text(), QStringLiteral("Архив: выключен"));
+        QVERIFY(!label->isHidden());
+
+        archiveSwitch->trigger();
+        QCOMPARE(file->calls.last(), QStringLiteral("archive on"));
+        QVERIFY(archiveSwitch->isChecked());
+        QCOMPARE(label->text(), QStringLiteral("Архив: работает"));
+        // The view refuses to switch on: the entry follows the view, not the click.
+        file->refuse = true;
+        file->turnOff(QStringLiteral("Архив: недоступен: нет доступа"));
+        QVERIFY(!archiveSwitch->isChecked());
+        archiveSwitch->trigger();
+        QVERIFY(!archiveSwitch->isChecked());
+        QCOMPARE(label->text(), QStringLiteral("Архив: недоступен: нет доступа"));
+
+        window.findChild<QAction*>("a_file_archive")->trigger();
+        file->pages.clear();
+        file->openFromInside();
+        QVERIFY(window.findChild<QAction*>("a_file_info")->isChecked());
+        QVERIFY(!window.findChild<QAction*>("a_file_archive")->isChecked());
+        QCOMPARE(file->pages, QList<int>({2}));
+    }
+
     void missingPartsLeaveTheirEntriesDisabled()
     {
         MainForm bare(nullptr, nullptr, nullptr);
-        for (const char* name : {"a_device_short", "a_device_state", "a_device_curve", "a_device_histogram",
-                                 "a_device_table", "a_device_autoProg", "a_device_newMission", "a_device_stopMission",
-                                 "a_device_save", "a_file_open", "a_file_info", "a_file_curve", "a_file_export",
-                                 "a_file_processing", "a_file_validation", "a_password_enable", "a_password_set"})
+        for (const char* name :
+             {"a_device_short", "a_device_state", "a_device_curve", "a_device_histogram", "a_device_table",
+              "a_device_autoProg", "a_device_newMission", "a_device_stopMission", "a_device_save", "a_file_open",
+              "a_file_info", "a_file_curve", "a_file_export", "a_file_processing", "a_file_validation",
+              "a_file_archive", "a_archive_enable", "a_password_enable", "a_password_set"})
             QVERIFY2(!bare.findChild<QAction*>(name)->isEnabled(), name);
         QVERIFY(bare.findChild<QAction*>("a_temperature_d2")->isEnabled());
         QVERIFY(bare.findChild<QAction*>("a_info_vendor")->isEnabled());
