@@ -28,7 +28,7 @@ set(CPACK_STRIP_FILES ON)
 # the toolkit's Russian translations, the audio plug-ins of Qt Multimedia and the zone data
 # that loggers' clocks are read in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n, libqt5multimedia5-plugins, tzdata")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qttranslations5-l10n, libqt5multimedia5-plugins, libqt5sql5-sqlite, libqt5sql5-psql, tzdata")
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/postrm)

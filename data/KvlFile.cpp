@@ -24,6 +24,23 @@ void tell(QString* reason, const QString& text)
 
 } // namespace
 
+bool decodeKvl(const QByteArray& bytes, RomCode* rom, QByteArray* image, QString* reason)
+{
+    RomCode storedRom;
+    QByteArray storedImage;
+    if (!KvlFormat::isPlausibleSize(bytes.size())
+        || !KvlFormat::decode(bytes, SettingsSource::current().kvlKey(), &storedRom, &storedImage)
+        || !TabletDeviceFactory::isImageLongEnough(storedRom, storedImage)) {
+        tell(reason, QStringLiteral("not a valid KVL file"));
+        return false;
+    }
+    if (rom)
+        *rom = storedRom;
+    if (image)
+        *image = storedImage;
+    return true;
+}
+
 int readKvl(const QString& fileName, RomCode* rom, QByteArray* image, QString* reason)
 {
     // Read with a bound one byte past the largest file, so that a larger one is refused unread.
@@ -32,31 +49,15 @@ int readKvl(const QString& fileName, RomCode* rom, QByteArray* image, QString* r
         tell(reason, file.reason(KvlFormat::MaxFileSize + 1));
         return -1;
     }
-    RomCode storedRom;
-    QByteArray storedImage;
-    if (!file.ok() || !KvlFormat::isPlausibleSize(file.bytes.size())
-        || !KvlFormat::decode(file.bytes, SettingsSource::current().kvlKey(), &storedRom, &storedImage)
-        || !TabletDeviceFactory::isImageLongEnough(storedRom, storedImage)) {
+    if (!file.ok()) {
         tell(reason, QStringLiteral("not a valid KVL file"));
         return 0;
     }
-    if (rom)
-        *rom = storedRom;
-    if (image)
-        *image = storedImage;
-    return 1;
+    return decodeKvl(file.bytes, rom, image, reason) ? 1 : 0;
 }
 
-TabletDevice_Data* loadKvl(const QString& fileName, QString* reason, int* check)
+TabletDevice_Data* snapshotOfImage(const RomCode& rom, const QByteArray& image, QString* reason)
 {
-    RomCode rom;
-    QByteArray image;
-    const int read = readKvl(fileName, &rom, &image, reason);
-    if (check)
-        *check = read;
-    if (read <= 0)
-        return nullptr;
-
     const std::unique_ptr<TabletDevice> device(TabletDeviceFactory::create(rom, image));
     auto snapshot = device ? std::make_unique<TabletDevice_Data>(device.get()) : nullptr;
     if (!snapshot || snapshot->modelName().isEmpty()) {
@@ -69,6 +70,16 @@ TabletDevice_Data* loadKvl(const QString& fileName, QString* reason, int* check)
         return nullptr;
     }
     return snapshot.release();
+}
+
+TabletDevice_Data* loadKvl(const QString& fileName, QString* reason, int* check)
+{
+    RomCode rom;
+    QByteArray image;
+    const int read = readKvl(fileName, &rom, &image, reason);
+    if (check)
+        *check = read;
+    return read > 0 ? snapshotOfImage(rom, image, reason) : nullptr;
 }
 
 QStringList filesInFolder(const QString& folder, QString* error)

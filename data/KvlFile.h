@@ -14,6 +14,14 @@ class TabletDevice_Data;
 /// and `image` null it is the signature test. Paths are LocalPath texts.
 int readKvl(const QString& fileName, RomCode* rom = nullptr, QByteArray* image = nullptr, QString* reason = nullptr);
 
+/// Checks the content of a KVL file as readKvl does its file: true when valid, filling `rom` and
+/// `image` (each when given); `reason` gets why otherwise.
+bool decodeKvl(const QByteArray& bytes, RomCode* rom = nullptr, QByteArray* image = nullptr, QString* reason = nullptr);
+
+/// The snapshot of a stored image as loadKvl makes it, owned by the caller; null with `reason`
+/// when no model knows the family, decodes the image, or the log is impossible.
+TabletDevice_Data* snapshotOfImage(const RomCode& rom, const QByteArray& image, QString* reason = nullptr);
+
 /// Opens a KVL file as a new snapshot owned by the caller; null when the file is not valid, no
 /// logger model knows its family, the model cannot decode the image, or the log is impossible
 /// (samples without a sample interval). `reason` gets why, in English; `check` what readKvl

@@ -1,0 +1,493 @@
+#include "archive/ReadingArchive.h"
+
+#include "data/KvlFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+// The statements of each schema version, in order; %ID% and %BLOB% are the two places where the
+// dialects differ.
+const QVector<QStringList>& migrations()
+{
+    static const QVector<QStringList> steps = {
+        {
+            QStringLiteral("CREATE TABLE readings (id %ID%, digest TEXT NOT NULL UNIQUE, rom TEXT NOT NULL,"
+                           " rom_reversed TEXT NOT NULL, model TEXT NOT NULL, comment TEXT NOT NULL,"
+                           " comment_folded TEXT NOT NULL, mission_start BIGINT, first_sample BIGINT,"
+                           " last_sample BIGINT, span_from BIGINT NOT NULL, span_to BIGINT NOT NULL,"
+                           " alarm INTEGER NOT NULL, saved_at BIGINT NOT NULL, station TEXT NOT NULL,"
+                           " source TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX readings_saved_at ON readings (saved_at)"),
+            QStringLiteral("CREATE INDEX readings_span ON readings (span_to, span_from)"),
+            QStringLiteral("CREATE TABLE reading_kvl (reading_id BIGINT PRIMARY KEY, kvl %BLOB% NOT NULL)"),
+            QStringLiteral("CREATE TABLE reading_channels (reading_id BIGINT NOT NULL, seq INTEGER NOT NULL,"
+                           " kind INTEGER NOT NULL, name TEXT NOT NULL, sample_count INTEGER NOT NULL,"
+                           " minimum DOUBLE PRECISION NOT NULL, maximum DOUBLE PRECISION NOT NULL,"
+                           " average DOUBLE PRECISION NOT NULL, PRIMARY KEY (reading_id, seq))"),
+            QStringLiteral("CREATE TABLE reading_paths (reading_id BIGINT NOT NULL, station TEXT NOT NULL,"
+                           " path TEXT NOT NULL, source TEXT NOT NULL, saved_at BIGINT NOT NULL,"
+                           " PRIMARY KEY (reading_id, station, path))"),
+        },
+    };
+    return steps;
+}
+
+// Any fixed number: the lock every starter of this archive's migration takes on the server.
+constexpr qint64 migrationLockKey = 0x4b564d4f52415243;
+constexpr int busyTimeoutMs = 10000;
+constexpr int checkBatch = 50;
+
+QVariant msecs(const QDateTime& time)
+{
+    return time.isValid() ? QVariant(time.toMSecsSinceEpoch()) : QVariant(QVariant::LongLong);
+}
+
+QDateTime timeOf(const QVariant& value)
+{
+    return value.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(value.toLongLong());
+}
+
+// Qt binds a null text as SQL NULL; an empty comment is a text.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// `text` as a LIKE pattern matching any part, with '!' escaping the pattern's own characters.
+QString containsPattern(const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kv_archive_%1").arg(++counter);
+}
+
+} // namespace
+
+ReadingArchive::ReadingArchive(const ArchiveSettings& settings)
+    : m_settings(settings)
+    , m_connection(nextConnectionName())
+{ }
+
+ReadingArchive::~ReadingArchive()
+{
+    close();
+}
+
+int ReadingArchive::schemaVersion()
+{
+    return migrations().size();
+}
+
+bool ReadingArchive::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+void ReadingArchive::close()
+{
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool ReadingArchive::fail(const QString& what, const QString& detail)
+{
+    m_error = detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+    return false;
+}
+
+bool ReadingArchive::open()
+{
+    close();
+    m_error.clear();
+    const bool sqlite = m_settings.engine() == ArchiveSettings::Engine::Sqlite;
+    if (m_settings.engine() == ArchiveSettings::Engine::Off)
+        return fail(QStringLiteral("the archive is switched off"), QString());
+    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    m_db = QSqlDatabase::addDatabase(driver, m_connection);
+    if (!m_db.isValid()) {
+        close();
+        return fail(QStringLiteral("Qt's SQL driver %1 is not installed").arg(driver), QString());
+    }
+    if (sqlite) {
+        QDir().mkpath(QFileInfo(m_settings.path).absolutePath());
+        m_db.setDatabaseName(m_settings.path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    } else {
+        m_db.setHostName(m_settings.host);
+        m_db.setPort(m_settings.port);
+        m_db.setDatabaseName(m_settings.dbname);
+        m_db.setUserName(m_settings.user);
+        // No password here: libpq takes it from ~/.pgpass or PGPASSWORD.
+        QStringList options{QStringLiteral("connect_timeout=5")};
+        if (!m_settings.sslmode.isEmpty())
+            options << QStringLiteral("sslmode=") + m_settings.sslmode;
+        m_db.setConnectOptions(options.join(QLatin1Char(';')));
+    }
+    if (!m_db.open()) {
+        const QString detail = m_db.lastError().text();
+        close();
+        return fail(QStringLiteral("cannot open the archive"), detail);
+    }
+    QSqlQuery setup(m_db);
+    const QStringList statements = sqlite
+        ? QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")}
+        : QStringList{QStringLiteral("SET client_min_messages TO warning")};
+    for (const QString& statement : statements)
+        if (!setup.exec(statement)) {
+            const QString detail = setup.lastError().text();
+            close();
+            return fail(QStringLiteral("cannot set up the archive"), detail);
+        }
+    if (!migrate()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ReadingArchive::begin(bool forWriting)
+{
+    const bool sqlite = m_settings.engine() == ArchiveSettings::Engine::Sqlite;
+    // On SQLite a writer takes the write lock at once, so that it waits (busy timeout) instead of
+    // failing when it later upgrades a read lock.
+    QSqlQuery query(m_db);
+    if (!query.exec(sqlite && forWriting ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        return fail(QStringLiteral("cannot begin a transaction"), query.lastError().text());
+    return true;
+}
+
+bool ReadingArchive::commit()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const QString detail = query.lastError().text();
+        rollback();
+        return fail(QStringLiteral("cannot commit"), detail);
+    }
+    return true;
+}
+
+void ReadingArchive::rollback()
+{
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+}
+
+bool ReadingArchive::migrate()
+{
+    const bool sqlite = m_settings.engine() == ArchiveSettings::Engine::Sqlite;
+    if (!begin(true))
+        return false;
+    QSqlQuery query(m_db);
+    auto failed = [&](const QString& what) {
+        const QString detail = query.lastError().text();
+        rollback();
+        return fail(what, detail);
+    };
+    // One starter migrates; the others wait here for its commit and then find the work done.
+    if (!sqlite) {
+        query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+        query.addBindValue(migrationLockKey);
+        if (!query.exec())
+            return failed(QStringLiteral("cannot lock the archive for its migration"));
+    }
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS archive_schema (version INTEGER NOT NULL)"))
+        || !query.exec(QStringLiteral("SELECT MAX(version) FROM archive_schema")))
+        return failed(QStringLiteral("cannot read the archive's schema version"));
+    const int version = query.next() ? query.value(0).toInt() : 0;
+    if (version > schemaVersion()) {
+        rollback();
+        return fail(QStringLiteral("the archive was made by a newer program version (schema %1)").arg(version),
+                    QString());
+    }
+    const QString id
+        = sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : QStringLiteral("BIGSERIAL PRIMARY KEY");
+    const QString blob = sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA");
+    for (int step = version; step < schemaVersion(); ++step) {
+        for (QString statement : migrations().at(step)) {
+            statement.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%BLOB%"), blob);
+            if (!query.exec(statement))
+                return failed(QStringLiteral("cannot migrate the archive to schema %1").arg(step + 1));
+        }
+    }
+    if (version < schemaVersion()) {
+        query.prepare(QStringLiteral("INSERT INTO archive_schema (version) VALUES (?)"));
+        query.addBindValue(schemaVersion());
+        if (!query.exec())
+            return failed(QStringLiteral("cannot record the archive's schema version"));
+    }
+    return commit();
+}
+
+std::optional<ReadingArchive::Stored> ReadingArchive::store(const ArchiveEntry& entry)
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    if (!begin(true))
+        return std::nullopt;
+    QSqlQuery query(m_db);
+    auto failed = [&](const QString& what) {
+        const QString detail = query.lastError().text();
+        rollback();
+        fail(what, detail);
+        return std::nullopt;
+    };
+    const QDateTime spanFrom = entry.firstSample.isValid() ? entry.firstSample
+        : entry.missionStart.isValid()                     ? entry.missionStart
+                                                           : entry.savedAt;
+    const QDateTime spanTo = entry.lastSample.isValid() ? entry.lastSample : spanFrom;
+    // Two stations storing the same image at once: the second insert does nothing and both
+    // find the one row by its digest.
+    query.prepare(
+        QStringLiteral("INSERT INTO readings (digest, rom, rom_reversed, model, comment, comment_folded, mission_start,"
+                       " first_sample, last_sample, span_from, span_to, alarm, saved_at, station, source)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (digest) DO NOTHING"));
+    for (const QVariant& value :
+         {QVariant(QString::fromLatin1(entry.digest)), QVariant(entry.rom), QVariant(entry.romReversed),
+          QVariant(entry.model), QVariant(notNull(entry.comment)), QVariant(notNull(entry.comment.toCaseFolded())),
+          msecs(entry.missionStart), msecs(entry.firstSample), msecs(entry.lastSample),
+          QVariant(spanFrom.toMSecsSinceEpoch()), QVariant(spanTo.toMSecsSinceEpoch()), QVariant(entry.alarm ? 1 : 0),
+          QVariant(entry.savedAt.toMSecsSinceEpoch()), QVariant(entry.station),
+          QVariant(ArchiveEntry::sourceName(entry.source))})
+        query.addBindValue(value);
+    if (!query.exec())
+        return failed(QStringLiteral("cannot store the reading"));
+    Stored stored;
+    stored.newReading = query.numRowsAffected() == 1;
+    query.prepare(QStringLiteral("SELECT id FROM readings WHERE digest = ?"));
+    query.addBindValue(QString::fromLatin1(entry.digest));
+    if (!query.exec() || !query.next())
+        return failed(QStringLiteral("cannot find the stored reading"));
+    stored.id = query.value(0).toLongLong();
+    if (stored.newReading) {
+        query.prepare(QStringLiteral("INSERT INTO reading_kvl (reading_id, kvl) VALUES (?, ?)"));
+        query.addBindValue(stored.id);
+        query.addBindValue(entry.kvl);
+        if (!query.exec())
+            return failed(QStringLiteral("cannot store the reading's file"));
+        query.prepare(QStringLiteral(
+            "INSERT INTO reading_channels (reading_id, seq, kind, name, sample_count, minimum, maximum, average)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < entry.channels.size(); ++i) {
+            const ArchiveChannel& channel = entry.channels.at(i);
+            for (const QVariant& value :
+                 {QVariant(stored.id), QVariant(i), QVariant(channel.kind), QVariant(notNull(channel.name)),
+                  QVariant(channel.sampleCount), QVariant(finiteOrZero(channel.minimum)),
+                  QVariant(finiteOrZero(channel.maximum)), QVariant(finiteOrZero(channel.average))})
+                query.addBindValue(value);
+            if (!query.exec())
+                return failed(QStringLiteral("cannot store the reading's channels"));
+        }
+    }
+    query.prepare(QStringLiteral("INSERT INTO reading_paths (reading_id, station, path, source, saved_at)"
+                                 " VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    for (const QVariant& value :
+         {QVariant(stored.id), QVariant(entry.station), QVariant(entry.path),
+          QVariant(ArchiveEntry::sourceName(entry.source)), QVariant(entry.savedAt.toMSecsSinceEpoch())})
+        query.addBindValue(value);
+    if (!query.exec())
+        return failed(QStringLiteral("cannot store the reading's path"));
+    if (!commit())
+        return std::nullopt;
+    return stored;
+}
+
+QStringList ReadingArchive::pathsOf(qint64 id)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT path FROM reading_paths WHERE reading_id = ? ORDER BY saved_at, path"));
+    query.addBindValue(id);
+    QStringList paths;
+    if (query.exec())
+        while (query.next())
+            paths << query.value(0).toString();
+    return paths;
+}
+
+QVector<ArchiveChannel> ReadingArchive::channelsOf(qint64 id)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT kind, name, sample_count, minimum, maximum, average FROM reading_channels"
+                                 " WHERE reading_id = ? ORDER BY seq"));
+    query.addBindValue(id);
+    QVector<ArchiveChannel> channels;
+    if (query.exec())
+        while (query.next())
+            channels.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(),
+                             query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toDouble()});
+    return channels;
+}
+
+std::optional<QVector<ArchiveRecord>> ReadingArchive::find(const ArchiveQuery& filter)
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QString sql = QStringLiteral("SELECT id, rom, model, comment, mission_start, first_sample, last_sample, alarm,"
+                                 " saved_at, station, source FROM readings WHERE 1 = 1");
+    QVariantList values;
+    if (!filter.serial.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND (rom LIKE ? ESCAPE '!' OR rom_reversed LIKE ? ESCAPE '!')");
+        const QString pattern = containsPattern(filter.serial.trimmed().toUpper());
+        values << pattern << pattern;
+    }
+    if (!filter.model.isEmpty()) {
+        sql += QStringLiteral(" AND model = ?");
+        values << filter.model;
+    }
+    if (!filter.comment.isEmpty()) {
+        sql += QStringLiteral(" AND comment_folded LIKE ? ESCAPE '!'");
+        values << containsPattern(filter.comment.toCaseFolded());
+    }
+    if (filter.from.isValid()) {
+        sql += QStringLiteral(" AND span_to >= ?");
+        values << filter.from.toMSecsSinceEpoch();
+    }
+    if (filter.to.isValid()) {
+        sql += QStringLiteral(" AND span_from <= ?");
+        values << filter.to.toMSecsSinceEpoch();
+    }
+    if (filter.alarm) {
+        sql += QStringLiteral(" AND alarm = ?");
+        values << (*filter.alarm ? 1 : 0);
+    }
+    sql += QStringLiteral(" ORDER BY saved_at DESC, id DESC");
+    if (filter.limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << filter.limit;
+    }
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        fail(QStringLiteral("cannot search the archive"), query.lastError().text());
+        return std::nullopt;
+    }
+    QVector<ArchiveRecord> records;
+    while (query.next()) {
+        ArchiveRecord record;
+        record.id = query.value(0).toLongLong();
+        record.rom = query.value(1).toString();
+        record.model = query.value(2).toString();
+        record.comment = query.value(3).toString();
+        record.missionStart = timeOf(query.value(4));
+        record.firstSample = timeOf(query.value(5));
+        record.lastSample = timeOf(query.value(6));
+        record.alarm = query.value(7).toInt() != 0;
+        record.savedAt = timeOf(query.value(8));
+        record.station = query.value(9).toString();
+        record.source = query.value(10).toString();
+        records.append(record);
+    }
+    for (ArchiveRecord& record : records) {
+        record.paths = pathsOf(record.id);
+        record.channels = channelsOf(record.id);
+    }
+    return records;
+}
+
+std::optional<QByteArray> ReadingArchive::kvlBytes(qint64 id)
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT kvl FROM reading_kvl WHERE reading_id = ?"));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        fail(QStringLiteral("cannot read the archive"), query.lastError().text());
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        fail(QStringLiteral("no reading %1 in the archive").arg(id), QString());
+        return std::nullopt;
+    }
+    return query.value(0).toByteArray();
+}
+
+bool ReadingArchive::remove(qint64 id)
+{
+    if ((!isOpen() && !open()) || !begin(true))
+        return false;
+    QSqlQuery query(m_db);
+    for (const char* table : {"reading_paths", "reading_channels", "reading_kvl"}) {
+        query.prepare(QStringLiteral("DELETE FROM %1 WHERE reading_id = ?").arg(QLatin1String(table)));
+        query.addBindValue(id);
+        if (!query.exec()) {
+            const QString detail = query.lastError().text();
+            rollback();
+            return fail(QStringLiteral("cannot remove the reading"), detail);
+        }
+    }
+    query.prepare(QStringLiteral("DELETE FROM readings WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        const QString detail = query.lastError().text();
+        rollback();
+        return fail(QStringLiteral("cannot remove the reading"), detail);
+    }
+    if (query.numRowsAffected() != 1) {
+        rollback();
+        return fail(QStringLiteral("no reading %1 in the archive").arg(id), QString());
+    }
+    return commit();
+}
+
+std::optional<QVector<ReadingArchive::CheckFault>> ReadingArchive::check()
+{
+    if (!isOpen() && !open())
+        return std::nullopt;
+    QVector<CheckFault> faults;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    // In batches by id, so that memory stays bounded whatever the archive holds.
+    for (qint64 last = 0;;) {
+        query.prepare(QStringLiteral("SELECT r.id, r.digest, k.kvl FROM readings r LEFT JOIN reading_kvl k"
+                                     " ON k.reading_id = r.id WHERE r.id > ? ORDER BY r.id LIMIT ?"));
+        query.addBindValue(last);
+        query.addBindValue(checkBatch);
+        if (!query.exec()) {
+            fail(QStringLiteral("cannot read the archive"), query.lastError().text());
+            return std::nullopt;
+        }
+        int rows = 0;
+        while (query.next()) {
+            ++rows;
+            last = query.value(0).toLongLong();
+            RomCode rom;
+            QByteArray image;
+            QString reason;
+            if (!decodeKvl(query.value(2).toByteArray(), &rom, &image, &reason))
+                faults.append({last, reason});
+            else if (ArchiveEntry::digestOf(rom, image) != query.value(1).toString().toLatin1())
+                faults.append({last, QStringLiteral("does not match its digest")});
+        }
+        if (rows < checkBatch)
+            return faults;
+    }
+}
