@@ -4,6 +4,7 @@
 #include "data/SaveFileNames.h"
 #include "data/TabletDevice_Data.h"
 #include "kvltool/DisplayOptions.h"
+#include "mission/KvlSaver.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/OneWireSession.h"
 #include "onewire/TabletDevice.h"
@@ -146,11 +147,13 @@ bool ReadCommand::save(const TabletDevice& device, const QStringList& formats, c
     bool allSaved = true;
     for (const QString& name : formats) {
         const QString path = freeFileName(folder, base, QLatin1Char('.') + name);
-        const QString error = name == kvl ? snapshot.saveKvl(path)
+        const QString error = name == kvl ? m_kvl.save(snapshot, path)
             : name == pdf                 ? savePdf(snapshot, path)
                                           : snapshot.saveCsv(path);
         if (error.isEmpty()) {
             m_out << path << '\n';
+            if (name == kvl && !m_kvl.trouble().isEmpty())
+                m_err << path << ": not archived (" << m_kvl.trouble() << ")\n";
         } else {
             m_err << path << ": " << error << '\n';
             allSaved = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvltool/ToolCommand.h"
+#include "mission/KvlSaver.h"
 
 class TabletDevice;
 
@@ -18,4 +19,6 @@ private:
     bool readFully(TabletDevice& device);
     /// Saves a read logger in each format; false when any could not be written.
     bool save(const TabletDevice& device, const QStringList& formats, const QString& folder);
+
+    KvlSaver m_kvl{ArchiveEntry::Source::Kvltool};
 };

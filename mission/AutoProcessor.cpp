@@ -2,6 +2,7 @@
 
 #include "data/SaveFileNames.h"
 #include "data/TabletDevice_Data.h"
+#include "mission/KvlSaver.h"
 #include "mission/MissionPlan.h"
 #include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
@@ -147,6 +148,7 @@ bool AutoProcessor::save()
         return false;
     }
     const QString base = autosaveBaseName(*snapshot);
+    KvlSaver kvl(ArchiveEntry::Source::Automatic);
     struct Format
     {
         bool on;
@@ -155,7 +157,7 @@ bool AutoProcessor::save()
         std::function<QString(const QString&)> write;
     };
     const Format formats[] = {
-        {m_save.saveKvl, ".kvl", "KVL", [&](const QString& path) { return snapshot->saveKvl(path); }},
+        {m_save.saveKvl, ".kvl", "KVL", [&](const QString& path) { return kvl.save(*snapshot, path); }},
         {m_save.savePdf, ".pdf", "PDF", [&](const QString& path) { return savePdf(*snapshot, path); }},
         {m_save.saveCsv, ".csv", "CSV", [&](const QString& path) { return snapshot->saveCsv(path); }},
     };

@@ -145,7 +145,7 @@ MissionResult::Status MissionWriter::readAndSave(const QString& folder, const On
         : freeFileName(folder, m_device.romString() + now().toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss")),
                        QStringLiteral(".kvl"));
     const QString error
-        = snapshot.modelName().isEmpty() ? QStringLiteral("нет данных регистратора") : snapshot.saveKvl(path);
+        = snapshot.modelName().isEmpty() ? QStringLiteral("нет данных регистратора") : m_backup.write(snapshot, path);
     if (!error.isEmpty()) {
         result.error = QStringLiteral("Не удалось сохранить резервную копию данных в файл %1:\n%2").arg(path, error)
             + notStarted;
@@ -222,6 +222,15 @@ CommandResult MissionWriter::writeComment(const QString& comment)
 }
 
 MissionResult MissionWriter::start(const MissionSettings& settings)
+{
+    // Archived once the logger is done with: nothing may delay the start after the last read.
+    const MissionResult result = writeMission(settings);
+    if (!result.backupFile.isEmpty())
+        m_backup.archive(result.backupFile);
+    return result;
+}
+
+MissionResult MissionWriter::writeMission(const MissionSettings& settings)
 {
     MissionResult result;
     std::optional<OneWireSession::Operation> own;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mission/KvlSaver.h"
 #include "onewire/DeviceFailure.h"
 #include "onewire/DeviceLoader.h"
 
@@ -129,6 +130,8 @@ public:
     static QString successText(const MissionResult& result);
 
 private:
+    /// The start without archiving its backup.
+    MissionResult writeMission(const MissionSettings& settings);
     /// Reads the logger afresh and saves its samples, again while it logged a sample meanwhile;
     /// ends at a safe second. Started, or the failure with its reason in `result`.
     MissionResult::Status backUp(const MissionSettings& settings, const OneWireSession::Operation& operation,
@@ -151,4 +154,5 @@ private:
     const OneWireSession::Operation* m_held = nullptr;
     /// Time the writer waited on a line whose clock is virtual.
     qint64 m_virtualMs = 0;
+    KvlSaver m_backup{ArchiveEntry::Source::Backup};
 };

@@ -8,6 +8,7 @@
 #include "core/Formatting.h"
 #include "core/Settings.h"
 #include "data/TabletDevice_Data.h"
+#include "mission/KvlSaver.h"
 #include "mission/MissionWriter.h"
 #include "onewire/DeviceLoader.h"
 #include "onewire/FailureText.h"
@@ -377,7 +378,7 @@ void DeviceForm::sl_saveCurrentDevice()
     QString error;
     switch (saveFormatFor(fileName)) {
     case SaveFormat::Kvl:
-        error = snapshot->saveKvl(fileName);
+        error = KvlSaver(ArchiveEntry::Source::DeviceView).save(*snapshot, fileName);
         break;
     case SaveFormat::Pdf:
         error = savePdf(*snapshot, fileName);

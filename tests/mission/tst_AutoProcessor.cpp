@@ -2,6 +2,7 @@
 // the preset operation and the status rows it reports.
 #include "tests/support/MissionLine.h"
 
+#include "archive/ReadingArchive.h"
 #include "core/Settings.h"
 #include "mission/AutoProcessor.h"
 #include "tests/support/FakeLogger.h"
@@ -129,6 +130,20 @@ void tst_AutoProcessor::savesInEveryFormatWithFreeNames()
         (QStringList{rom + QStringLiteral(".kvl"), rom + QStringLiteral("_2.kvl"), rom + QStringLiteral("_3.kvl")}));
     QVERIFY(QFile::exists(folder + QLatin1Char('/') + rom + QStringLiteral("_3.pdf")));
     QVERIFY(QFile::exists(folder + QLatin1Char('/') + rom + QStringLiteral("_3.csv")));
+    // Each KVL file is in the archive, saved automatically.
+    ReadingArchive archive(ArchiveSettings::load());
+    const std::optional<QVector<ArchiveRecord>> readings = archive.find({});
+    QVERIFY2(readings, qPrintable(archive.error()));
+    QStringList archived;
+    for (const ArchiveRecord& reading : *readings) {
+        QCOMPARE(reading.source, QStringLiteral("automatic"));
+        archived += reading.paths;
+    }
+    archived.sort();
+    QCOMPARE(archived,
+             (QStringList{folder + QLatin1Char('/') + rom + QStringLiteral(".kvl"),
+                          folder + QLatin1Char('/') + rom + QStringLiteral("_2.kvl"),
+                          folder + QLatin1Char('/') + rom + QStringLiteral("_3.kvl")}));
     // Finished loggers are dropped so that the next touch reads them afresh.
     QVERIFY(!device->isMemoryComplete());
     QVERIFY(p.processor.isIdle());

@@ -3,6 +3,7 @@
 // the line's virtual clock.
 #include "tests/support/MissionLine.h"
 
+#include "archive/ReadingArchive.h"
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "mission/MissionWriter.h"
@@ -111,6 +112,18 @@ void tst_MissionWriter::backupKeepsTheOldSamples()
     const std::unique_ptr<TabletDevice_Data> saved(loadKvl(result.backupFile));
     QVERIFY(saved);
     QCOMPARE(saved->channel(0)->values, oldSamples);
+
+    // The backup goes to the archive once written, as a backup.
+    ReadingArchive archive(ArchiveSettings::load());
+    QVERIFY2(archive.open(), qPrintable(archive.error()));
+    const std::optional<QVector<ArchiveRecord>> readings = archive.find({});
+    QVERIFY(readings);
+    const auto backup = std::find_if(readings->begin(), readings->end(), [&](const ArchiveRecord& reading) {
+        return reading.paths == QStringList{result.backupFile};
+    });
+    QVERIFY(backup != readings->end());
+    QCOMPARE(backup->source, QStringLiteral("backup"));
+    QCOMPARE(backup->rom, Rom::toText(device->rom, true));
 
     TabletDevice* reread = line.readLogger();
     QVERIFY(reread);
