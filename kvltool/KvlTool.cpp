@@ -1,12 +1,17 @@
 #include "kvltool/KvlTool.h"
 
+#include "archive/ArchiveSpool.h"
+#include "archive/Archiver.h"
 #include "core/Settings.h"
+#include "kvltool/ArchiveCommand.h"
 #include "kvltool/CheckCommand.h"
 #include "kvltool/ConvertCommand.h"
 #include "kvltool/InfoCommand.h"
 #include "kvltool/MissionCommand.h"
 #include "kvltool/ReadCommand.h"
+#include "mission/KvlSaver.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <memory>
@@ -48,11 +53,21 @@ int KvlTool::run(QStringList arguments)
         tool = std::make_unique<MissionCommand>(m_out, m_err, MissionCommand::Stop);
     else if (command == QLatin1String("store"))
         tool = std::make_unique<MissionCommand>(m_out, m_err, MissionCommand::Store);
+    else if (command == QLatin1String("archive"))
+        tool = std::make_unique<ArchiveCommand>(m_out, m_err);
 
     if (!tool) {
         return ToolCommand::reportBadArguments(m_err,
                                                command.isEmpty() ? QStringLiteral("no command given")
                                                                  : QStringLiteral("unknown command '%1'").arg(command));
+    }
+    // What an earlier save could not hand to the archive goes before the commands on the line.
+    // The file commands, which the archive does not concern, do not pay for opening the spool,
+    // and the archive command sends it itself, counted in its own output.
+    const bool onTheLine = QStringList{"read", "start", "stop", "store"}.contains(command);
+    if (onTheLine && QFile::exists(ArchiveSpool::defaultPath())) {
+        Archiver archiver;
+        KvlSaver::sendSpooled(archiver);
     }
     return tool->run(arguments.mid(1));
 }
@@ -119,6 +134,24 @@ QString KvlTool::usage()
                           "                       new mission's passwords: both or neither, 1 to 8 characters).\n"
                           "                       It is UTF-8 text, a regular file of at most 64 KiB, read whole;\n"
                           "                       NUL bytes, unknown or repeated keys are refused.\n"
+                          "  archive list [--serial TEXT] [--model M] [--comment TEXT] [--from DATE] [--to DATE]\n"
+                          "               [--alarm yes|no] [--json]\n"
+                          "                       The readings kept in the archive, newest first: one line each\n"
+                          "                       (id, serial number, model, saved at, alarm, comment, paths) or\n"
+                          "                       a JSON list. --serial matches any part of the serial number as\n"
+                          "                       the device list shows it, --comment any part of the comment;\n"
+                          "                       DATE is yyyy-MM-dd or yyyy-MM-ddTHH:mm[:ss], local time.\n"
+                          "  archive export ID FILE\n"
+                          "                       Writes reading ID as the KVL file FILE.\n"
+                          "  archive import PATH...\n"
+                          "                       Adds KVL files to the archive (a folder: every file in it and\n"
+                          "                       in its subfolders), one line per file: IMPORTED or KNOWN and the\n"
+                          "                       reading's id, INVALID or UNREADABLE and the reason.\n"
+                          "  archive check        Checks the signature of every stored reading; a line per fault.\n"
+                          "  archive sync         Sends the readings that wait in the local spool.\n"
+                          "  archive remove ID    Removes reading ID from the archive; its files stay.\n"
+                          "                       The archive is set up in ~/KVMorvane/KVMorvane.ini, group\n"
+                          "                       [archive]. Every KVL file read and start save goes to it.\n"
                           "\n"
                           "DIR defaults to ~/KVMorvane/Autosave; the unit, precision, report language and colours\n"
                           "default to the program's settings, which kvltool never changes.\n"

@@ -95,7 +95,7 @@ private slots:
     {
         const KvlToolRun result = runKvlTool({QStringLiteral("--help")});
         QCOMPARE(result.status, 0);
-        for (const char* command : {"check", "info", "convert", "read"})
+        for (const char* command : {"check", "info", "convert", "read", "archive"})
             QVERIFY(result.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
     }
 
