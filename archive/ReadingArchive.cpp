@@ -246,15 +246,32 @@ bool ReadingArchive::migrate()
 
 std::optional<ReadingArchive::Stored> ReadingArchive::store(const ArchiveEntry& entry)
 {
-    if (!isOpen() && !open())
+    const auto stored = storeAll({entry});
+    return stored ? std::optional<Stored>(stored->first()) : std::nullopt;
+}
+
+std::optional<QVector<ReadingArchive::Stored>> ReadingArchive::storeAll(const QVector<ArchiveEntry>& entries)
+{
+    if ((!isOpen() && !open()) || !begin(true))
         return std::nullopt;
-    if (!begin(true))
-        return std::nullopt;
+    QVector<Stored> stored;
+    for (const ArchiveEntry& entry : entries) {
+        const std::optional<Stored> one = insert(entry);
+        if (!one) {
+            rollback();
+            return std::nullopt;
+        }
+        stored.append(*one);
+    }
+    return stored;
+}
+
+// One entry inside the caller's transaction.
+std::optional<ReadingArchive::Stored> ReadingArchive::insert(const ArchiveEntry& entry)
+{
     QSqlQuery query(m_db);
     auto failed = [&](const QString& what) {
-        const QString detail = query.lastError().text();
-        rollback();
-        fail(what, detail);
+        fail(what, query.lastError().text());
         return std::nullopt;
     };
     const QDateTime spanFrom = entry.firstSample.isValid() ? entry.firstSample
@@ -312,8 +329,6 @@ std::optional<ReadingArchive::Stored> ReadingArchive::store(const ArchiveEntry& 
         query.addBindValue(value);
     if (!query.exec())
         return failed(QStringLiteral("cannot store the reading's path"));
-    if (!commit())
-        return std::nullopt;
     return stored;
 }
 

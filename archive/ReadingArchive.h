@@ -65,6 +65,8 @@ public:
     };
     /// Stores `entry` once by its digest and its path once per station; none on a failure.
     std::optional<Stored> store(const ArchiveEntry& entry);
+    /// Stores all of `entries` in one transaction (an import): all or, on a failure, none.
+    std::optional<QVector<Stored>> storeAll(const QVector<ArchiveEntry>& entries);
 
     /// Newest saved first.
     std::optional<QVector<ArchiveRecord>> find(const ArchiveQuery& query);
@@ -91,6 +93,7 @@ private:
     bool begin(bool forWriting);
     bool commit();
     void rollback();
+    std::optional<Stored> insert(const ArchiveEntry& entry);
     QStringList pathsOf(qint64 id);
     QVector<ArchiveChannel> channelsOf(qint64 id);
 

@@ -17,6 +17,9 @@ class PostgresServer
 public:
     ~PostgresServer() { stop(); }
 
+    /// The server writes through to disk as a real one does (tests leave it off for speed).
+    bool syncToDisk = false;
+
     /// /usr/lib/postgresql/<newest>/bin, empty when the package is not installed.
     static QString binFolder()
     {
@@ -54,7 +57,8 @@ public:
                      QStringLiteral("--no-sync")},
                     why))
             return false;
-        const QString options = QStringLiteral("-c listen_addresses='' -c fsync=off -k ") + socketFolder();
+        const QString options
+            = QStringLiteral("-c listen_addresses='' -c fsync=%1 -k ").arg(syncToDisk ? "on" : "off") + socketFolder();
         if (!run(QStringLiteral("pg_ctl"),
                  {QStringLiteral("-D"), dataFolder(), QStringLiteral("-o"), options, QStringLiteral("-l"),
                   m_folder.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
