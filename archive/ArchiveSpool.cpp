@@ -112,13 +112,15 @@ bool ArchiveSpool::removeIntents(const QString& path)
     return query.exec() || fail(query.lastError().text());
 }
 
-std::optional<QVector<ArchiveSpool::Item>> ArchiveSpool::items(int limit)
+std::optional<QVector<ArchiveSpool::Item>> ArchiveSpool::items(qint64 afterId, int limit)
 {
     if (!open())
         return std::nullopt;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, path, source, station, saved_at, kvl FROM spool ORDER BY id LIMIT ?"));
+    query.prepare(
+        QStringLiteral("SELECT id, path, source, station, saved_at, kvl FROM spool WHERE id > ? ORDER BY id LIMIT ?"));
+    query.addBindValue(afterId);
     query.addBindValue(limit);
     if (!query.exec()) {
         fail(query.lastError().text());

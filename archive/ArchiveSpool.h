@@ -37,8 +37,8 @@ public:
     bool removeItem(qint64 id);
     /// Drops the intents recorded for `path` (items without bytes).
     bool removeIntents(const QString& path);
-    /// Oldest first, at most `limit`.
-    std::optional<QVector<Item>> items(int limit);
+    /// Oldest first from the item after `afterId`, at most `limit`.
+    std::optional<QVector<Item>> items(qint64 afterId, int limit);
     /// -1 on a failure.
     int count();
 

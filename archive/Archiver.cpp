@@ -57,8 +57,15 @@ void Archiver::expect(const QString& path, ArchiveEntry::Source source)
         qCWarning(archiveLog).noquote() << m_spool->error();
 }
 
+bool Archiver::mayTry() const
+{
+    return m_lastFailure.isEmpty() || !m_sinceFailure.isValid() || m_sinceFailure.hasExpired(retryDelayMs);
+}
+
 bool Archiver::deliver(qint64 spoolId, const ArchiveEntry& entry)
 {
+    if (!mayTry())
+        return false;
     const bool wasOpen = m_archive->isOpen();
     bool stored = m_archive->store(entry).has_value();
     if (!stored && wasOpen) {
@@ -68,6 +75,7 @@ bool Archiver::deliver(qint64 spoolId, const ArchiveEntry& entry)
     }
     if (!stored) {
         m_lastFailure = m_archive->error();
+        m_sinceFailure.start();
         // Reconnect on the next attempt: the server may be back by then.
         m_archive->close();
         return false;
@@ -110,11 +118,13 @@ int Archiver::sync()
     if (m_settings.engine() == ArchiveSettings::Engine::Off || !openSpool())
         return 0;
     int delivered = 0;
-    for (;;) {
-        const std::optional<QVector<ArchiveSpool::Item>> items = m_spool->items(syncBatch);
+    // By id upwards, so that an item the spool cannot drop is not met again.
+    for (qint64 last = 0;;) {
+        const std::optional<QVector<ArchiveSpool::Item>> items = m_spool->items(last, syncBatch);
         if (!items || items->isEmpty())
             return delivered;
         for (const ArchiveSpool::Item& item : *items) {
+            last = item.id;
             QString why;
             // An intent without bytes: the save was cut short; the file, if it was written, says
             // what to store.

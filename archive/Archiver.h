@@ -3,6 +3,7 @@
 #include "archive/ArchiveEntry.h"
 #include "archive/ArchiveSettings.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -45,14 +46,19 @@ public:
     /// After the KVL file at `path` is written. False (with `reason`) only when the file is no
     /// valid KVL file or neither archive nor spool could take it; spooled counts as success.
     bool archiveFile(const QString& path, ArchiveEntry::Source source, QString* reason = nullptr);
-    /// Delivers spooled items (a bounded batch per call until none is left); the number delivered.
+    /// Delivers the spooled items, oldest first, until one fails; the number delivered. After a
+    /// failure this object waits retryDelayMs before it tries the archive again (saves meanwhile
+    /// go to the spool at once, so a server that is down does not hold up every save).
     int sync();
     Status status();
 
     /// The archive itself for listing, export and removal; null when off or not reachable.
     ReadingArchive* archive();
 
+    static constexpr int retryDelayMs = 30000;
+
 private:
+    bool mayTry() const;
     bool deliver(qint64 spoolId, const ArchiveEntry& entry);
     bool openSpool();
 
@@ -60,4 +66,5 @@ private:
     std::unique_ptr<ArchiveSpool> m_spool;
     std::unique_ptr<ReadingArchive> m_archive;
     QString m_lastFailure;
+    QElapsedTimer m_sinceFailure;
 };

@@ -263,6 +263,8 @@ std::optional<QVector<ReadingArchive::Stored>> ReadingArchive::storeAll(const QV
         }
         stored.append(*one);
     }
+    if (!commit())
+        return std::nullopt;
     return stored;
 }
 
