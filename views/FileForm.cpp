@@ -7,15 +7,23 @@
 #include "data/KvlFile.h"
 #include "data/TabletDevice_Data.h"
 #include "report/SnapshotReport.h"
+#include "views/ArchiveBrowser.h"
+#include "views/ArchiveForm.h"
 #include "views/CheckFileForm.h"
 #include "views/FileDialogs.h"
 #include "views/ProcessingFileForm.h"
 #include "views/StateForm.h"
 #include "widgets/Messages.h"
 
+#include <QTimer>
+
 namespace {
 
 constexpr int kFirstPage = FileForm::ModeState;
+constexpr int kLastPage = FileForm::ModeArchive;
+// Saves elsewhere in the program (automatic processing among them) change the archive's state;
+// often enough to follow them, seldom enough not to load a site's server.
+constexpr int kArchiveWatchMs = 5000;
 
 // An empty page without a device call stands in for a data page this build lacks, so the
 // stack keeps its order.
@@ -36,6 +44,13 @@ FileForm::FileForm(DataPages pages, QWidget* parent)
     , m_stateForm(new StateForm)
     , m_processingForm(new ProcessingFileForm)
     , m_checkForm(new CheckFileForm)
+    , m_archive(new ArchiveBrowser)
+    , m_archiveForm(new ArchiveForm(m_archive.get(),
+                                    [this](std::unique_ptr<TabletDevice_Data> snapshot, const QString& name) {
+                                        take(std::move(snapshot), name);
+                                        emit sg_showFileInfo();
+                                    }))
+    , m_archiveWatch(new QTimer(this))
 {
     m_ui->setupUi(this);
     m_pages[ModeState - kFirstPage] = DataPage::of(m_stateForm);
@@ -44,9 +59,15 @@ FileForm::FileForm(DataPages pages, QWidget* parent)
     m_pages[ModeTable - kFirstPage] = pageOrBlank(pages.table);
     m_pages[ModeProcessing - kFirstPage] = {m_processingForm, {}};
     m_pages[ModeCheck - kFirstPage] = {m_checkForm, {}};
+    m_pages[ModeArchive - kFirstPage] = {m_archiveForm, {}};
     for (const DataPage& page : m_pages)
         m_ui->stackedWidget->addWidget(page.widget);
     showPage(ModeKeep);
+    connect(m_archiveWatch, &QTimer::timeout, this, &FileForm::updateArchiveState);
+    m_archiveWatch->start(kArchiveWatchMs);
+    // What an earlier run left in the spool goes out at the start.
+    m_archive->sync();
+    updateArchiveState();
 }
 
 FileForm::~FileForm()
@@ -58,7 +79,7 @@ FileForm::~FileForm()
 
 const FileForm::DataPage& FileForm::page(int mode) const
 {
-    const bool known = mode >= kFirstPage && mode <= ModeCheck;
+    const bool known = mode >= kFirstPage && mode <= kLastPage;
     return m_pages[(known ? mode : ModeState) - kFirstPage];
 }
 
@@ -75,7 +96,7 @@ QWidget* FileForm::currentPage() const
 
 bool FileForm::pageAvailable(int mode) const
 {
-    if (mode < kFirstPage || mode > ModeCheck)
+    if (mode < kFirstPage || mode > kLastPage)
         return false;
     if (showsData(mode) && !page(mode).setDevice)
         return false;
@@ -96,7 +117,9 @@ void FileForm::showPage(int mode)
     const DataPage& shown = page(m_mode);
     m_ui->stackedWidget->setCurrentWidget(shown.widget);
     hand(m_mode, showsData(m_mode) ? m_snapshot.get() : nullptr);
-    m_ui->group_common->setVisible(m_mode != ModeProcessing && m_mode != ModeCheck);
+    m_ui->group_common->setVisible(m_mode != ModeProcessing && m_mode != ModeCheck && m_mode != ModeArchive);
+    if (m_mode == ModeArchive)
+        m_archiveForm->refresh();
 }
 
 void FileForm::on_bt_open_clicked()
@@ -122,12 +145,43 @@ bool FileForm::openPath(const QString& path)
         showMessage(QStringLiteral("Ошибка обработки файла"), MessageCritical);
         return false;
     }
+    take(std::move(loaded), path);
+    return true;
+}
+
+void FileForm::take(std::unique_ptr<TabletDevice_Data> snapshot, const QString& name)
+{
     hand(m_mode, nullptr);
-    m_snapshot = std::move(loaded);
-    m_ui->ed_filename->setText(path);
+    m_snapshot = std::move(snapshot);
+    m_ui->ed_filename->setText(name);
     showPage(ModeKeep);
     emit sg_currentFileChanged();
-    return true;
+}
+
+bool FileForm::archiveEnabled() const
+{
+    return m_archive->enabled();
+}
+
+void FileForm::setArchiveEnabled(bool enabled)
+{
+    m_archive->setEnabled(enabled);
+    if (enabled)
+        m_archive->sync();
+    updateArchiveState();
+    if (m_mode == ModeArchive)
+        m_archiveForm->refresh();
+    // The main window follows the switch as it stands, also when it did not take.
+    emit sg_archiveStateChanged();
+}
+
+void FileForm::updateArchiveState()
+{
+    const QString state = m_archive->stateText();
+    if (state == m_archiveState)
+        return;
+    m_archiveState = state;
+    emit sg_archiveStateChanged();
 }
 
 void FileForm::exportFile()

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 
+class ArchiveBrowser;
+class ArchiveForm;
 class CheckFileForm;
+class QTimer;
 class ProcessingFileForm;
 class StateForm;
 class TabletDevice;
@@ -29,7 +32,8 @@ public:
         ModeHistogram = 4,
         ModeTable = 5,
         ModeProcessing = 6,
-        ModeCheck = 7
+        ModeCheck = 7,
+        ModeArchive = 8
     };
 
     /// A page that shows a logger's data, with the call that hands it the device (null: let go).
@@ -65,6 +69,13 @@ public:
     TabletDevice_Data* snapshot() const { return m_snapshot.get(); }
     QWidget* currentPage() const;
 
+    bool hasArchive() const override { return true; }
+    bool archiveEnabled() const override;
+    void setArchiveEnabled(bool enabled) override;
+    QString archiveState() const override { return m_archiveState; }
+    /// Asks the archive for its state and tells the main window when it changed.
+    void updateArchiveState();
+
 public slots:
     void showPage(int mode) override;
     void openFile() override;
@@ -77,13 +88,19 @@ private:
     /// Gives the page of `mode` the device, when it takes one.
     void hand(int mode, TabletDevice* device) const;
     static bool showsData(int mode) { return mode >= ModeState && mode <= ModeTable; }
+    /// Shows `snapshot` in place of the open file, `name` in the file bar.
+    void take(std::unique_ptr<TabletDevice_Data> snapshot, const QString& name);
 
     Ui::FileForm* m_ui;
     int m_mode = ModeState;
     StateForm* m_stateForm;
     ProcessingFileForm* m_processingForm;
     CheckFileForm* m_checkForm;
-    /// Pages by mode 2 to 7.
-    DataPage m_pages[6];
+    std::unique_ptr<ArchiveBrowser> m_archive;
+    ArchiveForm* m_archiveForm;
+    QTimer* m_archiveWatch;
+    QString m_archiveState;
+    /// Pages by mode 2 to 8.
+    DataPage m_pages[7];
     std::unique_ptr<TabletDevice_Data> m_snapshot;
 };

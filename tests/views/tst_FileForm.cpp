@@ -153,7 +153,8 @@ private slots:
         QTest::newRow("conversion") << 6 << "ProcessingFileForm" << false << false;
         QTest::newRow("check") << 7 << "CheckFileForm" << false << false;
         QTest::newRow("1 is no page") << 1 << "StateForm" << false << true;
-        QTest::newRow("8 is no page") << 8 << "StateForm" << false << true;
+        QTest::newRow("archive") << 8 << "ArchiveForm" << false << false;
+        QTest::newRow("9 is no page") << 9 << "StateForm" << false << true;
     }
 
     void modesPickPagesAndHandOutTheSnapshot()
@@ -218,7 +219,7 @@ private slots:
         QVERIFY(form.openPath(m_ds1925));
         for (int mode : {3, 4, 5})
             QVERIFY(!form.pageAvailable(mode));
-        for (int mode : {2, 6, 7})
+        for (int mode : {2, 6, 7, 8})
             QVERIFY(form.pageAvailable(mode));
     }
 
