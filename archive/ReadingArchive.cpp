@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -334,30 +336,47 @@ std::optional<ReadingArchive::Stored> ReadingArchive::insert(const ArchiveEntry&
     return stored;
 }
 
-QStringList ReadingArchive::pathsOf(qint64 id)
+bool ReadingArchive::addDetails(QVector<ArchiveRecord>& records)
 {
+    // A few statements for the whole list, whatever its length, instead of two per reading.
+    constexpr int chunk = 500;
+    QHash<qint64, ArchiveRecord*> byId;
+    for (ArchiveRecord& record : records)
+        byId.insert(record.id, &record);
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT path FROM reading_paths WHERE reading_id = ? ORDER BY saved_at, path"));
-    query.addBindValue(id);
-    QStringList paths;
-    if (query.exec())
-        while (query.next())
-            paths << query.value(0).toString();
-    return paths;
-}
-
-QVector<ArchiveChannel> ReadingArchive::channelsOf(qint64 id)
-{
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT kind, name, sample_count, minimum, maximum, average FROM reading_channels"
-                                 " WHERE reading_id = ? ORDER BY seq"));
-    query.addBindValue(id);
-    QVector<ArchiveChannel> channels;
-    if (query.exec())
-        while (query.next())
-            channels.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(),
-                             query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toDouble()});
-    return channels;
+    query.setForwardOnly(true);
+    for (int first = 0; first < records.size(); first += chunk) {
+        const int count = std::min(chunk, int(records.size()) - first);
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << QStringLiteral("?");
+        const QString ids = marks.join(QLatin1Char(','));
+        for (const QString& sql :
+             {QStringLiteral(
+                  "SELECT reading_id, path FROM reading_paths WHERE reading_id IN (%1) ORDER BY saved_at, path"),
+              QStringLiteral(
+                  "SELECT reading_id, kind, name, sample_count, minimum, maximum, average FROM reading_channels"
+                  " WHERE reading_id IN (%1) ORDER BY seq")}) {
+            query.prepare(sql.arg(ids));
+            for (int i = first; i < first + count; ++i)
+                query.addBindValue(records.at(i).id);
+            if (!query.exec())
+                return fail(QStringLiteral("cannot search the archive"), query.lastError().text());
+            const bool paths = sql.contains(QLatin1String("reading_paths"));
+            while (query.next()) {
+                ArchiveRecord* record = byId.value(query.value(0).toLongLong());
+                if (!record)
+                    continue;
+                if (paths)
+                    record->paths << query.value(1).toString();
+                else
+                    record->channels.append({query.value(1).toInt(), query.value(2).toString(), query.value(3).toInt(),
+                                             query.value(4).toDouble(), query.value(5).toDouble(),
+                                             query.value(6).toDouble()});
+            }
+        }
+    }
+    return true;
 }
 
 std::optional<QVector<ArchiveRecord>> ReadingArchive::find(const ArchiveQuery& filter)
@@ -422,10 +441,8 @@ std::optional<QVector<ArchiveRecord>> ReadingArchive::find(const ArchiveQuery& f
         record.source = query.value(10).toString();
         records.append(record);
     }
-    for (ArchiveRecord& record : records) {
-        record.paths = pathsOf(record.id);
-        record.channels = channelsOf(record.id);
-    }
+    if (!addDetails(records))
+        return std::nullopt;
     return records;
 }
 

@@ -94,8 +94,8 @@ private:
     bool commit();
     void rollback();
     std::optional<Stored> insert(const ArchiveEntry& entry);
-    QStringList pathsOf(qint64 id);
-    QVector<ArchiveChannel> channelsOf(qint64 id);
+    /// Fills in the paths and channels of `records`.
+    bool addDetails(QVector<ArchiveRecord>& records);
 
     ArchiveSettings m_settings;
     QString m_connection;
